@@ -1,0 +1,235 @@
+#pragma once
+// The engine: owns every scene object, runs the frame loop, keeps the clocks, the timed tasks, the
+// delayed calls, the registered scenes and object templates, and the subsystems (audio, rendering,
+// input, physics, UI, tweens, animation) that hook into the frame.
+//
+// One frame, in this order (Engine::frame):
+//   poll input -> advance clocks -> fixed steps (physics) -> UI events -> start new components ->
+//   update() ticks -> resume timed tasks and delayed calls whose waits are over -> animation ->
+//   tweens -> lateUpdate() ticks -> render -> end of frame (deferred destroys, finished scene loads)
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Task.h"
+#include "platform/core/Time.h"
+
+namespace Corvane::Velomir::Platform {
+
+class Engine;
+
+// A facility that takes part in the frame. Every hook is optional.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void pollInput(Engine&) {}
+    // Right after the clocks advanced (the headless audio device mixes this frame's time here).
+    virtual void afterClocks(Engine&) {}
+    virtual void fixedStep(Engine&, float /*dt*/) {}
+    virtual void uiEvents(Engine&) {}
+    virtual void animate(Engine&) {}
+    virtual void updateTweens(Engine&) {}
+    virtual void render(Engine&) {}
+    virtual void endFrame(Engine&) {}
+};
+
+// A named object template ("prefab"); instantiated as "Name(Clone)".
+struct ObjectTemplate {
+    std::string name;
+    bool empty() const { return name.empty(); }
+};
+
+// An asynchronous scene load; polled once per frame by whoever started it.
+struct SceneLoad {
+    std::string sceneName;
+    bool isDone = false;
+    float progress = 0.0f;
+    std::int64_t requestedAtFrame = 0;
+};
+
+struct EngineOptions {
+    // Fixed 1/60 s frames and a fixed clock instead of the wall clock.
+    bool headless = true;
+    double fixedFrameStep = 1.0 / 60.0;
+    std::uint64_t seed = 1;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // The engine of this run (the game's static accessors reach it through here).
+    static Engine& current();
+    static bool exists();
+
+    const EngineOptions& options() const { return m_options; }
+    bool headless() const { return m_options.headless; }
+
+    // --- the frame loop
+    void frame();
+    void runFrames(int count);
+    // Runs frames until `seconds` of unscaled time have passed.
+    void runFor(double seconds);
+    void requestQuit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+
+    Time& time() { return m_time; }
+    const Time& time() const { return m_time; }
+    FrameClock& clock() { return *m_clock; }
+    Random& random() { return m_random; }
+    TaskScheduler& tasks() { return m_tasks; }
+    PreferenceStore& preferences() { return *m_preferences; }
+    void setPreferences(std::unique_ptr<PreferenceStore> store);
+
+    // --- subsystems, called in the order they were added within each hook
+    template <class T, class... Args> T& addSubsystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        m_subsystemIndex[std::type_index(typeid(T))] = s.get();
+        m_subsystems.push_back(std::move(s));
+        return ref;
+    }
+    template <class T> T* subsystem() const {
+        auto it = m_subsystemIndex.find(std::type_index(typeid(T)));
+        return it == m_subsystemIndex.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // --- scene objects
+    SceneObject& createObject(std::string name, Transform* parent = nullptr);
+    // Deferred to the end of the frame; the object and its descendants then read as destroyed.
+    void destroy(SceneObject& object);
+    void destroy(Component& component);
+    void destroyImmediate(SceneObject& object);
+    // Destroys every object now, kept ones included (shutdown and test tear-down).
+    void destroyAllObjects();
+    // Roots are kept when a scene is unloaded (applies to the object's root).
+    void keepAcrossLoads(SceneObject& object);
+    // An active object by name, or by slash path from a root ("Flight/Vehicles").
+    SceneObject* find(std::string_view nameOrPath) const;
+    const std::vector<SceneObject*>& roots() const { return m_roots; }
+    std::size_t objectCount() const { return m_objects.size(); }
+    template <class T> T* findObjectOfType(bool includeInactive = false) const {
+        for (SceneObject* root : m_roots)
+            if (T* t = root->getComponentInChildren<T>(includeInactive))
+                return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (SceneObject* root : m_roots)
+            root->getComponentsInChildren<T>(out, includeInactive);
+        return out;
+    }
+
+    // --- object templates
+    using TemplateBuilder = std::function<void(SceneObject& root)>;
+    void registerTemplate(std::string name, TemplateBuilder builder);
+    bool hasTemplate(std::string_view name) const;
+    // Builds the template as "Name(Clone)"; components wake once the whole tree is built.
+    // Unknown names log an error and give nothing.
+    SceneObject* instantiate(const ObjectTemplate& objectTemplate, Transform* parent = nullptr);
+    SceneObject* instantiate(std::string_view templateName, Transform* parent = nullptr);
+
+    // --- scenes
+    using SceneBuilder = std::function<void(Engine&)>;
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Starts loading; it completes at the end of the next frame at the earliest. Unknown names log
+    // an error and give nothing.
+    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    // Unloads and builds at once (boot and tests).
+    bool loadSceneNow(std::string_view name);
+    const std::string& activeSceneName() const { return m_activeScene; }
+
+    // Components wake only after the whole tree is built (scene builds and instantiation use it).
+    class ConstructionScope {
+    public:
+        explicit ConstructionScope(Engine& engine);
+        ~ConstructionScope();
+
+    private:
+        Engine& m_engine;
+    };
+
+    // --- delayed calls (Component::invoke)
+    void invoke(Component& owner, std::string_view method, double delaySeconds);
+    void cancelInvoke(const Component& owner, std::string_view method);
+    void cancelAllInvokes(const Component& owner);
+    bool isInvoking(const Component& owner, std::string_view method) const;
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    friend class Component;
+
+    struct DelayedCall {
+        Component* owner;
+        std::shared_ptr<Lifeline> life;
+        std::string method;
+        double due;
+        std::int64_t scheduledAtFrame;
+        bool cancelled = false;
+    };
+
+    void advanceClocks();
+    void runStarts();
+    void runDelayedCalls();
+    void endOfFrame();
+    void finishPendingLoads();
+    void unloadScene();
+    void buildScene(const std::string& name);
+
+    void registerComponent(Component& component);
+    void activated(SceneObject& object);
+    void deactivated(SceneObject& object);
+    void enableComponent(Component& component);
+    void disableComponent(Component& component);
+    void destroyNow(SceneObject& object);
+    void destroyComponentNow(Component& component);
+    void forgetComponent(Component& component);
+    void endConstruction();
+
+    EngineOptions m_options;
+    Time m_time;
+    std::unique_ptr<FrameClock> m_clock;
+    Random m_random;
+    TaskScheduler m_tasks;
+    std::unique_ptr<PreferenceStore> m_preferences;
+    std::vector<std::unique_ptr<Subsystem>> m_subsystems;
+    std::unordered_map<std::type_index, Subsystem*> m_subsystemIndex;
+
+    std::vector<std::unique_ptr<SceneObject>> m_objects;
+    std::vector<SceneObject*> m_roots;
+    std::vector<Component*> m_ticking;
+    std::size_t m_tickHoles = 0;
+    std::vector<Component*> m_unstarted;
+    std::vector<Component*> m_startBatch;
+    std::vector<Ref<SceneObject>> m_destroyQueue;
+    std::vector<Ref<Component>> m_componentDestroyQueue;
+    std::vector<DelayedCall> m_delayed;
+    std::vector<DelayedCall> m_delayedAdded;
+    bool m_runningDelayed = false;
+
+    int m_constructing = 0;
+    std::vector<Ref<SceneObject>> m_constructed;
+
+    std::unordered_map<std::string, TemplateBuilder> m_templates;
+    std::unordered_map<std::string, SceneBuilder> m_scenes;
+    std::vector<std::shared_ptr<SceneLoad>> m_loads;
+    std::string m_activeScene;
+    double m_fixedAccumulator = 0.0;
+    bool m_quitRequested = false;
+};
+
+} // namespace Corvane::Velomir::Platform
