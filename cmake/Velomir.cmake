@@ -29,9 +29,13 @@ function(velomir_test target dir)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} velomir_testsupport GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
-    VELOMIR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    VELOMIR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data"
     VELOMIR_SOURCE_ASSETS="${VELOMIR_SOURCE_ASSETS}"
     VELOMIR_GENERATED_ASSETS="${VELOMIR_GENERATED_ASSETS}")
+  # Tests read the synthesised clips from the build tree.
+  if(TARGET velomir_content_generated)
+    add_dependencies(${target} velomir_content_generated)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen")
 endfunction()

@@ -1,17 +1,64 @@
 #include "app/App.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
-#include "platform/core/Engine.h"
+#include "app/ChartCommand.h"
+#include "app/GameSession.h"
 #include "platform/core/Log.h"
-#include "platform/core/Resources.h"
+#include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/DemoScene.h"
 
 namespace Corvane::Velomir::App {
 
 using namespace Platform;
+
+namespace {
+// Beyond a level's length the result comes within the fly-past; this bounds a run that never ends.
+constexpr double kLevelTimeout = 600.0;
+
+// Wall time of each frame, for --stats.
+class FrameTimes {
+public:
+    void begin() { m_start = realClockSeconds(); }
+    void end() { m_samples.push_back(realClockSeconds() - m_start); }
+    void print() const {
+        if (m_samples.empty())
+            return;
+        std::vector<double> sorted = m_samples;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) {
+            return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))] * 1000.0;
+        };
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "Frame time over %zu frames: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms",
+                      sorted.size(), at(0.5), at(0.9), at(0.99), sorted.back() * 1000.0);
+        Log::info(line);
+    }
+
+private:
+    double m_start = 0.0;
+    std::vector<double> m_samples;
+};
+
+void logOutcome(int level, const LevelOutcome& outcome) {
+    if (!outcome.finished) {
+        Log::warning("Level " + std::to_string(level) + " ended without a result");
+        return;
+    }
+    char completion[32];
+    std::snprintf(completion, sizeof completion, "%.2f", outcome.completion);
+    Log::info("Result of level " + std::to_string(level) + ": " + (outcome.success ? "completed" : "failed") +
+              ", completion " + completion + "%, grade " + outcome.grade + ", total score " +
+              std::to_string(outcome.totalScore) + ", crystals " + std::to_string(outcome.crystals));
+}
+} // namespace
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -21,53 +68,126 @@ std::string DefaultDataDir() {
     return (std::filesystem::current_path() / "velomir-data").string();
 }
 
-namespace {
-void setUpResources() {
-    // Generated content (synthesised audio) first, then what authors wrote by hand.
-    Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
-}
-} // namespace
-
 int RunGame(const Options& options) {
-    setUpResources();
-    EngineOptions engineOptions;
-    engineOptions.headless = options.headless;
-    engineOptions.seed = options.seed;
-    Engine engine(engineOptions);
-
-    std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    engine.setPreferences(PreferenceStore::open(std::filesystem::path(dataDir) / "prefs.db"));
-
-    engine.registerScene("Empty", [](Engine&) {});
-    engine.loadSceneNow("Empty");
-
+    SessionOptions session;
+    session.presentation = options.headless ? Presentation::Offscreen : Presentation::Window;
+    session.seed = options.seed;
+    session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    session.fullscreen = options.fullscreen;
+    session.control = options.control;
+    session.autoplay = options.autoplay;
+    GameSession game(session);
+    Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
               std::to_string(options.seed) + ")");
-    while (!engine.quitRequested()) {
-        if (options.seconds >= 0.0 && engine.time().unscaledTime + 1e-9 >= options.seconds)
-            break;
-        engine.frame();
+
+    FrameTimes frameTimes;
+    auto frame = [&] {
+        if (options.stats)
+            frameTimes.begin();
+        game.Frame();
+        if (options.stats)
+            frameTimes.end();
+    };
+    auto timeUp = [&] {
+        return options.seconds >= 0.0 && engine.time().unscaledTime + 1e-9 >= options.seconds;
+    };
+    if (options.level) {
+        game.Boot();
+        if (!game.StartLevel(*options.level))
+            return 1;
+        bool reported = false;
+        while (!game.quitRequested() && !timeUp()) {
+            frame();
+            LevelOutcome outcome = game.Outcome();
+            if (outcome.finished && !reported) {
+                logOutcome(*options.level, outcome);
+                reported = true;
+            }
+        }
+    } else {
+        // Until the menus exist, the first scene shows what the engine can draw.
+        engine.registerScene("Demo", [](Engine& e) { BuildDemoScene(e); });
+        engine.loadSceneNow("Demo");
+        while (!game.quitRequested() && !timeUp())
+            frame();
     }
+    if (options.stats)
+        frameTimes.print();
+    if (!options.screenshot.empty() && !game.SaveScreenshot(options.screenshot))
+        return 1;
     Log::info("Velomir stopped after " + std::to_string(engine.time().frameCount) + " frames");
     return 0;
+}
+
+int RunSimulation(int level, bool autoplay, std::uint64_t seed, const std::string& dataDir) {
+    auto start = std::chrono::steady_clock::now();
+    // The simulation's output is its JSON line; keep the console to warnings and errors.
+    Log::setMinimumLevel(LogLevel::Warning);
+    SessionOptions session;
+    session.presentation = Presentation::None;
+    session.seed = seed;
+    session.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
+    session.autoplay = autoplay;
+    GameSession game(session);
+    game.Boot();
+    if (!game.StartLevel(level)) {
+        std::cerr << "velomir: level " << level << " cannot be started\n";
+        return 1;
+    }
+    LevelOutcome outcome = game.RunLevel(kLevelTimeout);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << OutcomeJson(level, outcome, game.engine().time().frameCount, wall) << std::endl;
+    return outcome.finished ? 0 : 1;
 }
 
 int Main(int argc, char** argv) {
     CLI::App cli{"Velomir: fly through the notes of a song"};
     cli.set_version_flag("--version", std::string("velomir ") + VELOMIR_VERSION);
+    cli.require_subcommand(0, 1);
     Options options;
     cli.add_flag("--headless", options.headless,
-                 "Run without a window (fixed 1/60 s frames, no sound device)");
+                 "Run without a window (fixed 1/60 s frames, sound mixed per frame)");
     cli.add_option("--seconds", options.seconds, "Quit after this many seconds of frames")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the save file (default: " + DefaultDataDir() + ")");
+    cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(CLI::Range(0, 9));
+    cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
+    cli.add_option("--control", options.control, "Steering: gyro (mouse, keys, controller) or stick")
+        ->check(CLI::IsMember({"gyro", "stick"}));
+    cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+    cli.add_flag("--stats", options.stats, "Print frame-time percentiles at exit");
+    cli.add_flag("--autoplay", options.autoplay,
+                 "Let the autoplay pilot fly (through the emulated gyroscope)");
+    cli.add_flag(
+        "--windowed", [&](std::int64_t) { options.fullscreen = false; }, "Run in a window (the default)");
+
+    auto* chart = cli.add_subcommand("chart", "Parse a StepMania chart and print it as JSON");
+    std::string chartFile;
+    std::optional<std::string> recordsFile;
+    chart->add_option("FILE", chartFile, "The chart (.sm)")->required();
+    chart->add_option("--records", recordsFile, "A song's note-record file: print the paired notes instead");
+
+    auto* simulate =
+        cli.add_subcommand("simulate", "Fly a level headless as fast as possible; print its result");
+    int simLevel = 0;
+    simulate->add_option("--level", simLevel, "The level (0 to 9)")->required()->check(CLI::Range(0, 9));
+    bool simAutoplay = false;
+    simulate->add_flag("--autoplay", simAutoplay, "Let the autoplay pilot fly");
+    simulate->add_option("--seed", options.seed, "Seed of the game's random numbers");
+    simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    if (chart->parsed())
+        return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
+    if (simulate->parsed())
+        return RunSimulation(simLevel, simAutoplay, options.seed, options.dataDir);
     return RunGame(options);
 }
 

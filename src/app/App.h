@@ -12,10 +12,19 @@ struct Options {
     double seconds = -1.0;
     std::uint64_t seed = 1;
     std::string dataDir;
+    std::optional<int> level;
+    std::string screenshot;
+    std::string control;
+    bool fullscreen = false;
+    // Print frame-time percentiles at exit.
+    bool stats = false;
+    bool autoplay = false;
 };
 
 int Main(int argc, char** argv);
 int RunGame(const Options& options);
+// `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
+int RunSimulation(int level, bool autoplay, std::uint64_t seed, const std::string& dataDir);
 
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();

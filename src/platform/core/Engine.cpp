@@ -52,12 +52,12 @@ void Engine::setPreferences(std::unique_ptr<PreferenceStore> store) {
 // ---- frame loop
 
 void Engine::frame() {
-    for (auto& s : m_subsystems)
-        s->pollInput(*this);
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
+        m_subsystems[i]->pollInput(*this);
 
     advanceClocks();
-    for (auto& s : m_subsystems)
-        s->afterClocks(*this);
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
+        m_subsystems[i]->afterClocks(*this);
 
     m_fixedAccumulator += m_time.deltaTime;
     int steps = 0;
@@ -67,12 +67,12 @@ void Engine::frame() {
             m_fixedAccumulator = 0.0;
             break;
         }
-        for (auto& s : m_subsystems)
-            s->fixedStep(*this, m_time.fixedDeltaTime);
+        for (std::size_t i = 0; i < m_subsystems.size(); ++i)
+            m_subsystems[i]->fixedStep(*this, m_time.fixedDeltaTime);
     }
 
-    for (auto& s : m_subsystems)
-        s->uiEvents(*this);
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
+        m_subsystems[i]->uiEvents(*this);
 
     runStarts();
 
@@ -86,10 +86,10 @@ void Engine::frame() {
     m_tasks.resumeDue();
     runDelayedCalls();
 
-    for (auto& s : m_subsystems)
-        s->animate(*this);
-    for (auto& s : m_subsystems)
-        s->updateTweens(*this);
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
+        m_subsystems[i]->animate(*this);
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
+        m_subsystems[i]->updateTweens(*this);
 
     const std::size_t lateCount = m_ticking.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
@@ -98,8 +98,8 @@ void Engine::frame() {
             c->lateUpdate();
     }
 
-    for (auto& s : m_subsystems)
-        s->render(*this);
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
+        m_subsystems[i]->render(*this);
 
     endOfFrame();
 }
@@ -162,8 +162,8 @@ void Engine::endOfFrame() {
                 destroyComponentNow(*c);
     }
     finishPendingLoads();
-    for (auto& s : m_subsystems)
-        s->endFrame(*this);
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
+        m_subsystems[i]->endFrame(*this);
     if (m_tickHoles > 256 && m_tickHoles * 4 > m_ticking.size()) {
         std::erase(m_ticking, nullptr);
         for (std::size_t i = 0; i < m_ticking.size(); ++i)

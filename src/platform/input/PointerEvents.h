@@ -66,6 +66,18 @@ public:
     virtual void onEndDrag(PointerEventData& event) = 0;
 };
 
+// The event system's selected object changed to or away from this object.
+class SelectHandler {
+public:
+    virtual ~SelectHandler() = default;
+    virtual void onSelect() = 0;
+};
+class DeselectHandler {
+public:
+    virtual ~DeselectHandler() = default;
+    virtual void onDeselect() = 0;
+};
+
 // Finds the UI element under a screen point (pixels, origin at the bottom left, y up): the
 // top-most raycast target in drawing order, or nothing. The UI implements it; the event system asks
 // it before 3D picking.

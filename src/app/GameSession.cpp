@@ -1,0 +1,221 @@
+#include "app/GameSession.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "content/Content.h"
+#include "control/AutoPilot.h"
+#include "control/ControlManager.h"
+#include "flow/GameManager.h"
+#include "flow/H_LevelManager.h"
+#include "notes/H_NoteManager.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/anim/CameraFader.h"
+#include "platform/anim/TweenSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/UiSystem.h"
+#include "scoring/Combo.h"
+#include "scoring/HealthSystem.h"
+#include "scoring/ScoreLevel.h"
+#include "scoring/ScoreSystem.h"
+#include "settings/Setting.h"
+
+namespace Corvane::Velomir::App {
+
+using namespace Platform;
+
+GameSession::GameSession(const SessionOptions& options) : m_options(options) {
+    // Generated content (synthesised audio) first, then what authors wrote by hand.
+    Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
+    EngineOptions engineOptions;
+    engineOptions.headless = options.presentation != Presentation::Window;
+    engineOptions.seed = options.seed;
+    m_engine = std::make_unique<Engine>(engineOptions);
+    std::filesystem::path dataDir = options.dataDir;
+    m_engine->setPreferences(PreferenceStore::open(dataDir / "prefs.db"));
+    SetUpBackends();
+    Content::RegisterGame(*m_engine);
+}
+
+GameSession::~GameSession() {
+    // Objects first: their last callbacks still reach the subsystems.
+    m_engine->destroyAllObjects();
+}
+
+void GameSession::SetUpBackends() {
+    Engine& engine = *m_engine;
+    // Order within each frame hook: input, then the presentation, sound and simulation.
+    engine.addSubsystem<AnimationSystem>();
+    engine.addSubsystem<TweenSystem>();
+    // The window pumps SDL events in its input hook, so it goes before the input system.
+    RenderSystem* renderSystem = nullptr;
+    if (m_options.presentation != Presentation::None) {
+        RenderOptions render;
+        render.headless = m_options.presentation == Presentation::Offscreen;
+        render.window.fullscreen = m_options.fullscreen;
+        renderSystem = &engine.addSubsystem<RenderSystem>(engine, render);
+    }
+    auto& input = engine.addSubsystem<InputSystem>();
+    if (Window* window = renderSystem ? renderSystem->window() : nullptr) {
+        window->addEventListener([&input](const SDL_Event& event) { input.handleEvent(event); });
+        input.setScreenSize(renderSystem->targetSize());
+    }
+    engine.addSubsystem<AudioSystem>(engine);
+    auto& physics = engine.addSubsystem<PhysicsSystem>();
+    auto& events = engine.addSubsystem<EventSystem>();
+    // Taps the UI does not take go to the 3D scene under them (the menus' 3D buttons).
+    events.setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
+        Camera* camera = Camera::main(engine);
+        if (!camera)
+            return std::nullopt;
+        return camera->screenPointToRay(point);
+    });
+    events.setWorldPicker([&physics](const Ray& ray) -> SceneObject* {
+        auto hit = physics.raycast(ray);
+        return hit ? &hit->object() : nullptr;
+    });
+    engine.addSubsystem<UiSystem>(engine);
+}
+
+void GameSession::Boot() {
+    SceneObject* root = m_engine->instantiate("GameManager");
+    if (!root) {
+        Log::error("The game manager could not be built");
+        return;
+    }
+    root->setName("GameManager");
+    if (auto* audio = m_engine->subsystem<AudioSystem>())
+        if (Camera* camera = Camera::main(*m_engine))
+            if (auto* fader = camera->object().getComponent<CameraFader>())
+                fader->audioVolume = [audio](float v) { audio->setListenerVolume(v); };
+    ApplyControlMode();
+    if (m_options.autoplay)
+        AddAutoPilot();
+    // The game manager's components start in the first frame.
+    m_engine->frame();
+}
+
+void GameSession::ApplyControlMode() {
+    if (m_options.control == "stick")
+        Settings::Setting::SetControlMode(InputController::ControlMode::Joystick);
+    else if (m_options.control == "gyro")
+        Settings::Setting::SetControlMode(InputController::ControlMode::Gyro);
+}
+
+void GameSession::AddAutoPilot() {
+    GameManager* gm = GameManager::instance;
+    SceneObject* vehicles = gm && gm->TTObj_InScene ? gm->TTObj_InScene->find("Vehicles") : nullptr;
+    if (!vehicles) {
+        Log::error("The autoplay pilot has no aeroplane to fly");
+        return;
+    }
+    auto& pilot = vehicles->addComponent<InputController::AutoPilot>();
+    // It flies toward whatever the focus marker shows, as a player following it would.
+    pilot.target = [gm](glm::vec3& world) {
+        SceneObject* noteManager = gm->noteManager.get();
+        auto* scheduler = noteManager ? noteManager->getComponent<Notes::H_NoteManager>() : nullptr;
+        SceneObject* focus = scheduler ? scheduler->m_currentFocus.get() : nullptr;
+        if (!focus || !focus->activeInHierarchy())
+            return false;
+        world = focus->transform().position();
+        return true;
+    };
+}
+
+bool GameSession::StartLevel(int index) {
+    H_LevelManager* catalogue = H_LevelManager::instance;
+    if (!catalogue || index < 0 || index >= static_cast<int>(catalogue->levels.size())) {
+        Log::error("There is no level " + std::to_string(index));
+        return false;
+    }
+    if (!catalogue->levels[index].isUnlocked) {
+        Log::info("Level " + std::to_string(index) + " is unlocked for this run");
+        catalogue->levels[index].isUnlocked = true;
+    }
+    m_level = index;
+    m_failedAt.reset();
+    return catalogue->StartLevel(index, GameManager::instance->GetSelectFlight(), 0, nullptr);
+}
+
+void GameSession::NoteFailure() {
+    GameManager* gm = GameManager::instance;
+    if (!m_failedAt && gm && gm->m_healthSystem && gm->m_healthSystem->CurrentHealth() <= 0)
+        m_failedAt = m_engine->time().time;
+}
+
+void GameSession::Frame() {
+    m_engine->frame();
+    NoteFailure();
+}
+
+bool GameSession::quitRequested() const {
+    return m_engine->quitRequested();
+}
+
+LevelOutcome GameSession::RunLevel(double maxSeconds) {
+    GameManager* gm = GameManager::instance;
+    double start = m_engine->time().unscaledTime;
+    while (!m_engine->quitRequested() && m_engine->time().unscaledTime - start < maxSeconds) {
+        Frame();
+        if (gm && gm->m_scoreSystem && gm->m_scoreSystem->LastResult())
+            break;
+    }
+    return Outcome();
+}
+
+LevelOutcome GameSession::Outcome() const {
+    LevelOutcome outcome;
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->m_scoreSystem)
+        return outcome;
+    const auto& result = gm->m_scoreSystem->LastResult();
+    outcome.maxHits = gm->m_scoreSystem->MaxHits;
+    outcome.longMaxAddition = gm->m_scoreSystem->LongNodeMaxAddition;
+    outcome.failedAt = m_failedAt;
+    if (!result)
+        return outcome;
+    outcome.finished = true;
+    outcome.success = result->success;
+    outcome.hits = result->hits;
+    outcome.comboMax = result->combo;
+    outcome.longAddition = result->addition;
+    outcome.completion = result->completion;
+    outcome.grade = std::string(ScoreSystem::ToString(result->scoreLevel));
+    outcome.totalScore = result->totalScore;
+    outcome.crystals = result->crystalNum;
+    return outcome;
+}
+
+bool GameSession::SaveScreenshot(const std::string& file) {
+    auto* render = m_engine->subsystem<RenderSystem>();
+    return render && render->saveScreenshot(file);
+}
+
+std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t frames, double wallSeconds) {
+    nlohmann::ordered_json json;
+    json["level"] = level;
+    json["success"] = outcome.success;
+    json["hits"] = outcome.hits;
+    json["maxHits"] = outcome.maxHits;
+    json["comboMax"] = outcome.comboMax;
+    json["longAddition"] = outcome.longAddition;
+    json["longMaxAddition"] = outcome.longMaxAddition;
+    json["completion"] = outcome.completion;
+    json["grade"] = outcome.finished ? outcome.grade : std::string();
+    json["totalScore"] = outcome.totalScore;
+    json["crystals"] = outcome.crystals;
+    json["failedAt"] =
+        outcome.failedAt ? nlohmann::ordered_json(*outcome.failedAt) : nlohmann::ordered_json();
+    json["frames"] = frames;
+    json["wallSeconds"] = wallSeconds;
+    return json.dump();
+}
+
+} // namespace Corvane::Velomir::App

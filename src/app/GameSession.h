@@ -1,0 +1,87 @@
+#pragma once
+// One run of the game: the engine with its backends, the game's content, the game manager booted
+// from its template, and (for --level and simulate) a level started straight away.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Engine.h"
+
+namespace Corvane::Velomir::App {
+
+enum class Presentation {
+    Window,    // a real window, real sound, wall-clock frames
+    Offscreen, // fixed 1/60 s frames drawn offscreen (screenshots), sound mixed per frame
+    None       // fixed frames, nothing drawn, sound mixed per frame (simulation)
+};
+
+struct SessionOptions {
+    Presentation presentation = Presentation::Window;
+    std::uint64_t seed = 1;
+    std::string dataDir;
+    bool fullscreen = false;
+    std::string control; // "gyro", "stick" or empty (the saved setting)
+    // The autoplay pilot flies every level.
+    bool autoplay = false;
+};
+
+struct LevelOutcome {
+    bool finished = false;
+    bool success = false;
+    int hits = 0;
+    int maxHits = 0;
+    int comboMax = 0;
+    int longAddition = 0;
+    int longMaxAddition = 0;
+    float completion = 0.0f;
+    std::string grade;
+    int totalScore = 0;
+    int crystals = 0;
+    std::optional<double> failedAt;
+};
+
+class GameSession {
+public:
+    explicit GameSession(const SessionOptions& options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    Platform::Engine& engine() { return *m_engine; }
+
+    // Builds the game manager as boot does (its components start in the next frame).
+    void Boot();
+    // Starts level `index` through the level catalogue; the level is unlocked for this run when
+    // it is not yet (a tester's shortcut past the level book). False when it cannot start.
+    bool StartLevel(int index);
+    // Runs frames until the level's result is shown, the player quits, or `maxSeconds` of game
+    // time have passed; fills the outcome.
+    LevelOutcome RunLevel(double maxSeconds);
+    // One frame.
+    void Frame();
+    // The level's figures so far; `finished` once its result is shown.
+    LevelOutcome Outcome() const;
+    bool quitRequested() const;
+
+    // Writes the last drawn frame; false when nothing was drawn.
+    bool SaveScreenshot(const std::string& file);
+
+private:
+    void SetUpBackends();
+    void ApplyControlMode();
+    void AddAutoPilot();
+    // Notes the game time at which health ran out.
+    void NoteFailure();
+
+    SessionOptions m_options;
+    std::unique_ptr<Platform::Engine> m_engine;
+    std::optional<double> m_failedAt;
+    int m_level = 0;
+};
+
+// The outcome as the one JSON object `velomir simulate` prints.
+std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t frames, double wallSeconds);
+
+} // namespace Corvane::Velomir::App

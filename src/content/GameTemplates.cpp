@@ -1,0 +1,239 @@
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include "content/Content.h"
+#include "content/LevelContent.h"
+#include "content/NoteTemplates.h"
+#include "control/ControlManager.h"
+#include "control/GyroController.h"
+#include "control/StickController.h"
+#include "flow/Feiji_guochang.h"
+#include "flow/GameManager.h"
+#include "flow/H_LevelManager.h"
+#include "flow/H_PreFlight.h"
+#include "flow/LoadingController.h"
+#include "flow/SoundManager.h"
+#include "guide/Guide.h"
+#include "notes/H_NoteLoader.h"
+#include "notes/H_NoteManager.h"
+#include "notes/H_NotePool.h"
+#include "notes/NotePatternController.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/CameraFader.h"
+#include "platform/audio/AudioClips.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilders.h"
+#include "platform/render/MeshRenderer.h"
+#include "scoring/Combo.h"
+#include "scoring/HealthSystem.h"
+#include "scoring/ScoreSystem.h"
+#include "shop/PromptWindow.h"
+
+namespace Corvane::Velomir::Content {
+
+using namespace Platform;
+
+namespace {
+
+constexpr const char* kSoundEffects[] = {"SFXPickup", "SFXHit", "SFXCrash", "book1", "book2", "book3",
+                                         "book4",     "book5",  "unlock",   "miss",  "didi",  "didi_end"};
+constexpr const char* kMusic[] = {"adventures_in_magical", "kashmir"};
+
+SceneObject& child(SceneObject& parent, const char* name) {
+    return parent.engine().createObject(name, &parent.transform());
+}
+
+// A small trainer aeroplane: fuselage, wings, tail; about 9 m span, nose along +z.
+MeshPtr TrainerMesh(const glm::vec4& body, const glm::vec4& wing) {
+    auto mesh = std::make_shared<Mesh>();
+    Meshes::append(*mesh, *Meshes::cylinder(0.7f, 7.0f, 10, body),
+                   glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    Meshes::append(
+        *mesh, *Meshes::cone(0.7f, 1.4f, 10, wing),
+        glm::rotate(glm::translate(glm::mat4(1.0f), {0, 0, 3.5f}), glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    Meshes::append(*mesh, *Meshes::box({9.0f, 0.18f, 1.6f}, wing),
+                   glm::translate(glm::mat4(1.0f), {0, -0.1f, 0.6f}));
+    Meshes::append(*mesh, *Meshes::box({3.2f, 0.14f, 0.9f}, wing),
+                   glm::translate(glm::mat4(1.0f), {0, 0.1f, -3.1f}));
+    Meshes::append(*mesh, *Meshes::box({0.14f, 1.4f, 1.0f}, body),
+                   glm::translate(glm::mat4(1.0f), {0, 0.8f, -3.1f}));
+    Meshes::append(*mesh, *Meshes::box({0.9f, 0.5f, 1.3f}, {0.55f, 0.8f, 0.95f, 1.0f}),
+                   glm::translate(glm::mat4(1.0f), {0, 0.65f, 0.8f}));
+    return mesh;
+}
+
+template <std::size_t N> ClipList LoadClips(const char* const (&names)[N], const char* folder) {
+    ClipList clips;
+    for (const char* name : names) {
+        auto clip = AudioClips::load(std::string(folder) + "/" + name);
+        if (clip)
+            clips.push_back(clip);
+        else
+            Log::warning(std::string("Sound ") + folder + "/" + name + " is missing from the assets");
+    }
+    return clips;
+}
+
+void BuildGameManager(SceneObject& root) {
+    auto& gameManager = root.addComponent<GameManager>();
+    gameManager.TTPrefab = ObjectTemplate{"Flight"};
+    gameManager.noteManagerPrefab = ObjectTemplate{"NoteManager"};
+    root.addComponent<LoadingController>();
+    root.addComponent<H_LevelManager>();
+    root.addComponent<Notes::H_NoteLoader>();
+    auto& sound = root.addComponent<SoundManager>();
+    sound.sounds = LoadClips(kSoundEffects, "sfx");
+    sound.music = LoadClips(kMusic, "music");
+
+    SceneObject& canvas = child(root, "Canvas");
+    child(canvas, "PromptWindow").addComponent<PromptWindow>();
+    canvas.setActive(false);
+}
+
+// The fly-past: from behind the camera, over the aeroplane and away ahead, in about 6 seconds.
+std::shared_ptr<AnimationClip> FlyPastClip() {
+    auto clip = AnimationClip::create("feiji_guochang");
+    clip->setWrapMode(WrapMode::Once);
+    clip->track()
+        .interpolation(PositionInterpolation::CatmullRom)
+        .position(0.0f, {-30.0f, 2.0f, -90.0f})
+        .position(2.0f, {-10.0f, 14.0f, -20.0f})
+        .position(4.0f, {8.0f, 22.0f, 60.0f})
+        .position(6.0f, {30.0f, 40.0f, 180.0f})
+        .euler(0.0f, {-8.0f, 15.0f, -25.0f})
+        .euler(3.0f, {-12.0f, 12.0f, -10.0f})
+        .euler(6.0f, {-15.0f, 8.0f, 20.0f});
+    return clip;
+}
+
+void BuildFlightRig(SceneObject& root) {
+    Engine& engine = root.engine();
+    auto& animation = root.addComponent<Animation>();
+    for (int i = 0; i < 10; ++i)
+        animation.addClip(Level(i).path.clip, Level(i).animationName);
+
+    SceneObject& cameras = child(root, "Cameras");
+    SceneObject& container = child(cameras, "RealCameraContainer");
+    SceneObject& realCamera = child(container, "RealCamera");
+    // Behind and a little above the path, so the whole control circle and the rings ahead show.
+    realCamera.transform().setLocalPosition({0.0f, 16.0f, -62.0f});
+    realCamera.transform().setLocalEulerAngles({8.0f, 0.0f, 0.0f});
+    realCamera.setTag("MainCamera");
+    auto& camera = realCamera.addComponent<Camera>();
+    camera.fieldOfView = 60.0f;
+    camera.nearClip = 0.5f;
+    camera.farClip = 5000.0f;
+    camera.clear = CameraClear::Sky;
+    camera.setMain();
+    auto& fader = realCamera.addComponent<CameraFader>();
+    fader.initialColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    SceneObject& ui = child(realCamera, "VRCameraUI");
+    child(ui, "PauseBtn");
+    child(ui, "ComboTitle").addComponent<ScoreSystem::Combo>();
+    SceneObject& result = child(ui, "ResultUI");
+    result.addComponent<ScoreSystem::ScoreSystem>();
+    result.setActive(false);
+    SceneObject& guide = child(ui, "Guide");
+    guide.addComponent<NoviceGuide::Guide>();
+    guide.setActive(false);
+    SceneObject& anchor = child(realCamera, "PauseMenuAnchor");
+    anchor.transform().setLocalPosition({0.0f, 0.0f, 12.0f});
+
+    SceneObject& returnUi = child(root, "ReturnUI");
+    child(returnUi, "Image");
+    returnUi.setActive(false);
+
+    SceneObject& vehicles = child(root, "Vehicles");
+    auto& control = vehicles.addComponent<InputController::ControlManager>();
+    control.gyroController = &vehicles.addComponent<InputController::GyroController>();
+    control.stickController = &vehicles.addComponent<InputController::StickController>();
+    vehicles.addComponent<ScoreSystem::HealthSystem>();
+    child(vehicles, "FlyerPlayership");
+    SceneObject& player = child(vehicles, "RealFlyer");
+    control.m_target = &player;
+    SceneObject& mesh = child(player, "Mesh");
+    auto material = Material::create("Velomir/Lit");
+    mesh.addComponent<MeshRenderer>(TrainerMesh({0.92f, 0.35f, 0.22f, 1.0f}, {0.96f, 0.93f, 0.86f, 1.0f}),
+                                    material);
+
+    SceneObject& flyPast = child(root, "TransitionPlane");
+    auto& flyPastAnimation = flyPast.addComponent<Animation>();
+    auto clip = FlyPastClip();
+    flyPastAnimation.addClip(clip, clip->name());
+    flyPastAnimation.setClip(clip);
+    SceneObject& flyPastMesh = child(flyPast, "Mesh");
+    flyPastMesh.addComponent<MeshRenderer>(
+        TrainerMesh({0.25f, 0.45f, 0.85f, 1.0f}, {0.95f, 0.95f, 0.95f, 1.0f}), material);
+    flyPast.addComponent<Feiji_guochang>();
+    (void)engine;
+}
+
+std::vector<Notes::NoteToKeyBoardMap> LoadSongHolders() {
+    std::vector<Notes::NoteToKeyBoardMap> holders;
+    for (int i = 0; i < 10; ++i) {
+        std::string path = "songs/song" + std::to_string(i);
+        auto text = Resources::loadText(path);
+        if (!text) {
+            // Songs not written yet keep an empty holder, so indices stay song numbers.
+            holders.emplace_back();
+            continue;
+        }
+        auto holder = Notes::NoteToKeyBoardMap::FromJson(*text);
+        holders.push_back(holder ? *holder : Notes::NoteToKeyBoardMap());
+    }
+    return holders;
+}
+
+void BuildNoteManager(SceneObject& root) {
+    static const std::vector<Notes::NoteToKeyBoardMap> holders = LoadSongHolders();
+    auto& manager = root.addComponent<Notes::H_NoteManager>();
+    manager.noteToKeyBoardMap = holders;
+    for (int i = 0; i < 10; ++i) {
+        manager.songsWeHave.push_back(AudioClips::load("songs/song" + std::to_string(i)));
+        manager.vols.push_back(0.8f);
+    }
+    SceneObject& source = child(root, "Audio Source");
+    manager.audioSong = &source.addComponent<AudioSource>();
+
+    SceneObject& preFlightParent = child(root, "PreFlightParent");
+    auto& pathAnimation = preFlightParent.addComponent<Animation>();
+    for (int i = 0; i < 10; ++i)
+        pathAnimation.addClip(Level(i).path.clip, Level(i).animationName);
+    SceneObject& marker = child(preFlightParent, "PreFlightPrefab");
+    auto& preFlight = marker.addComponent<H_PreFlight>();
+    preFlight.myAnimation = &pathAnimation;
+    preFlight.flightTakeOffDelay = 3.0f;
+    manager.preFlight = &marker;
+    manager.preFlightComponent = &preFlight;
+    BuildFocusMarker(child(root, "Focus"));
+
+    manager.notePatternController = &root.addComponent<Notes::NotePatternController>();
+    auto& pool = root.addComponent<Notes::H_NotePool>();
+    ConfigureNotePool(pool);
+    manager.notePool = &pool;
+    manager.baseMaterial = NewNoteBaseMaterial();
+    manager.nodeTextureLight = NoteTextureLight();
+    manager.nodeTextureDark = NoteTextureDark();
+}
+
+} // namespace
+
+void RegisterTemplates(Engine& engine) {
+    engine.registerTemplate("GameManager", BuildGameManager);
+    engine.registerTemplate("Flight", BuildFlightRig);
+    engine.registerTemplate("NoteManager", BuildNoteManager);
+    RegisterNoteTemplates(engine);
+}
+
+void RegisterGame(Engine& engine) {
+    RegisterTemplates(engine);
+    RegisterLevelScenes(engine);
+}
+
+} // namespace Corvane::Velomir::Content

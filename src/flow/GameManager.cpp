@@ -1,0 +1,757 @@
+#include "flow/GameManager.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "control/ControlManager.h"
+#include "flow/H_LevelManager.h"
+#include "flow/H_PreFlight.h"
+#include "flow/LoadingController.h"
+#include "flow/SoundManager.h"
+#include "guide/Guide.h"
+#include "notes/H_NoteLoader.h"
+#include "notes/H_NoteManager.h"
+#include "notes/NoteUtility.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/CameraFader.h"
+#include "platform/anim/TweenSystem.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/Button.h"
+#include "scoring/Combo.h"
+#include "scoring/HealthSystem.h"
+#include "scoring/ScoreSystem.h"
+#include "services/AnalyticsManager.h"
+#include "settings/Setting.h"
+#include "shop/PromptWindow.h"
+
+namespace Corvane::Velomir {
+
+using namespace Platform;
+using Notes::H_NoteManager;
+using Notes::NoteUtility;
+
+namespace {
+CameraFader* mainFader(Engine& engine) {
+    Camera* camera = Camera::main(engine);
+    return camera ? camera->object().getComponent<CameraFader>() : nullptr;
+}
+
+void fadeOut(Engine& engine, float duration) {
+    if (CameraFader* fader = mainFader(engine))
+        fader->fadeOut(duration, false);
+}
+
+// Plays the state of that name as the animation's current clip.
+void useClip(SceneObject& object, const std::string& animationName) {
+    auto* animation = object.getComponent<Animation>();
+    if (!animation)
+        return;
+    if (AnimationState* state = animation->findState(animationName))
+        animation->setClip(state->clip());
+    else
+        Log::error("'" + object.name() + "' has no animation named " + animationName);
+}
+
+AudioSource* audioOf(SceneObject* object) {
+    return object ? object->getComponent<AudioSource>() : nullptr;
+}
+} // namespace
+
+GameManager* GameManager::instance = nullptr;
+
+const GameManager::SceneEntry GameManager::kSceneTable[10] = {
+    {"H_Test4", "H_Test4"},  {"SenLin_Night", "SenLin_Night"}, {"H_Test", "H_Test"},
+    {"SenLin", "SenLin"},    {"H_Test2", "PhysicsRecord001"},  {"H_Test3", "H_Test3"},
+    {"H_Test5", "h_test5"},  {"H_Test6", "h_test6"},           {"shengdang", "Christmas"},
+    {"ShaMo", "ShaMoAnim5"},
+};
+
+const std::vector<std::string> GameManager::ItemNames = {"flight0", "flight1", "flight2", "flight3", "scene0",
+                                                         "scene1",  "scene2",  "scene3",  "scene4",  "scene5",
+                                                         "scene6",  "scene7",  "scene8",  "scene9"};
+
+float GameManager::FarClipForScene(const std::string& sceneName) {
+    if (sceneName == "H_Test6")
+        return 80000.0f;
+    if (sceneName == "SenLin" || sceneName == "SenLin_Night" || sceneName == "ShaMo")
+        return 8000.0f;
+    return 5000.0f;
+}
+
+int GameManager::MaxHitsFor(int noteCount, int longNoteCount, bool halfNote) {
+    int maxHits = noteCount - longNoteCount;
+    return halfNote ? static_cast<int>(static_cast<float>(maxHits) * 0.5f) : maxHits;
+}
+
+GameManager::GameState GameManager::CurrentState() {
+    return instance ? instance->state : GameState::InMainMenu;
+}
+
+void GameManager::SetCurrentState(GameState s) {
+    if (instance)
+        instance->state = s;
+}
+
+GameManager::GameManager() {
+    onMessage("HandleClick", &GameManager::HandleClick);
+    onMessage("BackToShop", &GameManager::BackToShop);
+    onMessage("RetryCurrentLevel", &GameManager::RetryCurrentLevel);
+    onMessage("LoadNextLevel", &GameManager::LoadNextLevel);
+    onMessage("ReturnHome", &GameManager::ReturnHome);
+}
+
+// ---- creation
+
+void GameManager::awake() {
+    if (instance && instance != this) {
+        engine().destroy(object());
+        return;
+    }
+    instance = this;
+    TweenSystem& tweens = TweenSystem::of(engine());
+    tweens.setDefaultEase(Ease::Linear);
+    tweens.init(120, 40);
+    loadingController = object().getComponent<LoadingController>();
+    if (!Signed)
+        engine().keepAcrossLoads(object());
+    InitGame();
+    state = GameState::Loading;
+    InitFlyer();
+    if (SceneObject* canvas = object().find("Canvas")) {
+        m_canvas = canvas;
+        if (!canvas->children().empty())
+            m_promptWindow = canvas->children().front()->getComponent<PromptWindow>();
+    }
+    CheckAdRewardDate();
+}
+
+void GameManager::onDestroy() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+void GameManager::InitFlyer() {
+    SceneObject* rig = engine().find("Flight");
+    if (!rig) {
+        rig = engine().instantiate(TTPrefab);
+        if (!rig) {
+            Log::error("The flight rig could not be built");
+            return;
+        }
+        rig->setName("Flight");
+        engine().keepAcrossLoads(*rig);
+    }
+    TTObj_InScene = rig;
+    m_Container = rig->find("Cameras/RealCameraContainer");
+    SceneObject* ui = m_Container ? m_Container->find("RealCamera/VRCameraUI") : nullptr;
+    if (ui) {
+        m_pauseBtn = ui->find("PauseBtn");
+        if (SceneObject* combo = ui->find("ComboTitle"))
+            m_combo = combo->getComponent<ScoreSystem::Combo>();
+        if (SceneObject* result = ui->find("ResultUI"))
+            m_scoreSystem = result->getComponent<ScoreSystem::ScoreSystem>();
+        if (SceneObject* guide = ui->find("Guide"))
+            m_guide = guide->getComponent<NoviceGuide::Guide>();
+    }
+    m_ReturnUI = rig->find("ReturnUI");
+    m_ReturnHomeBtn = m_ReturnUI ? m_ReturnUI->find("Image") : nullptr;
+    if (SceneObject* vehicles = rig->find("Vehicles")) {
+        m_controlManager = vehicles->getComponent<InputController::ControlManager>();
+        m_healthSystem = vehicles->getComponent<ScoreSystem::HealthSystem>();
+        m_FlyerPlayership = vehicles->find("FlyerPlayership");
+        m_player = vehicles->find("RealFlyer");
+    }
+    if (m_pauseBtn)
+        if (auto* button = m_pauseBtn->getComponent<Button>())
+            button->onClick.addListener([this] { HandleClick(); });
+    if (m_healthSystem)
+        m_healthSystem->OnHealthEmpty = [this] { GameOver(); };
+    rig->setActive(false);
+}
+
+void GameManager::update() {
+    CheckQuit();
+}
+
+void GameManager::CheckQuit() {
+    auto* input = engine().subsystem<InputSystem>();
+    if (!input || !input->backPressed() || mPromptWindowShow)
+        return;
+    OpenWindow(
+        Localization::translate("exitGame"), [this] { engine().requestQuit(); }, nullptr, true, true);
+}
+
+void GameManager::OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
+                             std::function<void()> onCancel, bool showCancel, bool showConfirm) {
+    mPromptWindowShow = true;
+    if (!m_promptWindow) {
+        // Without a prompt window there is nobody to ask: a quit request quits at once.
+        if (onConfirm && prompt == Localization::translate("exitGame"))
+            onConfirm();
+        mPromptWindowShow = false;
+        return;
+    }
+    SoundManager::PlaySfx("SFXHit", false);
+    m_promptWindow->Build(
+        prompt, std::move(onConfirm), std::move(onCancel), [this] { OnPromptWindowCancelFinish(); },
+        showCancel, showConfirm);
+    if (m_canvas)
+        m_canvas->setActive(true);
+    m_promptWindow->object().setActive(true);
+}
+
+void GameManager::OnPromptWindowCancelFinish() {
+    if (m_canvas)
+        m_canvas->setActive(false);
+    mPromptWindowShow = false;
+}
+
+// ---- level start
+
+void GameManager::ChangeScene(int sceneIndex, int flightIndex, int musicIndex) {
+    AnalyticsManager::Instance().PostProgressEvent(
+        ProgressEventType::Start, isGuideLevel ? "Guide" : "Level-" + std::to_string(sceneIndex));
+    m_currentLevel.flightIndex = flightIndex;
+    if (!isGuideLevel) {
+        m_currentLevel.musicIndex = musicIndex;
+        m_currentLevel.sceneIndex = sceneIndex;
+        SaveSelectLevel(sceneIndex);
+    }
+    if (sceneIndex < 0 || sceneIndex > 9)
+        return;
+    const SceneEntry& entry = kSceneTable[sceneIndex];
+    startTask(OnGameSceneFromShopPressed(entry.sceneName, entry.animationName, flightIndex, musicIndex,
+                                         sceneIndex));
+}
+
+Task GameManager::OnGameSceneFromShopPressed(std::string sceneName, std::string animationName,
+                                             int flightIndex, int musicIndex, int sceneIndex) {
+    if (m_cameraToShelfTweener.isActive())
+        m_cameraToShelfTweener.kill();
+    state = GameState::InTransition;
+    SoundManager::PauseMusic2(1.0f);
+    SoundManager::PlaySfx("SFXPickup", false);
+    fadeOut(engine(), 1.0f);
+    co_await Wait::seconds(1.0);
+    if (loadingController)
+        loadingController->LoadLevelScene(sceneName, animationName, flightIndex, musicIndex, sceneIndex);
+    else
+        Log::error("No loading controller: the level scene " + sceneName + " cannot be loaded");
+}
+
+void GameManager::ResetFlyer() {
+    SceneObject* rig = TTObj_InScene.get();
+    if (!rig)
+        return;
+    if (m_controlManager)
+        m_controlManager->ResetPlayer();
+    if (m_player)
+        if (SceneObject* mesh = m_player->find("Mesh"))
+            mesh->setActive(true);
+    if (m_FlyerPlayership)
+        m_FlyerPlayership->transform().setLocalPosition(glm::vec3(0.0f));
+    if (m_Container)
+        m_Container->transform().setLocalPosition(glm::vec3(0.0f));
+    if (rig->activeSelf())
+        rig->setActive(false);
+}
+
+void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
+                                                const std::string& animationName, int flightIndex,
+                                                int /*musicIndex*/, int sceneIndex) {
+    SceneObject* rig = TTObj_InScene.get();
+    if (!rig) {
+        Log::error("No flight rig: level " + sceneName + " cannot be set up");
+        return;
+    }
+    ResetFlyer();
+    if (m_scoreSystem)
+        m_scoreSystem->ResetRebornTimes();
+    state = GameState::Playing;
+    m_gameOvered = false;
+
+    rig->setActive(true);
+    rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
+    rig->sendMessage("ChangeFlight", flightIndex, MessageOptions::DontRequireReceiver);
+    if (auto* camera = rig->getComponentInChildren<Camera>(true))
+        camera->farClip = FarClipForScene(engine().activeSceneName());
+    if (m_FlyerPlayership)
+        m_FlyerPlayership->sendMessage("Init", {}, MessageOptions::DontRequireReceiver);
+    useClip(*rig, animationName);
+
+    SceneObject* nm = engine().instantiate(noteManagerPrefab);
+    noteManager = nm;
+    if (!nm) {
+        Log::error("The note manager could not be built for " + sceneName);
+        return;
+    }
+    auto* scheduler = nm->getComponent<H_NoteManager>();
+    if (SceneObject* preFlightObject = nm->find("PreFlightParent/PreFlightPrefab"))
+        if (auto* preFlight = preFlightObject->getComponent<H_PreFlight>()) {
+            preFlight->sceneAnimName = animationName;
+            preFlight->flightAnimation = rig->getComponent<Animation>();
+        }
+    if (SceneObject* parent = nm->find("PreFlightParent"))
+        useClip(*parent, animationName);
+
+    if (m_controlManager)
+        m_controlManager->SetRadius(static_cast<float>(sceneIndex) + 26.0f);
+    float radius = m_controlManager ? m_controlManager->Radius() : static_cast<float>(sceneIndex) + 26.0f;
+    if (scheduler)
+        scheduler->SetLevelDifficult(1.0f - 0.05f * static_cast<float>(sceneIndex), radius, 12.0f);
+
+    if (isGuideLevel) {
+        rig->transform().setPosition(glm::vec3(0.0f));
+        rig->transform().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        Settings::Setting::SetControlMode(InputController::ControlMode::Gyro);
+        if (m_combo)
+            m_combo->MaxScore(0);
+        if (m_guide && scheduler)
+            m_guide->SetNodeManager(scheduler);
+        if (m_controlManager)
+            m_controlManager->StartControl();
+        if (m_guide)
+            m_guide->Show();
+        ShowFlyerUI(false);
+        if (CameraFader* fader = mainFader(engine()))
+            fader->fadeIn(fader->defaultDuration, true);
+        return;
+    }
+
+    const Level& level = H_LevelManager::instance->currentLevel;
+    if (!scheduler) {
+        Log::error("The note manager has no scheduler");
+        return;
+    }
+    scheduler->SetSong(level.music);
+    scheduler->FlightTransform = m_player;
+    if (scheduler->notes.empty()) {
+        // Nothing to fly: a song whose chart is missing or rejected must not start a level that
+        // would read its first note.
+        Log::error("Song " + std::to_string(level.music) + " has no notes; the level is not started");
+        scheduler->object().setActive(false);
+        state = GameState::InTransition;
+        return;
+    }
+    int levelIndex = H_LevelManager::currentLevelIndex;
+    if (levelIndex >= 0 && levelIndex < static_cast<int>(scheduler->noteToKeyBoardMap.size()))
+        Notes::H_NoteLoader::instance->LoadNote(scheduler->noteToKeyBoardMap[levelIndex]);
+    if (CameraFader* fader = mainFader(engine())) {
+        fader->clearFadeFlag();
+        fader->resetToInitialColor();
+        fader->fadeIn(5.0f, false);
+    }
+
+    int longNodeCount = 0;
+    int longAddition = scheduler->CalcLongNodeTotalAddition(longNodeCount);
+    if (m_scoreSystem)
+        m_scoreSystem->LongNodeMaxAddition = longAddition;
+    int maxHits =
+        MaxHitsFor(static_cast<int>(scheduler->notes.size()), longNodeCount, scheduler->enableHalfNote);
+    if (m_scoreSystem)
+        m_scoreSystem->MaxHits = maxHits;
+    if (m_combo)
+        m_combo->MaxScore(maxHits);
+    if (m_healthSystem)
+        m_healthSystem->MaxScore(maxHits);
+    SetInvincible(true, 15.0f);
+    runingLevel = startTask(WaitForLevelOver(level.length));
+    CancelAxisLock();
+    if (m_controlManager)
+        m_controlManager->StartControl();
+    ShowFlyerUI(true);
+}
+
+// ---- in-flight interface and pause
+
+void GameManager::ShowFlyerUI(bool showPause) {
+    if (m_controlManager)
+        m_controlManager->ShowControlUI();
+    if (m_healthSystem)
+        m_healthSystem->ShowUI();
+    if (m_combo)
+        m_combo->ShowUI();
+    if (m_pauseBtn)
+        m_pauseBtn->setActive(showPause);
+}
+
+void GameManager::HideFlyerUI() {
+    if (m_controlManager)
+        m_controlManager->HideControlUI();
+    if (m_healthSystem)
+        m_healthSystem->HideUI();
+    if (m_combo)
+        m_combo->HideUI();
+    if (m_pauseBtn)
+        m_pauseBtn->setActive(false);
+}
+
+SceneObject* GameManager::SongSourceObject() const {
+    SceneObject* nm = noteManager.get();
+    return nm ? nm->find("Audio Source") : nullptr;
+}
+
+void GameManager::PauseSong() {
+    if (AudioSource* source = audioOf(SongSourceObject()))
+        source->pause();
+}
+
+void GameManager::ResumeSong() {
+    if (AudioSource* source = audioOf(SongSourceObject()))
+        source->resume();
+}
+
+void GameManager::HandleClick() {
+    if (state != GameState::Playing)
+        return;
+    if (isPaused) {
+        engine().time().timeScale = 1.0f;
+        ResumeSong();
+        if (m_ReturnUI)
+            m_ReturnUI->setActive(false);
+        ShowFlyerUI(true);
+        isPaused = false;
+        return;
+    }
+    engine().time().timeScale = 0.0f;
+    PauseSong();
+    if (m_Container && m_ReturnUI)
+        if (SceneObject* anchor = NoteUtility::FindDeepChild(*m_Container, "PauseMenuAnchor")) {
+            m_ReturnUI->setActive(true);
+            m_ReturnUI->transform().setPosition(anchor->transform().position());
+            m_ReturnUI->transform().setRotation(anchor->transform().rotation());
+        }
+    HideFlyerUI();
+    isPaused = true;
+}
+
+// ---- relays
+
+void GameManager::ScorePlus(int /*scores*/) {
+    if (m_combo)
+        m_combo->UpdateCombo(1);
+}
+
+void GameManager::LongNoteAddition(int addition, bool complete) {
+    if (!m_combo)
+        return;
+    if (addition >= 1)
+        m_combo->UpdateCombo(1);
+    int bonus = complete ? static_cast<int>(static_cast<float>(addition) * 0.1f) : 0;
+    m_combo->LongNodeHitAddition(m_combo->LongNodeHitAddition() + addition + bonus);
+}
+
+void GameManager::MissNote(int count) {
+    if (m_combo)
+        m_combo->UpdateCombo(count);
+}
+
+void GameManager::RestoreHealth(int value) {
+    if (!m_healthSystem)
+        return;
+    if (value <= 0)
+        m_healthSystem->LoseHealth(std::abs(value));
+    else
+        m_healthSystem->RestoreHealth(value);
+}
+
+void GameManager::SetInvincible(bool enable, float duration) {
+    if (m_healthSystem)
+        m_healthSystem->SetInvincible(enable, duration);
+}
+
+void GameManager::LockAxis(bool x, bool y) {
+    if (m_controlManager)
+        m_controlManager->LockAxis(x, y);
+}
+
+void GameManager::CancelAxisLock() {
+    if (m_controlManager)
+        m_controlManager->CancelAxisLock();
+}
+
+void GameManager::Trigger_3s_CallBack(const OnAfterQuitAnim& callback) {
+    if (callback)
+        callback();
+}
+
+// ---- level end
+
+Task GameManager::WaitForLevelOver(float delay) {
+    co_await Wait::seconds(delay);
+    if (m_gameOvered)
+        co_return;
+    if (AudioSource* source = audioOf(engine().find("NoteManager(Clone)/Audio Source")))
+        TweenSystem::of(engine()).tweenFloat(
+            source->lifeline(), [source] { return source->volume(); },
+            [source](float v) { source->setVolume(v); }, 0.0f, 3.0f);
+    if (SceneObject* rig = TTObj_InScene.get())
+        rig->broadcastMessage("Feiji_guochang_EnableAnimation",
+                              OnAfterQuitAnim([this] { LevelOverTransitionFinished(); }),
+                              MessageOptions::DontRequireReceiver);
+}
+
+void GameManager::LevelOverTransitionFinished() {
+    if (SceneObject* rig = TTObj_InScene.get())
+        rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
+    noteManager.reset();
+    state = GameState::InTransition;
+    engine().time().timeScale = 0.0f;
+    HideFlyerUI();
+    if (m_controlManager)
+        m_controlManager->StopControl();
+    isPaused = true;
+    ShowScoreResult(true);
+}
+
+void GameManager::ShowScoreResult(bool success) {
+    if (!m_scoreSystem || !m_combo)
+        return;
+    m_scoreSystem->object().setActive(true);
+    if (m_player)
+        if (SceneObject* mesh = m_player->find("Mesh"))
+            mesh->setActive(false);
+    m_scoreSystem->DisplayResult(m_combo->TotalComboCount(), m_combo->ComboMax(),
+                                 m_combo->LongNodeHitAddition(), success);
+    m_combo->ResetUI();
+}
+
+void GameManager::GameOver() {
+    float from = engine().time().timeScale;
+    Time& time = engine().time();
+    time.timeScale = from;
+    TweenSystem::of(engine())
+        .tweenFloat(
+            lifeline(), [&time] { return time.timeScale; }, [&time](float v) { time.timeScale = v; }, 0.0f,
+            0.8f)
+        .setEase(Ease::InQuad)
+        .setUpdate(true)
+        .onComplete([this] {
+            ShowScoreResult(false);
+            PauseSong();
+        });
+    HideFlyerUI();
+    isPaused = true;
+}
+
+void GameManager::ConfirmGameOver() {
+    m_gameOvered = true;
+    if (runingLevel.running())
+        stopTask(runingLevel);
+    runingLevel.reset();
+}
+
+void GameManager::RestorePlayer(int rate) {
+    if (SceneObject* rig = TTObj_InScene.get())
+        rig->setActive(true);
+    if (m_player)
+        if (SceneObject* mesh = m_player->find("Mesh"))
+            mesh->setActive(true);
+    engine().time().timeScale = 1.0f;
+    ResumeSong();
+    ShowFlyerUI(true);
+    isPaused = false;
+    if (m_healthSystem)
+        m_healthSystem->RestoreHealthRate(rate);
+    SetInvincible(true, 15.0f);
+}
+
+// ---- after the result
+
+void GameManager::RetryCurrentLevel() {
+    engine().time().timeScale = 1.0f;
+    H_LevelManager::instance->StartLevel(m_currentLevel.sceneIndex, m_currentLevel.flightIndex, 0, nullptr);
+}
+
+void GameManager::LoadNextLevel() {
+    engine().time().timeScale = 1.0f;
+    H_LevelManager::instance->StartLevel(m_currentLevel.sceneIndex + 1, m_currentLevel.flightIndex, 0,
+                                         nullptr);
+}
+
+void GameManager::BackToShop() {
+    isGuideLevel = false;
+    if (m_controlManager)
+        m_controlManager->StopControl();
+    engine().time().timeScale = 1.0f;
+    SoundManager::PlaySfx("SFXPickup", false);
+    startTask(StartBackToShop());
+}
+
+Task GameManager::StartBackToShop() {
+    fadeOut(engine(), 2.0f);
+    co_await Wait::seconds(2.0);
+    if (SceneObject* rig = TTObj_InScene.get(); rig && rig->activeSelf())
+        rig->setActive(false);
+    if (loadingController)
+        loadingController->LoadShopScene([this] { BackToShopCallback(); });
+}
+
+void GameManager::BackToShopCallback() {
+    UnloadNode();
+}
+
+void GameManager::UnloadNode() {
+    noteManager.reset();
+    if (Notes::H_NoteLoader::instance)
+        Notes::H_NoteLoader::instance->UnLoadNote();
+}
+
+void GameManager::ReturnHome() {
+    if (SceneObject* rig = TTObj_InScene.get())
+        rig->setActive(false);
+    if (loadingController)
+        startTask(loadingController->LoadHomeScene(true, [this] {
+            UnloadNode();
+            if (m_ReturnUI)
+                m_ReturnUI->setActive(false);
+        }));
+    if (m_controlManager)
+        m_controlManager->StopControl();
+    m_gameOvered = true;
+    if (m_healthSystem)
+        m_healthSystem->GameEnding = true;
+    if (runingLevel.running())
+        stopTask(runingLevel);
+    runingLevel.reset();
+    isPaused = false;
+    engine().time().timeScale = 1.0f;
+}
+
+void GameManager::SetGuideLevel(int sceneIndex, int musicIndex) {
+    m_noviceGuideSceneIndex = sceneIndex;
+    m_noviceGuideMusicIndex = musicIndex;
+}
+
+void GameManager::EnterNoviceGuide() {
+    isGuideLevel = true;
+    ChangeScene(m_noviceGuideSceneIndex, m_currentLevel.flightIndex, m_noviceGuideMusicIndex);
+}
+
+// ---- progress
+
+void GameManager::InitGame() {
+    PreferenceStore& prefs = engine().preferences();
+    Item["coins"] = prefs.getInt("coins", 0);
+    totalScore = Item["coins"];
+    for (const std::string& key : ItemNames)
+        Item[key] = prefs.getInt(key, 0);
+    Item["flight0"] = 1;
+}
+
+void GameManager::SaveGame() {
+    PreferenceStore& prefs = engine().preferences();
+    prefs.setInt("coins", totalScore);
+    for (const std::string& key : ItemNames)
+        prefs.setInt(key, Item[key]);
+}
+
+void GameManager::AddCrystal(int num) {
+    int sum = totalScore + num;
+    totalScore = sum >= 10000 ? 9999 : sum;
+    SaveGame();
+}
+
+void GameManager::BuyFlight(int flightIndex) {
+    Item["flight" + std::to_string(flightIndex)] = 1;
+    SaveGame();
+}
+
+void GameManager::BuyLevel(int levelIndex, bool delayEffect) {
+    std::string key = "scene" + std::to_string(levelIndex);
+    auto it = Item.find(key);
+    if (it == Item.end() || it->second == 1)
+        return;
+    H_LevelManager::currentLevelIndex += 1;
+    if (delayEffect)
+        H_LevelManager::needShowUnlockIndex = levelIndex;
+    if (H_LevelManager::instance && levelIndex < static_cast<int>(H_LevelManager::instance->levels.size()))
+        H_LevelManager::instance->levels[levelIndex].isUnlocked = true;
+    it->second = 1;
+    SaveGame();
+}
+
+bool GameManager::LevelExist(int levelIndex) const {
+    return Item.contains("scene" + std::to_string(levelIndex));
+}
+
+bool GameManager::NextLevelUnlocked() const {
+    auto it = Item.find("scene" + std::to_string(m_currentLevel.sceneIndex + 1));
+    return it != Item.end() && it->second == 1;
+}
+
+void GameManager::SaveSelectLevel(int levelIndex) {
+    engine().preferences().setInt("select_level", levelIndex);
+}
+
+int GameManager::GetSelectedLevel() const {
+    return engine().preferences().getInt("select_level", 0);
+}
+
+void GameManager::SaveSelectFlight(int flightIndex) {
+    engine().preferences().setInt("flightSelect", flightIndex);
+}
+
+int GameManager::GetSelectFlight() const {
+    return engine().preferences().getInt("flightSelect", 0);
+}
+
+std::string GameManager::TodayString() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y:%m:%d", &local);
+    return buffer;
+}
+
+void GameManager::CheckAdRewardDate() {
+    PreferenceStore& prefs = engine().preferences();
+    std::string today = TodayString();
+    if (prefs.getString("todayDate", "") == today)
+        return;
+    prefs.setString("todayDate", today);
+    prefs.setInt("todayRewardTimes", 0);
+    prefs.setInt("todayMountRewardTimes", 0);
+    prefs.setInt("todayDoubleRewardTimes", 0);
+}
+
+void GameManager::UpdateCounter(const char* key, bool reset) {
+    PreferenceStore& prefs = engine().preferences();
+    prefs.setInt(key, reset ? 0 : prefs.getInt(key, 0) + 1);
+}
+
+void GameManager::UpdateCoinRewardTimes(bool reset) {
+    UpdateCounter("todayRewardTimes", reset);
+}
+int GameManager::GetCoinRewardTimes() const {
+    return engine().preferences().getInt("todayRewardTimes", 0);
+}
+bool GameManager::HasCoinRewardTimes() const {
+    return GetCoinRewardTimes() < m_maxCoinAdRewardTimes;
+}
+void GameManager::UpdateMountAdTimes(bool reset) {
+    UpdateCounter("todayMountRewardTimes", reset);
+}
+int GameManager::GetMountAdTimes() const {
+    return engine().preferences().getInt("todayMountRewardTimes", 0);
+}
+bool GameManager::HasMountAdTimes() const {
+    return GetMountAdTimes() < m_maxMountAdRewardTimes;
+}
+void GameManager::UpdateDoubelRewardTimes(bool reset) {
+    UpdateCounter("todayDoubleRewardTimes", reset);
+}
+int GameManager::GetDoubelRewardTimes() const {
+    return engine().preferences().getInt("todayDoubleRewardTimes", 0);
+}
+bool GameManager::HasDoubleRewardTimes() const {
+    return GetDoubelRewardTimes() < m_maxDoubleAdRewardTimes;
+}
+
+} // namespace Corvane::Velomir

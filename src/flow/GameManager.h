@@ -1,0 +1,193 @@
+#pragma once
+// The one long-lived controller of a run: it owns the flight rig and the level's note manager,
+// starts levels, relays hits and misses to the combo counter and the health system, ends a level
+// when its length has elapsed or health runs out, and carries out what the player chooses after
+// the result (retry, next level, shop, home, revive). It also keeps the player's progress.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/anim/Tween.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+
+namespace Corvane::Velomir {
+
+namespace ScoreSystem {
+class Combo;
+class HealthSystem;
+class ScoreSystem;
+} // namespace ScoreSystem
+namespace InputController {
+class ControlManager;
+}
+namespace NoviceGuide {
+class Guide;
+}
+namespace Notes {
+class H_NoteManager;
+}
+class LoadingController;
+class PromptWindow;
+
+class GameManager : public Platform::Component {
+public:
+    enum class GameState {
+        Loading = 0,
+        InMainMenu = 1,
+        Playing = 2,
+        InShop = 3,
+        InTransition = 4,
+        InIntro = 5
+    };
+
+    struct LevelInfo {
+        int flightIndex = 0;
+        int musicIndex = 0;
+        int sceneIndex = 0;
+    };
+
+    using OnAfterQuitAnim = std::function<void()>;
+    using BackToShopDelegate = std::function<void()>;
+
+    // One row of the scene table.
+    struct SceneEntry {
+        const char* sceneName;
+        const char* animationName;
+    };
+    static const SceneEntry kSceneTable[10];
+    // Far clip distance for the active scene's name.
+    static float FarClipForScene(const std::string& sceneName);
+    // Single notes a player can hit: every note but the long ones, halved (truncated) in half-note
+    // mode, where every second note is hidden.
+    static int MaxHitsFor(int noteCount, int longNoteCount, bool halfNote);
+
+    static GameManager* instance;
+    static GameState CurrentState();
+    static void SetCurrentState(GameState state);
+
+    GameManager();
+
+    GameState state = GameState::InMainMenu;
+    LoadingController* loadingController = nullptr;
+    Platform::ObjectTemplate TTPrefab;
+    Platform::ObjectTemplate noteManagerPrefab;
+    Platform::Ref<Platform::SceneObject> TTObj_InScene;
+    Platform::Ref<Platform::SceneObject> noteManager;
+    Platform::Ref<Platform::SceneObject> m_Container;
+    Platform::Ref<Platform::SceneObject> m_pauseBtn;
+    Platform::Ref<ScoreSystem::Combo> m_combo;
+    Platform::Ref<ScoreSystem::ScoreSystem> m_scoreSystem;
+    Platform::Ref<NoviceGuide::Guide> m_guide;
+    Platform::Ref<Platform::SceneObject> m_ReturnUI;
+    Platform::Ref<Platform::SceneObject> m_ReturnHomeBtn;
+    Platform::Ref<InputController::ControlManager> m_controlManager;
+    Platform::Ref<ScoreSystem::HealthSystem> m_healthSystem;
+    Platform::Ref<Platform::SceneObject> m_FlyerPlayership;
+    Platform::Ref<Platform::SceneObject> m_player;
+    Platform::Ref<Platform::SceneObject> m_canvas;
+    Platform::Ref<PromptWindow> m_promptWindow;
+    bool mPromptWindowShow = false;
+    LevelInfo m_currentLevel;
+    bool isGuideLevel = false;
+    int m_noviceGuideSceneIndex = 0;
+    int m_noviceGuideMusicIndex = 0;
+    bool isPaused = false;
+    bool m_gameOvered = false;
+    Platform::TaskHandle runingLevel;
+    // When set the game manager is not kept across scene loads.
+    bool Signed = false;
+    bool firstEnter = false;
+
+    // --- progress
+    int totalScore = 0;
+    static const std::vector<std::string> ItemNames;
+    std::map<std::string, int> Item;
+    int m_maxCoinAdRewardTimes = 3;
+    int m_maxMountAdRewardTimes = 1;
+    int m_maxDoubleAdRewardTimes = 1;
+
+    // --- level lifecycle
+    void ChangeScene(int sceneIndex, int flightIndex, int musicIndex);
+    void SetupGameplayAfterLevelLoaded(const std::string& sceneName, const std::string& animationName,
+                                       int flightIndex, int musicIndex, int sceneIndex);
+    void ScorePlus(int scores);
+    void LongNoteAddition(int addition, bool complete);
+    void MissNote(int count);
+    void RestoreHealth(int value);
+    void SetInvincible(bool enable, float duration);
+    void LockAxis(bool x, bool y);
+    void CancelAxisLock();
+    void Trigger_3s_CallBack(const OnAfterQuitAnim& callback);
+    void GameOver();
+    void ConfirmGameOver();
+    void RestorePlayer(int rate);
+    void ShowScoreResult(bool success);
+    void RetryCurrentLevel();
+    void LoadNextLevel();
+    void BackToShop();
+    void ReturnHome();
+    void HandleClick();
+    void ShowFlyerUI(bool showPause);
+    void HideFlyerUI();
+    void OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
+                    std::function<void()> onCancel, bool showCancel, bool showConfirm);
+    void SetGuideLevel(int sceneIndex, int musicIndex);
+    void EnterNoviceGuide();
+    void CheckQuit();
+
+    // --- progress
+    void InitGame();
+    void SaveGame();
+    void AddCrystal(int num);
+    void BuyFlight(int flightIndex);
+    void BuyLevel(int levelIndex, bool delayEffect);
+    bool LevelExist(int levelIndex) const;
+    bool NextLevelUnlocked() const;
+    void SaveSelectLevel(int levelIndex);
+    int GetSelectedLevel() const;
+    void SaveSelectFlight(int flightIndex);
+    int GetSelectFlight() const;
+    void CheckAdRewardDate();
+    // Today as the daily counters store it ("2024:05:01").
+    static std::string TodayString();
+    void UpdateCoinRewardTimes(bool reset);
+    int GetCoinRewardTimes() const;
+    bool HasCoinRewardTimes() const;
+    void UpdateMountAdTimes(bool reset);
+    int GetMountAdTimes() const;
+    bool HasMountAdTimes() const;
+    void UpdateDoubelRewardTimes(bool reset);
+    int GetDoubelRewardTimes() const;
+    bool HasDoubleRewardTimes() const;
+
+protected:
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void InitFlyer();
+    void ResetFlyer();
+    void LevelOverTransitionFinished();
+    void UnloadNode();
+    void BackToShopCallback();
+    void OnPromptWindowCancelFinish();
+    Platform::Task OnGameSceneFromShopPressed(std::string sceneName, std::string animationName,
+                                              int flightIndex, int musicIndex, int sceneIndex);
+    Platform::Task WaitForLevelOver(float delay);
+    Platform::Task StartBackToShop();
+    void UpdateCounter(const char* key, bool reset);
+
+    // The song's audio source ("Audio Source" under the note manager), or nothing.
+    class Platform::SceneObject* SongSourceObject() const;
+    void PauseSong();
+    void ResumeSong();
+
+    // The shop camera's turn towards the shelf; a level start stops it.
+    Platform::Tween m_cameraToShelfTweener;
+};
+
+} // namespace Corvane::Velomir

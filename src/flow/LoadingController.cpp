@@ -1,0 +1,93 @@
+#include "flow/LoadingController.h"
+
+#include "flow/GameManager.h"
+#include "flow/SoundManager.h"
+#include "platform/anim/CameraFader.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+
+namespace Corvane::Velomir {
+
+using namespace Platform;
+
+LoadingController* LoadingController::instance = nullptr;
+
+void LoadingController::awake() {
+    if (!instance) {
+        instance = this;
+        return;
+    }
+    if (instance != this)
+        engine().destroy(object());
+}
+
+void LoadingController::onDestroy() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+void LoadingController::ShowLoading(bool show) {
+    if (simpleLoadingObject)
+        simpleLoadingObject->setActive(show);
+}
+
+Task LoadingController::LoadScene(std::string sceneName, std::function<void()> whenLoaded) {
+    ShowLoading(true);
+    co_await Wait::nextFrame();
+    // This game shows no interstitial adverts, but a load must still wait for one to close.
+    while (m_isShowInterstitialAd)
+        co_await Wait::nextFrame();
+    std::shared_ptr<SceneLoad> load = engine().loadSceneAsync(sceneName);
+    if (!load) {
+        ShowLoading(false);
+        co_return;
+    }
+    while (!load->isDone)
+        co_await Wait::nextFrame();
+    ShowLoading(false);
+    if (whenLoaded)
+        whenLoaded();
+}
+
+Task LoadingController::LoadHomeScene(bool /*isReturningFromLevel*/, std::function<void()> callback) {
+    ShowLoading(true);
+    co_await Wait::nextFrame();
+    while (m_isShowInterstitialAd)
+        co_await Wait::nextFrame();
+    std::shared_ptr<SceneLoad> load = engine().loadSceneAsync("Home");
+    if (!load) {
+        ShowLoading(false);
+        co_return;
+    }
+    while (!load->isDone)
+        co_await Wait::nextFrame();
+    if (callback)
+        callback();
+    ShowLoading(false);
+    if (Camera* camera = Camera::main(engine()))
+        if (auto* fader = camera->object().getComponent<CameraFader>())
+            fader->fadeIn(fader->defaultDuration, true);
+    SoundManager::PlayMusic("adventures_in_magical");
+}
+
+void LoadingController::LoadShopScene(std::function<void()> callback) {
+    std::string scene = (!isShopDay && callback) ? "Shop_rian" : "Shop";
+    isShopDay = !isShopDay;
+    startTask(LoadScene(scene, [callback] {
+        GameManager::SetCurrentState(GameManager::GameState::InShop);
+        SoundManager::PlayMusic2("kashmir");
+        if (callback)
+            callback();
+    }));
+}
+
+void LoadingController::LoadLevelScene(const std::string& sceneName, const std::string& animationName,
+                                       int flightIndex, int musicIndex, int sceneIndex) {
+    startTask(LoadScene(sceneName, [=] {
+        GameManager::instance->SetupGameplayAfterLevelLoaded(sceneName, animationName, flightIndex,
+                                                             musicIndex, sceneIndex);
+    }));
+}
+
+} // namespace Corvane::Velomir

@@ -1,0 +1,59 @@
+#include "platform/audio/AudioClips.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/Resources.h"
+
+namespace Corvane::Velomir::Platform::AudioClips {
+
+namespace {
+struct Cache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips;
+};
+
+Cache& cache() {
+    static Cache instance;
+    return instance;
+}
+} // namespace
+
+std::shared_ptr<const AudioClip> load(std::string_view path) {
+    Cache& c = cache();
+    std::string key(path);
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.clips.find(key); it != c.clips.end())
+            return it->second;
+    }
+    std::optional<std::filesystem::path> file = Resources::resolve(path, {".wav", ".flac", ".ogg"});
+    if (!file)
+        return nullptr;
+    std::shared_ptr<const AudioClip> clip = AudioClip::decodeFile(*file);
+    if (!clip)
+        return nullptr;
+    std::lock_guard lock(c.mutex);
+    return c.clips.emplace(std::move(key), std::move(clip)).first->second;
+}
+
+std::size_t unloadUnused() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return std::erase_if(c.clips, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+std::size_t cachedCount() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.clips.size();
+}
+
+void clear() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.clips.clear();
+}
+
+} // namespace Corvane::Velomir::Platform::AudioClips

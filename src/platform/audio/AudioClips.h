@@ -1,0 +1,27 @@
+#pragma once
+// Audio clips as resources: loaded synchronously by slash path ("piano/piano_40"), trying .wav,
+// .flac and .ogg in that order through the resource roots, and cached by path until nothing but
+// the cache holds them. Main thread.
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/audio/AudioClip.h"
+
+namespace Corvane::Velomir::Platform::AudioClips {
+
+// The clip at `path`, or nothing. A path that names no file gives nothing and writes nothing to
+// the log (the caller decides whether that matters); a file that does not decode gives nothing
+// and a warning.
+std::shared_ptr<const AudioClip> load(std::string_view path);
+
+// Drops every cached clip that no source, voice or caller holds any more; returns how many.
+std::size_t unloadUnused();
+
+// Clips in the cache (loaded and not yet dropped).
+std::size_t cachedCount();
+
+// Forgets the whole cache (clips still held elsewhere stay alive with their holders).
+void clear();
+
+} // namespace Corvane::Velomir::Platform::AudioClips

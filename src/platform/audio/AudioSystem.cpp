@@ -1,0 +1,118 @@
+#include "platform/audio/AudioSystem.h"
+
+#include <algorithm>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/HeadlessAudioDevice.h"
+#include "platform/audio/SdlAudioDevice.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace Corvane::Velomir::Platform {
+
+AudioSystem::AudioSystem(Engine& engine, AudioSystemOptions options)
+    : m_timeBase(engine.time().unscaledTime) {
+    using Device = AudioSystemOptions::Device;
+    bool wantSdl =
+        options.device == Device::Sdl || (options.device == Device::Automatic && !engine.headless());
+    if (wantSdl) {
+        std::string error;
+        m_device = SdlAudioDevice::open(options.sampleRate, options.bufferFrames, error);
+        if (!m_device)
+            Log::warning("Audio device could not be opened (" + error + "); mixing without sound");
+    }
+    if (!m_device)
+        m_device = std::make_unique<HeadlessAudioDevice>(options.sampleRate, options.captureFile);
+
+    const int rate = m_device->sampleRate();
+    m_mixer = std::make_unique<AudioMixer>(rate, options.voices);
+    if (m_device->realTime())
+        m_clock = std::make_unique<DeviceClock>(rate, m_device->latencyFrames(), m_device->bufferFrames());
+    m_sources.reserve(1024);
+    m_tracked.reserve(256);
+    m_device->start(*m_mixer);
+}
+
+AudioSystem::~AudioSystem() {
+    // Sources outliving the system (they should not) must not reach back into it.
+    for (AudioSource* s : m_tracked)
+        s->m_trackIndex = AudioSource::kUntracked;
+    for (AudioSource* s : m_sources) {
+        s->m_registryIndex = AudioSource::kUntracked;
+        s->m_system = nullptr;
+        s->m_voice.reset();
+    }
+    m_device->stop();
+    m_device.reset();
+}
+
+void AudioSystem::afterClocks(Engine& engine) {
+    m_device->advanceTo(engine.time().unscaledTime - m_timeBase);
+    m_mixer->update();
+    if (m_clock) {
+        DeviceStamp stamp;
+        bool any = m_mixer->deviceStamp(stamp);
+        m_audibleFrame = m_clock->update(any ? &stamp : nullptr, realClockSeconds());
+    } else {
+        m_audibleFrame = static_cast<double>(m_mixer->framesMixed());
+    }
+    // A refresh may end a source and untrack it (swapping the last one into its place).
+    for (std::size_t i = m_tracked.size(); i-- > 0;)
+        if (i < m_tracked.size())
+            m_tracked[i]->refresh(m_audibleFrame);
+}
+
+void AudioSystem::registerSource(AudioSource& source) {
+    if (source.m_registryIndex != AudioSource::kUntracked)
+        return;
+    source.m_id = ++m_lastSourceId;
+    source.m_registryIndex = m_sources.size();
+    m_sources.push_back(&source);
+}
+
+void AudioSystem::unregisterSource(AudioSource& source) {
+    std::size_t i = source.m_registryIndex;
+    if (i == AudioSource::kUntracked || i >= m_sources.size() || m_sources[i] != &source)
+        return;
+    m_sources[i] = m_sources.back();
+    m_sources[i]->m_registryIndex = i;
+    m_sources.pop_back();
+    source.m_registryIndex = AudioSource::kUntracked;
+}
+
+void AudioSystem::track(AudioSource& source) {
+    if (source.m_trackIndex != AudioSource::kUntracked)
+        return;
+    source.m_trackIndex = m_tracked.size();
+    m_tracked.push_back(&source);
+}
+
+void AudioSystem::untrack(AudioSource& source) {
+    std::size_t i = source.m_trackIndex;
+    if (i == AudioSource::kUntracked || i >= m_tracked.size() || m_tracked[i] != &source)
+        return;
+    m_tracked[i] = m_tracked.back();
+    m_tracked[i]->m_trackIndex = i;
+    m_tracked.pop_back();
+    source.m_trackIndex = AudioSource::kUntracked;
+}
+
+namespace AudioListener {
+namespace {
+AudioSystem* system() {
+    return Engine::exists() ? Engine::current().subsystem<AudioSystem>() : nullptr;
+}
+} // namespace
+
+float volume() {
+    AudioSystem* s = system();
+    return s ? s->listenerVolume() : 1.0f;
+}
+
+void setVolume(float volume) {
+    if (AudioSystem* s = system())
+        s->setListenerVolume(volume);
+}
+} // namespace AudioListener
+
+} // namespace Corvane::Velomir::Platform

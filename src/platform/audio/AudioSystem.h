@@ -1,0 +1,80 @@
+#pragma once
+// The engine's audio: owns the mixer and the device, and once per frame (right after the clocks
+// advanced) lets a headless device mix exactly this frame's unscaled time, reads the song clock
+// and brings every playing source's position up to date.
+//
+//   engine.addSubsystem<AudioSystem>(engine);                  // device chosen by engine.headless()
+//   engine.subsystem<AudioSystem>()->setListenerVolume(0.5f);  // fades of the whole mix
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SongClock.h"
+#include "platform/core/Engine.h"
+
+namespace Corvane::Velomir::Platform {
+
+class AudioSource;
+
+struct AudioSystemOptions {
+    enum class Device { Automatic, Headless, Sdl };
+    // Automatic: headless for a headless engine, otherwise SDL (headless if SDL cannot open one).
+    Device device = Device::Automatic;
+    int sampleRate = 48000;
+    int bufferFrames = 512;
+    std::size_t voices = 64;
+    // Headless only: a WAV file that receives everything mixed.
+    std::filesystem::path captureFile;
+};
+
+class AudioSystem final : public Subsystem {
+public:
+    explicit AudioSystem(Engine& engine, AudioSystemOptions options = {});
+    ~AudioSystem() override;
+
+    AudioMixer& mixer() { return *m_mixer; }
+    const AudioMixer& mixer() const { return *m_mixer; }
+    AudioDevice& device() { return *m_device; }
+    bool realTime() const { return m_device->realTime(); }
+    int sampleRate() const { return m_mixer->sampleRate(); }
+
+    // The listener's volume (0..1) over the whole mix.
+    float listenerVolume() const { return m_mixer->listenerVolume(); }
+    void setListenerVolume(float volume) { m_mixer->setListenerVolume(volume); }
+
+    // The mixer frame being heard, as read at the start of this frame.
+    double audibleFrame() const { return m_audibleFrame; }
+    // Every clip started so far, in order, with the mixer frame it started at.
+    const std::vector<StartedClip>& startedClips() const { return m_mixer->startedClips(); }
+
+    void afterClocks(Engine& engine) override;
+
+private:
+    friend class AudioSource;
+    // Every source that has reached this system (so none is left pointing at it when it goes).
+    void registerSource(AudioSource& source);
+    void unregisterSource(AudioSource& source);
+    // The sources whose clip is playing or paused, refreshed every frame.
+    void track(AudioSource& source);
+    void untrack(AudioSource& source);
+
+    double m_timeBase;
+    std::unique_ptr<AudioMixer> m_mixer; // declared before the device: outlives it
+    std::unique_ptr<AudioDevice> m_device;
+    std::unique_ptr<DeviceClock> m_clock;
+    double m_audibleFrame = 0.0;
+    std::vector<AudioSource*> m_sources;
+    std::vector<AudioSource*> m_tracked;
+    std::uint64_t m_lastSourceId = 0;
+};
+
+// The listener of the current engine (the audio of the whole game), for fades.
+namespace AudioListener {
+float volume();
+void setVolume(float volume);
+} // namespace AudioListener
+
+} // namespace Corvane::Velomir::Platform

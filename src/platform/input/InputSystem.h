@@ -1,0 +1,261 @@
+#pragma once
+// The player's input as the game reads it once per frame: touches with phases, the pointer and its
+// buttons, keys (Escape is the back key), game controllers and the device gyroscope.
+//
+// Everything arrives as events: SDL events through handleEvent() (fed by the window's event listener
+// or by pollSdlEvents()), or injected ones (tests, the autoplay pilot) through the inject...()
+// calls. Both are queued and applied in order at the start of the next frame (pollInput), through the
+// same code, so an injected touch is indistinguishable from a real one.
+//
+// Screen coordinates are pixels with the origin at the bottom-left pixel and y pointing up.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <glm/glm.hpp>
+#include <span>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Keys.h"
+
+// SDL's event union; only the input system's source file includes SDL itself.
+union SDL_Event;
+
+namespace Corvane::Velomir::Platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    // Small and reused: the lowest id not held by another touch (the mouse therefore is touch 0).
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    glm::vec2 position{0.0f};
+    // Movement since the previous frame.
+    glm::vec2 deltaPosition{0.0f};
+    glm::vec2 pressPosition{0.0f};
+    // The desktop mouse's left button stands in for a finger.
+    bool fromMouse = false;
+};
+
+enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
+inline constexpr int kMouseButtonCount = 3;
+
+// Axes are in [-1, 1] with y pointing up (SDL's points down); triggers in [0, 1].
+enum class ControllerAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
+inline constexpr int kControllerAxisCount = 6;
+// In SDL's game-controller order.
+enum class ControllerButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+};
+inline constexpr int kControllerButtonCount = 15;
+
+// The device gyroscope as the game sees it. On desktop the rates are emulated (see GyroEmulation).
+class Gyroscope {
+public:
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    // Seconds between sensor samples the game asks for; the emulation samples once per frame.
+    float updateInterval() const { return m_updateInterval; }
+    void setUpdateInterval(float seconds) { m_updateInterval = seconds > 0.0f ? seconds : 0.0f; }
+    // Radians per second about the device's own x, y and z axes; zero while disabled.
+    glm::vec3 rotationRateUnbiased() const { return m_enabled ? m_rate : glm::vec3(0.0f); }
+    glm::vec3 rotationRate() const { return rotationRateUnbiased(); }
+
+private:
+    friend class InputSystem;
+    bool m_enabled = false;
+    float m_updateInterval = 1.0f / 60.0f;
+    glm::vec3 m_rate{0.0f};
+};
+
+// How desktop input stands in for turning the phone. The game steers right on a positive rate about
+// the device y axis and down on a positive rate about the device x axis; the bindings follow that.
+struct GyroEmulation {
+    // Mouse motion while the right button is held (or always, while the mouse is captured):
+    // rate = pixels moved per second x this.
+    float mouseRadiansPerPixel = 0.005f;
+    // Arrow keys and WASD: a held key turns at this fixed rate (rad/s).
+    float keyRate = 0.5f;
+    // A controller's left stick: this rate at full deflection (rad/s), linear past the dead zone.
+    float stickRate = 1.0f;
+    float stickDeadZone = 0.15f;
+};
+
+class InputSystem final : public Subsystem {
+public:
+    InputSystem();
+    ~InputSystem() override;
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+
+    void pollInput(Engine& engine) override;
+
+    // --- event sources
+    // Queues one SDL event for the next frame (keyboard, mouse, touch, controller, window focus/size).
+    void handleEvent(const SDL_Event& event);
+    // Called at the start of every pollInput, before the queue is applied; the app sets it to the
+    // window's event pump so that the events of this frame are seen this frame.
+    void setEventPump(std::function<void()> pump) { m_pump = std::move(pump); }
+    // Drains SDL's own event queue into handleEvent (for runs without a window that owns the pump).
+    void pollSdlEvents();
+    // Initialises SDL's game-controller subsystem and opens the connected controllers; later
+    // connections are opened as they arrive. Without it, controller events are still understood.
+    bool enableControllers();
+
+    // --- the screen the coordinates refer to
+    // Window coordinates (SDL's mouse events) are multiplied by pixelsPerWindowUnit (high-DPI).
+    void setScreenSize(glm::ivec2 pixels, glm::vec2 pixelsPerWindowUnit = glm::vec2(1.0f));
+    glm::ivec2 screenSize() const { return m_screenSize; }
+
+    // --- touches, in the order they began
+    int touchCount() const { return static_cast<int>(m_touches.size()); }
+    const Touch& touch(int index) const { return m_touches.at(static_cast<std::size_t>(index)); }
+    std::span<const Touch> touches() const { return m_touches; }
+    const Touch* findTouch(int fingerId) const;
+
+    // --- the pointer: the mouse, or the first finger down on a touch screen
+    glm::vec2 pointerPosition() const { return m_pointer; }
+    // A pointer has reported a position at least once (a mouse exists to hover with).
+    bool pointerPresent() const { return m_pointerPresent; }
+    glm::vec2 mouseDelta() const { return m_mouseDelta; }
+    bool mouseButton(MouseButton button) const { return m_mouse[index(button)] & kHeld; }
+    bool mouseButtonDown(MouseButton button) const { return m_mouse[index(button)] & kWentDown; }
+    bool mouseButtonUp(MouseButton button) const { return m_mouse[index(button)] & kWentUp; }
+
+    // --- keys
+    bool key(Key k) const { return m_keys[index(k)] & kHeld; }
+    bool keyDown(Key k) const { return m_keys[index(k)] & kWentDown; }
+    bool keyUp(Key k) const { return m_keys[index(k)] & kWentUp; }
+    // The back key (Escape, or the phone's back button) went down this frame.
+    bool backPressed() const { return keyDown(Key::Escape) || keyDown(Key::AndroidBack); }
+
+    // --- game controllers, in the order they were first seen
+    int controllerCount() const { return static_cast<int>(m_controllers.size()); }
+    float controllerAxis(ControllerAxis axis, int controller = 0) const;
+    bool controllerButton(ControllerButton button, int controller = 0) const;
+    bool controllerButtonDown(ControllerButton button, int controller = 0) const;
+    bool controllerButtonUp(ControllerButton button, int controller = 0) const;
+
+    // --- gyroscope
+    Gyroscope& gyro() { return m_gyro; }
+    const Gyroscope& gyro() const { return m_gyro; }
+    GyroEmulation& gyroEmulation() { return m_emulation; }
+    // While captured (the app has put the mouse in relative mode), every mouse motion turns the
+    // emulated gyroscope, not only motion with the right button held.
+    void setMouseCaptured(bool captured) { m_mouseCaptured = captured; }
+    bool mouseCaptured() const { return m_mouseCaptured; }
+
+    // --- injection: queued like real events and applied at the start of the next frame
+    void injectKey(Key k, bool down);
+    void injectMouseMove(glm::vec2 position);
+    void injectMouseButton(MouseButton button, bool down);
+    // `finger` names the finger (any number, as a touch screen would); the touch it makes gets its
+    // own small fingerId like every other touch.
+    void injectTouchDown(int finger, glm::vec2 position);
+    void injectTouchMove(int finger, glm::vec2 position);
+    void injectTouchUp(int finger, glm::vec2 position);
+    void injectTouchCancel(int finger);
+    void injectControllerAxis(int controller, ControllerAxis axis, float value);
+    void injectControllerButton(int controller, ControllerButton button, bool down);
+    // Added to the emulated rotation rate of the next frame only (the autoplay pilot steers so).
+    void injectGyroRate(glm::vec3 radiansPerSecond);
+
+private:
+    static constexpr std::uint8_t kHeld = 1, kWentDown = 2, kWentUp = 4;
+
+    struct Event {
+        enum class Kind : std::uint8_t {
+            Key,
+            MouseMove,
+            MouseButton,
+            FingerDown,
+            FingerMove,
+            FingerUp,
+            FingerCancel,
+            ControllerAxis,
+            ControllerButton,
+            ControllerRemoved,
+            GyroRate,
+            FocusLost,
+        };
+        Kind kind;
+        bool down = false;
+        int code = 0;        // key, button or axis
+        std::int64_t id = 0; // finger or controller
+        glm::vec2 position{0.0f};
+        glm::vec3 value{0.0f}; // mouse motion (x, y), axis value (x), gyro rate
+    };
+
+    struct Controller {
+        std::int32_t instanceId = -1;
+        void* handle = nullptr; // SDL_GameController*, when this process opened it
+        std::array<float, kControllerAxisCount> axes{};
+        std::array<std::uint8_t, kControllerButtonCount> buttons{};
+    };
+
+    static std::size_t index(MouseButton b) { return static_cast<std::size_t>(b); }
+    static std::size_t index(Key k) {
+        auto i = static_cast<std::size_t>(k);
+        return i < kKeyCount ? i : 0;
+    }
+    void queue(const Event& event) { m_queue.push_back(event); }
+    void beginFrame();
+    // False when the event must wait for the next frame (a finger can begin or end once per frame).
+    bool apply(const Event& event);
+    void applyMouseButton(const Event& event);
+    bool applyFinger(const Event& event);
+    void setButton(std::uint8_t& state, bool down);
+    int touchSlot(std::int64_t source) const;
+    int freeFingerId() const;
+    Controller& controllerFor(std::int32_t instanceId);
+    const Controller* controllerAt(int index) const;
+    void openController(int deviceIndex);
+    void closeController(std::int32_t instanceId);
+    void updateGyro(float frameSeconds);
+    glm::vec2 windowToPixels(float x, float y) const;
+
+    std::function<void()> m_pump;
+    std::vector<Event> m_queue;
+    std::vector<Event> m_applying;
+    std::vector<Event> m_deferred;
+    std::vector<std::int64_t> m_lockedSources; // fingers that began or ended in this frame
+
+    glm::ivec2 m_screenSize{1280, 720};
+    glm::vec2 m_pixelsPerUnit{1.0f};
+
+    std::vector<Touch> m_touches;
+    std::vector<std::int64_t> m_touchSources; // parallel to m_touches
+    std::int64_t m_primaryFinger = 0;
+    bool m_hasPrimaryFinger = false;
+
+    glm::vec2 m_pointer{0.0f};
+    bool m_pointerPresent = false;
+    glm::vec2 m_mouseDelta{0.0f};
+    std::array<std::uint8_t, kMouseButtonCount> m_mouse{};
+    std::array<std::uint8_t, kKeyCount> m_keys{};
+
+    std::vector<Controller> m_controllers;
+    bool m_controllersEnabled = false;
+
+    Gyroscope m_gyro;
+    GyroEmulation m_emulation;
+    bool m_mouseCaptured = false;
+    glm::vec2 m_gyroMouse{0.0f}; // pixels of steering motion this frame
+    glm::vec3 m_injectedRate{0.0f};
+};
+
+} // namespace Corvane::Velomir::Platform

@@ -1,0 +1,80 @@
+#pragma once
+// Physical keys, numbered like USB HID usages (and so like SDL scancodes): a key is where it sits on
+// the keyboard, not what the layout prints on it, so WASD stays under the left hand everywhere.
+#include <cstdint>
+
+namespace Corvane::Velomir::Platform {
+
+enum class Key : std::uint16_t {
+    Unknown = 0,
+    A = 4,
+    B = 5,
+    C = 6,
+    D = 7,
+    E = 8,
+    F = 9,
+    G = 10,
+    H = 11,
+    I = 12,
+    J = 13,
+    K = 14,
+    L = 15,
+    M = 16,
+    N = 17,
+    O = 18,
+    P = 19,
+    Q = 20,
+    R = 21,
+    S = 22,
+    T = 23,
+    U = 24,
+    V = 25,
+    W = 26,
+    X = 27,
+    Y = 28,
+    Z = 29,
+    Num1 = 30,
+    Num2 = 31,
+    Num3 = 32,
+    Num4 = 33,
+    Num5 = 34,
+    Num6 = 35,
+    Num7 = 36,
+    Num8 = 37,
+    Num9 = 38,
+    Num0 = 39,
+    Return = 40,
+    Escape = 41,
+    Backspace = 42,
+    Tab = 43,
+    Space = 44,
+    F1 = 58,
+    F2 = 59,
+    F3 = 60,
+    F4 = 61,
+    F5 = 62,
+    F6 = 63,
+    F7 = 64,
+    F8 = 65,
+    F9 = 66,
+    F10 = 67,
+    F11 = 68,
+    F12 = 69,
+    Right = 79,
+    Left = 80,
+    Down = 81,
+    Up = 82,
+    LeftCtrl = 224,
+    LeftShift = 225,
+    LeftAlt = 226,
+    RightCtrl = 228,
+    RightShift = 229,
+    RightAlt = 230,
+    // The phone's back button (Android reports it as the consumer-control "AC Back" key).
+    AndroidBack = 270,
+};
+
+// One past the highest key code.
+inline constexpr int kKeyCount = 512;
+
+} // namespace Corvane::Velomir::Platform

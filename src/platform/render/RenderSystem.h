@@ -1,0 +1,92 @@
+#pragma once
+// The rendering subsystem: opens the window (or an offscreen one headless), pumps SDL events in the
+// frame's input step, and in the render step draws every enabled camera in depth order, the UI that
+// belongs to each camera, the overlay UI, and last each camera's fade overlay. Without any GL
+// context it falls back to drawing nothing (with a warning), so the game still runs.
+//
+//   auto& render = engine.addSubsystem<RenderSystem>(engine, RenderOptions{...});
+//   render.window()->addEventListener([&](const SDL_Event& e) { ... });   // one SDL event pump
+//   render.saveScreenshot("last.png");                                    // the last frame as PNG
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/render/Window.h"
+
+namespace Corvane::Velomir::Platform {
+
+enum class RenderBackend {
+    Auto,     // OpenGL ES 3.0, or nothing drawn when no context can be made
+    OpenGLES, // the same, but failing to get a context is an error in the log
+    Null      // no window, nothing drawn (tests that draw nothing)
+};
+
+struct RenderOptions {
+    RenderBackend backend = RenderBackend::Auto;
+    // No visible window: SDL's offscreen video driver (unless SDL_VIDEODRIVER says otherwise), and
+    // frames are rendered and kept for screenshots but not presented.
+    bool headless = false;
+    WindowOptions window;
+    // Multisampling of the frame: -1 picks 4 with a window on a GPU, none headless or on a CPU
+    // rasteriser.
+    int samples = -1;
+};
+
+// Pixels of a frame, rows bottom first (as screen points count them), 4 bytes per pixel.
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    glm::u8vec4 at(int x, int y) const;
+};
+
+class RenderSystem : public Subsystem {
+public:
+    explicit RenderSystem(Engine& engine, RenderOptions options = {});
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // A real GL context draws the frames.
+    bool hasGpu() const { return m_gl != nullptr; }
+    Window* window() const { return m_window.get(); }
+    // The frame size in pixels (the drawable size, or the requested size without a window).
+    glm::ivec2 targetSize() const;
+    const FrameStats& lastFrameStats() const { return m_stats; }
+    const RenderOptions& options() const { return m_options; }
+
+    void addUiHook(UiRenderHook* hook);
+    void removeUiHook(UiRenderHook* hook);
+
+    // Draws a frame now, outside the frame loop (tests, pictures of scenes).
+    void renderNow();
+    // Waits for the GPU to finish the frames given so far (timing).
+    void finish();
+    // The last frame drawn; false when nothing has been drawn (no GL, or no frame yet).
+    bool readPixels(PixelImage& out);
+    // Writes the last frame as an opaque PNG; false (with an error in the log) when it cannot.
+    bool saveScreenshot(const std::filesystem::path& file);
+
+    void pollInput(Engine& engine) override;
+    void render(Engine& engine) override;
+
+private:
+    void drawFrame();
+    Engine& m_engine;
+    RenderOptions m_options;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<GlRenderer> m_gl;
+    std::vector<UiRenderHook*> m_uiHooks;
+    std::vector<Camera*> m_cameras;
+    RenderContext m_context;
+    UiDrawList m_uiScreen, m_uiWorld, m_uiOverlay;
+    FrameStats m_stats;
+    bool m_drewFrame = false;
+    int m_samples = 0;
+};
+
+} // namespace Corvane::Velomir::Platform

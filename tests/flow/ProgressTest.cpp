@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+
+namespace Corvane::Velomir {
+namespace {
+
+using Platform::LogLevel;
+using ScoreSystem::ScoreLevel;
+using Testing::GameTest;
+
+TEST_F(GameTest, ANewPlayerStartsWithLevelZeroAndAeroplaneZeroOnly) {
+    GameManager& gm = boot();
+    EXPECT_EQ(gm.totalScore, 0);
+    EXPECT_EQ(gm.Item.at("flight0"), 1) << "aeroplane 0 is owned in memory";
+    EXPECT_FALSE(engine.preferences().hasKey("flight0")) << "and written only by the next save";
+    EXPECT_EQ(gm.state, GameManager::GameState::Loading);
+    auto& levels = H_LevelManager::instance->levels;
+    ASSERT_EQ(levels.size(), 10u);
+    EXPECT_TRUE(levels[0].isUnlocked);
+    for (std::size_t i = 1; i < levels.size(); ++i)
+        EXPECT_FALSE(levels[i].isUnlocked) << i;
+    EXPECT_EQ(H_LevelManager::currentLevelIndex, 0);
+    EXPECT_EQ(gm.m_noviceGuideSceneIndex, 3);
+    EXPECT_EQ(gm.m_noviceGuideMusicIndex, 3);
+    Platform::SceneObject* rig = engine.find("Flight");
+    EXPECT_EQ(rig, nullptr) << "the rig waits inactive until a level is set up";
+    ASSERT_TRUE(gm.TTObj_InScene);
+    EXPECT_FALSE(gm.TTObj_InScene->activeSelf());
+    EXPECT_TRUE(gm.TTObj_InScene->keptAcrossLoads());
+}
+
+TEST_F(GameTest, CrystalRewardsAreCappedAt9999AndSaved) {
+    GameManager& gm = boot();
+    struct Case {
+        int balance, reward, expected;
+    };
+    for (Case c : {Case{9990, 50, 9999}, Case{9990, 5, 9995}, Case{0, 100, 100}, Case{9999, 1, 9999}}) {
+        gm.totalScore = c.balance;
+        gm.AddCrystal(c.reward);
+        EXPECT_EQ(gm.totalScore, c.expected) << c.balance << " + " << c.reward;
+        EXPECT_EQ(engine.preferences().getInt("coins"), c.expected);
+    }
+}
+
+TEST_F(GameTest, PurchasesSaveEveryItemKey) {
+    GameManager& gm = boot();
+    gm.BuyFlight(2);
+    auto& prefs = engine.preferences();
+    EXPECT_EQ(prefs.getInt("flight2"), 1);
+    EXPECT_EQ(prefs.getInt("flight0"), 1) << "written by the same save";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(prefs.hasKey("scene" + std::to_string(i)));
+
+    // From the book: the current level advances by one whatever page was bought.
+    gm.BuyLevel(4, false);
+    EXPECT_EQ(prefs.getInt("scene4"), 1);
+    EXPECT_EQ(prefs.getInt("scene3"), 0);
+    EXPECT_TRUE(H_LevelManager::instance->levels[4].isUnlocked);
+    EXPECT_EQ(H_LevelManager::currentLevelIndex, 1);
+    EXPECT_EQ(H_LevelManager::needShowUnlockIndex, -1);
+
+    // From a result: the unlock effect is left for the book to show.
+    gm.BuyLevel(2, true);
+    EXPECT_EQ(H_LevelManager::currentLevelIndex, 2);
+    EXPECT_EQ(H_LevelManager::needShowUnlockIndex, 2);
+
+    for (int already : {4, 2, 10, -1}) {
+        gm.BuyLevel(already, true);
+        EXPECT_EQ(H_LevelManager::currentLevelIndex, 2) << "buying " << already << " changes nothing";
+    }
+}
+
+TEST_F(GameTest, DailyCountersResetOnANewDate) {
+    auto& prefs = engine.preferences();
+    for (const char* stored : {"", "2000:01:01"}) {
+        prefs.setString("todayDate", stored);
+        prefs.setInt("todayRewardTimes", 2);
+        prefs.setInt("todayMountRewardTimes", 1);
+        prefs.setInt("todayDoubleRewardTimes", 4);
+        GameManager& gm = boot();
+        EXPECT_EQ(prefs.getString("todayDate"), GameManager::TodayString());
+        EXPECT_EQ(gm.GetCoinRewardTimes(), 0) << "stored date '" << stored << "'";
+        EXPECT_EQ(gm.GetMountAdTimes(), 0);
+        EXPECT_EQ(gm.GetDoubelRewardTimes(), 0);
+        engine.destroyAllObjects();
+    }
+    prefs.setInt("todayDoubleRewardTimes", 1);
+    GameManager& gm = boot();
+    EXPECT_EQ(gm.GetDoubelRewardTimes(), 1) << "the same day keeps its counts";
+    EXPECT_FALSE(gm.HasDoubleRewardTimes());
+    gm.UpdateDoubelRewardTimes(false);
+    EXPECT_EQ(gm.GetDoubelRewardTimes(), 2) << "counting goes on past the limit";
+    EXPECT_TRUE(gm.HasCoinRewardTimes());
+    gm.UpdateCoinRewardTimes(true);
+    EXPECT_EQ(gm.GetCoinRewardTimes(), 0);
+}
+
+TEST_F(GameTest, ADamagedSelectedLevelFallsBackToLevelZero) {
+    engine.preferences().setInt("select_level", 42);
+    boot();
+    EXPECT_EQ(H_LevelManager::currentLevelIndex, 0);
+    EXPECT_EQ(H_LevelManager::instance->currentLevel.scene, 0);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "The saved level 42 does not exist"));
+}
+
+TEST_F(GameTest, UnlockGradesAndLockedLevels) {
+    boot();
+    H_LevelManager& catalogue = *H_LevelManager::instance;
+    const ScoreLevel expected[] = {ScoreLevel::A, ScoreLevel::A, ScoreLevel::A, ScoreLevel::S, ScoreLevel::S,
+                                   ScoreLevel::S, ScoreLevel::A, ScoreLevel::S, ScoreLevel::S, ScoreLevel::S};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(catalogue.GetMinUnlockNextLevel(i), expected[i]) << i;
+    EXPECT_EQ(catalogue.GetMinUnlockNextLevel(-1), ScoreLevel::S);
+
+    catalogue.levels[1].isUnlocked = true;
+    int refused = 0;
+    EXPECT_FALSE(catalogue.StartLevel(4, 0, 0, [&] { ++refused; }));
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(H_LevelManager::currentLevelIndex, 0);
+    EXPECT_EQ(catalogue.currentLevel.scene, 0);
+    EXPECT_FALSE(catalogue.StartLevel(10, 0, 0, nullptr)) << "past the catalogue is refused, not read";
+}
+
+TEST_F(GameTest, ASceneIndexOutsideTheTableOnlyReportsAndPersists) {
+    GameManager& gm = boot();
+    gm.ChangeScene(12, 1, 12);
+    engine.runFrames(120);
+    const auto& events = AnalyticsManager::Instance().progressEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].progression, "Level-12");
+    EXPECT_EQ(engine.preferences().getInt("select_level"), 12);
+    EXPECT_EQ(gm.state, GameManager::GameState::Loading);
+    EXPECT_EQ(engine.activeSceneName(), "");
+}
+
+} // namespace
+} // namespace Corvane::Velomir

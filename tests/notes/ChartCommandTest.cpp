@@ -1,0 +1,98 @@
+// `velomir chart`: what it prints for a chart and for a chart with a holder, and how it refuses.
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "ChartText.h"
+#include "support/EngineTest.h"
+
+#include "app/ChartCommand.h"
+
+namespace Corvane::Velomir::App {
+namespace {
+
+class ChartCommand : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& text) {
+        auto path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    int Run(const std::string& file, const std::optional<std::string>& records = std::nullopt) {
+        out.str("");
+        err.str("");
+        return RunChartCommand(file, records, out, err);
+    }
+
+    Testing::TempDir dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(ChartCommand, PrintsTempoOffsetAndNotesInTimeOrder) {
+    const std::string chart =
+        Write("c.sm", Testing::Chart("120", "0.1", {"0100", "1000", "2000", ",", "3000", "0001"}));
+    ASSERT_EQ(Run(chart), 0) << err.str();
+    EXPECT_TRUE(err.str().empty());
+    auto json = nlohmann::json::parse(out.str());
+    EXPECT_EQ(json["bpm"], 120.0);
+    // The offset prints as written, not as the double nearest to the float.
+    EXPECT_NE(out.str().find("\"offset\":0.1,"), std::string::npos) << out.str();
+    ASSERT_EQ(json["notes"].size(), 4u);
+    const auto& hold = json["notes"][2];
+    EXPECT_EQ(hold["type"], 2);
+    EXPECT_EQ(hold["pos"], 0);
+    // Thirds of a 2 s measure, minus the offset, to full precision.
+    const double third = 2.0 / 3.0;
+    EXPECT_DOUBLE_EQ(hold["time"].get<double>(), 2 * third - static_cast<double>(0.1f));
+    EXPECT_DOUBLE_EQ(hold["length"].get<double>(), 2.0 - 2 * third);
+    EXPECT_EQ(json["notes"][0]["pos"], 1);
+    EXPECT_EQ(json["notes"][3]["pos"], 3);
+    EXPECT_EQ(json["notes"][3]["length"], 0.0);
+}
+
+TEST_F(ChartCommand, PrintsThePairedNotesWithAHolder) {
+    const std::string chart = Write("c.sm", Testing::Chart("120", "0", {"1000", "2000", "3000", "0001"}));
+    const std::string holder = Write("h.json", R"({"noteSoundTypePath": {"pitch": "bell"}, "noteRecords": [
+        {"noteSoundType": "pitch", "note": "e4", "vol": 0.8},
+        {"noteSoundType": "knock_light_slow", "note": "0", "vol": 1}]})");
+    ASSERT_EQ(Run(chart, holder), 0) << err.str();
+    auto json = nlohmann::json::parse(out.str());
+    ASSERT_EQ(json.size(), 1u);
+    ASSERT_EQ(json["notes"].size(), 2u);
+    EXPECT_EQ(json["notes"][0],
+              nlohmann::json::parse(
+                  R"({"time": 0.0, "note": "e4", "noteSoundType": "pitch", "vol": 0.8, "length": 0.0})"));
+    EXPECT_EQ(json["notes"][1]["noteSoundType"], "knock_light_slow");
+    EXPECT_EQ(json["notes"][1]["time"], 0.5);
+    EXPECT_EQ(json["notes"][1]["length"], 0.5);
+}
+
+TEST_F(ChartCommand, RefusesWithOneLineAndStatusOne) {
+    const std::string good = Write("good.sm", Testing::Chart("120", "0", {"1000"}));
+    struct Refusal {
+        std::string chart;
+        std::optional<std::string> holder;
+        const char* why;
+    };
+    const std::vector<Refusal> cases = {
+        {Write("zero.sm", Testing::Chart("0", "0", {"1000"})), std::nullopt, "tempo must be a positive"},
+        {Write("lf.sm", "#OFFSET:0;\n#BPMS:0=120;\n"), std::nullopt, "no tempo line"},
+        {(dir / "missing.sm").string(), std::nullopt, "cannot read"},
+        {good, (dir / "missing.json").string(), "cannot read"},
+        {good, Write("bad.json", R"({"noteRecords": [{"noteSoundType": "harp"}]})"),
+         "unknown sound family \"harp\""},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.chart);
+        EXPECT_EQ(Run(c.chart, c.holder), 1);
+        EXPECT_TRUE(out.str().empty());
+        const std::string line = err.str();
+        EXPECT_NE(line.find(c.why), std::string::npos) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    }
+}
+
+} // namespace
+} // namespace Corvane::Velomir::App

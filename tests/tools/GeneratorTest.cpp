@@ -1,0 +1,192 @@
+// The content generator, run once into a temporary folder: the files the game loads exist in the
+// right format, pitches are right, and the song has its score's length, level and beat.
+#include "contentgen/Generator.h"
+#include "charttool/Score.h"
+#include "contentgen/Audio.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sndfile.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace Corvane::Velomir::Tools;
+
+const std::filesystem::path kAssets = VELOMIR_SOURCE_ASSETS;
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Magnitude of one frequency over a stretch of a clip (Goertzel on a Hann window).
+double magnitudeAt(const std::vector<float>& samples, std::size_t from, std::size_t count, double hz) {
+    const double w = kTwoPi * hz / kSampleRate;
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(kTwoPi * i / count);
+        const double s = samples[from + i] * window + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) / count;
+}
+
+class Generator : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() {
+        if (!s_out.empty()) {
+            std::filesystem::remove_all(s_out);
+        }
+    }
+
+    // Generates the sets a test needs into one temporary folder, each set once per test process.
+    static const std::filesystem::path& output(const std::vector<std::string>& sets) {
+        if (s_out.empty()) {
+            s_out = std::filesystem::temp_directory_path() /
+                    ("velomir_contentgen_test_" + std::to_string(getpid()));
+            std::filesystem::remove_all(s_out);
+        }
+        std::vector<std::string> missing;
+        for (const auto& set : sets) {
+            if (s_done.insert(set).second) {
+                missing.push_back(set);
+            }
+        }
+        if (!missing.empty()) {
+            std::ostringstream log;
+            const GeneratorReport report = generate({s_out, kAssets / "scores", missing, 0}, log);
+            s_files.insert(report.files.begin(), report.files.end());
+            s_log += log.str();
+        }
+        return s_out;
+    }
+
+    static inline std::filesystem::path s_out;
+    static inline std::set<std::string> s_done;
+    static inline std::set<std::string> s_files;
+    static inline std::string s_log;
+};
+
+TEST_F(Generator, WritesEveryClipTheGameLoads) {
+    std::set<std::string> expected{"songs/song0.ogg"};
+    for (int key = 1; key <= 88; ++key) {
+        expected.insert("piano/piano_" + std::string(key < 10 ? "0" : "") + std::to_string(key) + ".wav");
+    }
+    for (const char* knock : {"knock_average_fast", "knock_light_fast", "knock_heavy_fast",
+                              "knock_average_slow", "knock_light_slow", "knock_heavy_slow"}) {
+        expected.insert(std::string(knock) + "/knock.wav");
+    }
+    for (const char* effect : {"SFXPickup", "SFXHit", "SFXCrash", "book1", "book2", "book3", "book4", "book5",
+                               "unlock", "miss", "didi", "didi_end"}) {
+        expected.insert("sfx/" + std::string(effect) + ".wav");
+    }
+    const auto& out = output(generatorSets());
+    EXPECT_EQ(s_files, expected);
+    for (const auto& file : expected) {
+        SCOPED_TRACE(file);
+        const DecodedAudio clip = readAudio(out / file);
+        EXPECT_EQ(clip.sampleRate, 44100);
+        EXPECT_GT(clip.frames(), 1000u);
+        if (file.ends_with(".wav")) {
+            EXPECT_EQ(clip.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+            EXPECT_EQ(clip.channels, 1);
+        }
+    }
+    // One summary line per set, the song's with its loudness.
+    EXPECT_NE(s_log.find("piano: 88 clips"), std::string::npos) << s_log;
+    EXPECT_NE(s_log.find("LUFS"), std::string::npos) << s_log;
+}
+
+TEST_F(Generator, PianoKeysSoundAtTheirPitchAndPeakNearMinusOneDb) {
+    const std::vector<std::pair<int, double>> keys{
+        {1, 27.5}, {40, 261.626}, {49, 440.0}, {64, 1046.50}, {88, 4186.01}};
+    for (const auto& [key, hz] : keys) {
+        SCOPED_TRACE(key);
+        const std::string name = std::string(key < 10 ? "0" : "") + std::to_string(key);
+        const DecodedAudio clip = readAudio(output({"piano"}) / ("piano/piano_" + name + ".wav"));
+        double peak = 0;
+        for (float s : clip.samples) {
+            peak = std::max(peak, static_cast<double>(std::abs(s)));
+        }
+        EXPECT_NEAR(gainToDb(peak), -1.0, 0.1);
+        // The strongest frequency within a semitone of the key is its own, to a fifth of a semitone
+        // (an eleventh of a percent); half the frequency is far weaker, so it is the fundamental.
+        const std::size_t from = secondsToFrames(0.1);
+        const std::size_t count = secondsToFrames(0.8);
+        double best = 0, bestHz = 0;
+        for (double cents = -100; cents <= 100; cents += 2) {
+            const double f = hz * std::pow(2.0, cents / 1200.0);
+            const double m = magnitudeAt(clip.samples, from, count, f);
+            if (m > best) {
+                best = m;
+                bestHz = f;
+            }
+        }
+        EXPECT_NEAR(1200.0 * std::log2(bestHz / hz), 0.0, 5.0) << bestHz;
+        EXPECT_LT(magnitudeAt(clip.samples, from, count, hz / 2), 0.1 * best);
+    }
+}
+
+TEST_F(Generator, SongHasTheScoresLengthHeadroomAndBeat) {
+    const Score score = loadScore(kAssets / "scores/song0.json");
+    const DecodedAudio song = readAudio(output({"songs"}) / "songs/song0.ogg");
+    ASSERT_EQ(song.channels, 2);
+    EXPECT_EQ(song.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    EXPECT_NEAR(static_cast<double>(song.frames()) / song.sampleRate, score.lengthSeconds, 0.01);
+
+    Stereo stereo(song.frames());
+    for (std::size_t i = 0; i < song.frames(); ++i) {
+        stereo.left[i] = song.samples[2 * i];
+        stereo.right[i] = song.samples[2 * i + 1];
+    }
+    EXPECT_LT(measure(stereo).peakDb, -1.0);
+    EXPECT_NEAR(integratedLoudness(stereo), -16.0, 1.0);
+
+    // The beat: onsets (rises of the short-time energy) repeat strongest at one beat's period,
+    // within the range of tempos a listener might tap.
+    const std::size_t hop = 256;
+    std::vector<double> onset;
+    double previous = 0;
+    for (std::size_t at = 0; at + hop <= song.frames(); at += hop) {
+        double energy = 1e-9;
+        for (std::size_t i = at; i < at + hop; ++i) {
+            energy += stereo.left[i] * stereo.left[i] + stereo.right[i] * stereo.right[i];
+        }
+        const double level = std::log(energy);
+        onset.push_back(std::max(0.0, level - previous));
+        previous = level;
+    }
+    const double framesPerSecond = static_cast<double>(kSampleRate) / hop;
+    double best = 0, bestLag = 0;
+    for (auto lag = static_cast<std::size_t>(0.4 * framesPerSecond); lag <= 1.0 * framesPerSecond; ++lag) {
+        double sum = 0;
+        for (std::size_t i = lag; i < onset.size(); ++i) {
+            sum += onset[i] * onset[i - lag];
+        }
+        if (sum > best) {
+            best = sum;
+            bestLag = lag / framesPerSecond;
+        }
+    }
+    EXPECT_NEAR(bestLag, score.secondsPerBeat(), 0.01);
+}
+
+TEST_F(Generator, OutputDependsOnNothingButTheCode) {
+    const auto& out = output({"knocks", "sfx"});
+    const auto again = out / "again";
+    std::ostringstream log;
+    const GeneratorReport report = generate({again, kAssets / "scores", {"knocks", "sfx"}, 1}, log);
+    EXPECT_EQ(report.files.size(), 18u);
+    for (const auto& file : report.files) {
+        EXPECT_TRUE(slurp(again / file) == slurp(out / file)) << file;
+    }
+    EXPECT_THROW(generate({again, kAssets / "scores", {"kazoo"}, 1}, log), std::runtime_error);
+}
+
+} // namespace

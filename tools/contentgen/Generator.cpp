@@ -1,0 +1,230 @@
+#include "contentgen/Generator.h"
+
+#include "charttool/Pitch.h"
+#include "charttool/Score.h"
+#include "contentgen/Audio.h"
+#include "contentgen/Effects.h"
+#include "contentgen/Percussion.h"
+#include "contentgen/Piano.h"
+#include "contentgen/Song.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace Corvane::Velomir::Tools {
+
+namespace {
+
+// A family with one clip per key: "<folder>/<folder>_NN". Further instruments (clavichords, strings,
+// marimba, timpani, bell) slot in here with their own synth.
+struct PitchedFamily {
+    std::string folder;
+    Mono (*render)(int key);
+    double peakDb;
+};
+
+const std::vector<PitchedFamily>& pitchedFamilies() {
+    static const std::vector<PitchedFamily> families{{"piano", &renderPianoKey, -1.0}};
+    return families;
+}
+
+struct Outcome {
+    Level level;
+    double loudness = 0;
+    double seconds = 0; // clip length
+};
+
+struct Job {
+    std::string set;
+    std::string file; // relative to the output folder
+    std::function<Outcome(const std::filesystem::path&)> run;
+};
+
+Outcome writeClip(const std::filesystem::path& file, Mono clip, double peakDb) {
+    normalizePeak(clip, peakDb);
+    writeWav(file, clip);
+    return {measure(clip), 0, static_cast<double>(clip.size()) / kSampleRate};
+}
+
+std::string twoDigits(int n) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02d", n);
+    return buffer;
+}
+
+std::vector<Job> plan(const GeneratorOptions& options) {
+    const auto& sets = generatorSets();
+    for (const auto& name : options.only) {
+        if (std::find(sets.begin(), sets.end(), name) == sets.end()) {
+            throw std::runtime_error("unknown set \"" + name + "\"");
+        }
+    }
+    const auto wanted = [&](const std::string& set) {
+        return options.only.empty() ||
+               std::find(options.only.begin(), options.only.end(), set) != options.only.end();
+    };
+    std::vector<Job> jobs;
+    // Songs take longest; they start first so the short clips fill the other threads around them.
+    if (wanted("songs")) {
+        std::vector<std::filesystem::path> scores;
+        if (std::filesystem::is_directory(options.scoresDir)) {
+            for (const auto& entry : std::filesystem::directory_iterator(options.scoresDir)) {
+                if (entry.path().extension() == ".json") {
+                    scores.push_back(entry.path());
+                }
+            }
+        }
+        std::sort(scores.begin(), scores.end());
+        for (const auto& path : scores) {
+            const Score score = loadScore(path); // fail before any work starts
+            jobs.push_back(
+                {"songs", "songs/" + score.name + ".ogg", [score](const std::filesystem::path& file) {
+                     writeOgg(file, renderSong(score), 0.5);
+                     // Measure what the game will hear: the decoded stream.
+                     const DecodedAudio decoded = readAudio(file);
+                     Stereo song(decoded.frames());
+                     for (std::size_t i = 0; i < song.frames(); ++i) {
+                         song.left[i] = decoded.samples[2 * i];
+                         song.right[i] = decoded.samples[2 * i + 1];
+                     }
+                     return Outcome{measure(song), integratedLoudness(song),
+                                    static_cast<double>(song.frames()) / kSampleRate};
+                 }});
+        }
+    }
+    for (const auto& family : pitchedFamilies()) {
+        if (!wanted(family.folder)) {
+            continue;
+        }
+        for (int key = 1; key <= kKeyCount; ++key) {
+            jobs.push_back({family.folder,
+                            family.folder + "/" + family.folder + "_" + twoDigits(key) + ".wav",
+                            [&family, key](const std::filesystem::path& file) {
+                                return writeClip(file, family.render(key), family.peakDb);
+                            }});
+        }
+    }
+    if (wanted("knocks")) {
+        for (const auto& family : knockFamilies()) {
+            jobs.push_back({"knocks", family + "/knock.wav", [family](const std::filesystem::path& file) {
+                                return writeClip(file, renderKnock(family), -1.0);
+                            }});
+        }
+    }
+    if (wanted("sfx")) {
+        for (const auto& effect : effects()) {
+            jobs.push_back(
+                {"sfx", "sfx/" + effect.name + ".wav", [effect](const std::filesystem::path& file) {
+                     return writeClip(file, renderEffect(effect.name), effect.peakDb);
+                 }});
+        }
+    }
+    return jobs;
+}
+
+std::string format(const char* pattern, double a, double b) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+void summarise(const std::vector<Job>& jobs, const std::vector<Outcome>& outcomes, std::ostream& log) {
+    std::map<std::string, std::vector<std::size_t>> bySet;
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (!bySet.count(jobs[i].set)) {
+            order.push_back(jobs[i].set);
+        }
+        bySet[jobs[i].set].push_back(i);
+    }
+    for (const auto& set : order) {
+        const auto& members = bySet[set];
+        if (set == "songs") {
+            for (std::size_t i : members) {
+                const Outcome& o = outcomes[i];
+                char line[256];
+                std::snprintf(line, sizeof line, "%s: %.2f s, %.1f LUFS, RMS %.1f dBFS, peak %.2f dBFS",
+                              jobs[i].file.c_str(), o.seconds, o.loudness, o.level.rmsDb, o.level.peakDb);
+                log << line << '\n';
+            }
+            continue;
+        }
+        double peakLow = 1e9, peakHigh = -1e9, rmsLow = 1e9, rmsHigh = -1e9, lengthLow = 1e9, lengthHigh = 0;
+        for (std::size_t i : members) {
+            const Outcome& o = outcomes[i];
+            peakLow = std::min(peakLow, o.level.peakDb);
+            peakHigh = std::max(peakHigh, o.level.peakDb);
+            rmsLow = std::min(rmsLow, o.level.rmsDb);
+            rmsHigh = std::max(rmsHigh, o.level.rmsDb);
+            lengthLow = std::min(lengthLow, o.seconds);
+            lengthHigh = std::max(lengthHigh, o.seconds);
+        }
+        log << set << ": " << members.size() << " clips, peak " << format("%.1f..%.1f", peakLow, peakHigh)
+            << " dBFS, RMS " << format("%.1f..%.1f", rmsLow, rmsHigh) << " dBFS, "
+            << format("%.2f..%.2f", lengthLow, lengthHigh) << " s\n";
+    }
+}
+
+} // namespace
+
+std::vector<std::string> generatorSets() {
+    std::vector<std::string> sets;
+    for (const auto& family : pitchedFamilies()) {
+        sets.push_back(family.folder);
+    }
+    sets.insert(sets.end(), {"knocks", "sfx", "songs"});
+    return sets;
+}
+
+GeneratorReport generate(const GeneratorOptions& options, std::ostream& log) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<Job> jobs = plan(options);
+    std::vector<Outcome> outcomes(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex errorMutex;
+    const auto worker = [&] {
+        for (std::size_t i = next++; i < jobs.size() && !failed; i = next++) {
+            try {
+                outcomes[i] = jobs[i].run(options.outDir / jobs[i].file);
+            } catch (...) {
+                std::lock_guard lock(errorMutex);
+                if (!error) {
+                    error = std::current_exception();
+                }
+                failed = true;
+            }
+        }
+    };
+    unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(1, jobs.size())));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) {
+        pool.emplace_back(worker);
+    }
+    worker();
+    for (auto& thread : pool) {
+        thread.join();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    summarise(jobs, outcomes, log);
+    GeneratorReport report;
+    for (const auto& job : jobs) {
+        report.files.push_back(job.file);
+    }
+    std::sort(report.files.begin(), report.files.end());
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return report;
+}
+
+} // namespace Corvane::Velomir::Tools

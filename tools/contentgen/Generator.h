@@ -1,0 +1,30 @@
+#pragma once
+// The content generator: renders every synthesised clip of the game into an output folder, laid out
+// by resource path (piano/piano_40.wav, knock_light_fast/knock.wav, sfx/miss.wav, songs/song0.ogg).
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Corvane::Velomir::Tools {
+
+struct GeneratorOptions {
+    std::filesystem::path outDir;
+    std::filesystem::path scoresDir; // every *.json in it is a song
+    std::vector<std::string> only;   // set names to generate; empty: all of them
+    unsigned threads = 0;            // 0: one per hardware thread
+};
+
+struct GeneratorReport {
+    std::vector<std::string> files; // written, relative to outDir, sorted
+    double seconds = 0;             // wall time
+};
+
+// Set names in generation order: the pitched families ("piano"), "knocks", "sfx", "songs".
+std::vector<std::string> generatorSets();
+
+// Writes the clips and one summary line per set to `log`. Throws std::runtime_error on the first
+// failure (a bad score, an unwritable folder, an unknown set name).
+GeneratorReport generate(const GeneratorOptions& options, std::ostream& log);
+
+} // namespace Corvane::Velomir::Tools
