@@ -76,6 +76,7 @@ int RunGame(const Options& options) {
     session.fullscreen = options.fullscreen;
     session.control = options.control;
     session.autoplay = options.autoplay;
+    session.drawEveryFrame = options.stats;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +

@@ -8,6 +8,7 @@
 #include "control/ControlManager.h"
 #include "flow/GameManager.h"
 #include "flow/H_LevelManager.h"
+#include "notes/H_LongNote.h"
 #include "notes/H_NoteManager.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/CameraFader.h"
@@ -60,6 +61,7 @@ void GameSession::SetUpBackends() {
         RenderOptions render;
         render.headless = m_options.presentation == Presentation::Offscreen;
         render.window.fullscreen = m_options.fullscreen;
+        render.drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
         renderSystem = &engine.addSubsystem<RenderSystem>(engine, render);
     }
     auto& input = engine.addSubsystem<InputSystem>();
@@ -124,7 +126,10 @@ void GameSession::AddAutoPilot() {
         SceneObject* focus = scheduler ? scheduler->m_currentFocus.get() : nullptr;
         if (!focus || !focus->activeInHierarchy())
             return false;
-        world = focus->transform().position();
+        // On a trail the marker waits at the head; the pilot flies the point it must eat next.
+        auto* longNote = focus->getComponentInParent<Notes::H_LongNote>();
+        world = longNote && !longNote->positions.empty() ? longNote->positions.front()
+                                                         : focus->transform().position();
         return true;
     };
 }
@@ -195,7 +200,11 @@ LevelOutcome GameSession::Outcome() const {
 
 bool GameSession::SaveScreenshot(const std::string& file) {
     auto* render = m_engine->subsystem<RenderSystem>();
-    return render && render->saveScreenshot(file);
+    if (!render)
+        return false;
+    if (!render->options().drawEveryFrame)
+        render->renderNow();
+    return render->saveScreenshot(file);
 }
 
 std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t frames, double wallSeconds) {

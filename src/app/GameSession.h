@@ -25,6 +25,8 @@ struct SessionOptions {
     std::string control; // "gyro", "stick" or empty (the saved setting)
     // The autoplay pilot flies every level.
     bool autoplay = false;
+    // Offscreen: draw every frame (for frame-time figures) rather than only the picture asked for.
+    bool drawEveryFrame = false;
 };
 
 struct LevelOutcome {

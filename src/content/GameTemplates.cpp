@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/Content.h"
+#include "content/FlightInterface.h"
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
 #include "control/ControlManager.h"
@@ -68,15 +69,12 @@ MeshPtr TrainerMesh(const glm::vec4& body, const glm::vec4& wing) {
     return mesh;
 }
 
+// The clips that exist; the sound manager itself reports a name it is asked for and lacks.
 template <std::size_t N> ClipList LoadClips(const char* const (&names)[N], const char* folder) {
     ClipList clips;
-    for (const char* name : names) {
-        auto clip = AudioClips::load(std::string(folder) + "/" + name);
-        if (clip)
+    for (const char* name : names)
+        if (auto clip = AudioClips::load(std::string(folder) + "/" + name))
             clips.push_back(clip);
-        else
-            Log::warning(std::string("Sound ") + folder + "/" + name + " is missing from the assets");
-    }
     return clips;
 }
 
@@ -154,6 +152,7 @@ void BuildFlightRig(SceneObject& root) {
     control.gyroController = &vehicles.addComponent<InputController::GyroController>();
     control.stickController = &vehicles.addComponent<InputController::StickController>();
     vehicles.addComponent<ScoreSystem::HealthSystem>();
+    BuildFlightInterface(ui, camera, vehicles);
     child(vehicles, "FlyerPlayership");
     SceneObject& player = child(vehicles, "RealFlyer");
     control.m_target = &player;

@@ -12,6 +12,7 @@
 #include "platform/render/MeshBuilders.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderScene.h"
+#include "platform/render/RenderSystem.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -92,9 +93,14 @@ void BuildGround(Engine& engine, const LevelContent& level) {
     auto heightAt = level.ground.height;
     float water = level.ground.waterLevel;
 
-    MeshPtr treeCone = Meshes::cone(7.0f, 18.0f, 7, look.foliage);
-    MeshPtr treeTop = Meshes::cone(5.0f, 12.0f, 7, mix(look.foliage, look.grassHigh, 0.3f));
-    MeshPtr treeTrunk = Meshes::cylinder(1.2f, 6.0f, 5, look.trunk);
+    // One tree, copied into each chunk's single forest mesh.
+    Mesh tree;
+    Meshes::append(tree, *Meshes::cylinder(1.2f, 6.0f, 5, look.trunk),
+                   glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
+    Meshes::append(tree, *Meshes::cone(7.0f, 18.0f, 7, look.foliage),
+                   glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
+    Meshes::append(tree, *Meshes::cone(5.0f, 12.0f, 7, mix(look.foliage, look.grassHigh, 0.3f)),
+                   glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
 
     SceneObject& groundRoot = engine.createObject("Ground");
     for (float cz = lo.y; cz < hi.y; cz += kChunk) {
@@ -127,10 +133,7 @@ void BuildGround(Engine& engine, const LevelContent& level) {
                     continue;
                 float s = random.range(0.7f, 1.4f);
                 glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
-                m = glm::scale(m, glm::vec3(s));
-                Meshes::append(*trees, *treeTrunk, glm::translate(m, glm::vec3(0, 3.0f, 0)));
-                Meshes::append(*trees, *treeCone, glm::translate(m, glm::vec3(0, 5.0f, 0)));
-                Meshes::append(*trees, *treeTop, glm::translate(m, glm::vec3(0, 14.0f, 0)));
+                Meshes::append(*trees, tree, glm::scale(m, glm::vec3(s)));
             }
             SceneObject& forest = engine.createObject("Trees", &chunk.transform());
             forest.addComponent<MeshRenderer>(trees, treeMaterial);
@@ -163,7 +166,9 @@ void BuildLevelScene(Engine& engine, int sceneIndex) {
         if (root->name() == "Flight")
             if (auto* camera = root->getComponentInChildren<Camera>(true))
                 camera->setSkyGradient(look.skyTop, look.skyHorizon, look.skyBottom);
-    BuildGround(engine, level);
+    // The ground is only looked at: a run that draws nothing (simulation) goes without it.
+    if (engine.subsystem<RenderSystem>())
+        BuildGround(engine, level);
 }
 } // namespace
 

@@ -50,9 +50,13 @@ void FlyerController::GameFinished() {
         animation->stop();
 }
 
-void FlyerController::synchronousTime() { startTask(SynchronousTime()); }
+void FlyerController::synchronousTime() {
+    startTask(SynchronousTime());
+}
 
-void FlyerController::DoFinish() { startTask(Finish()); }
+void FlyerController::DoFinish() {
+    startTask(Finish());
+}
 
 Task FlyerController::SynchronousTime() {
     while (autoSynchronousTime && !finished) {
@@ -69,6 +73,8 @@ void FlyerController::Synchronise() {
     if (!audioSource || !animation)
         return;
     AnimationState* state = animation->findState(animationClipStr);
+    if (!state)
+        state = animation->currentClipState();
     if (!state)
         return;
     if (!audioSource->isPlaying() && state->time > 10.0f && audioSource->clip()) {

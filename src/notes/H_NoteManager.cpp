@@ -15,6 +15,7 @@
 #include "notes/NotePatternController.h"
 #include "notes/NoteUtility.h"
 #include "platform/anim/Animation.h"
+#include "platform/anim/AnimationClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -165,14 +166,21 @@ void H_NoteManager::StartFly() {
 
 void H_NoteManager::M_OnDebug(const std::string& animationName, int songIndex) {
     m_songIndex = songIndex;
-    if (preFlightComponent) {
+    Animation* path = preFlightComponent ? preFlightComponent->myAnimation.get() : nullptr;
+    if (preFlightComponent)
         preFlightComponent->sceneAnimName = animationName;
-        if (Animation* path = preFlightComponent->myAnimation.get())
-            if (AnimationState* state = path->findState(animationName)) {
-                path->setClip(state->clip());
-                if (TTAnim)
-                    TTAnim->setClip(state->clip());
-            }
+    std::shared_ptr<AnimationClip> clip;
+    if (AnimationState* state = path ? path->findState(animationName) : nullptr)
+        clip = state->clip();
+    else if (AnimationState* own = TTAnim ? TTAnim->findState(animationName) : nullptr)
+        clip = own->clip();
+    if (clip) {
+        if (path)
+            path->setClip(clip);
+        if (TTAnim)
+            TTAnim->setClip(clip);
+    } else {
+        Log::warning("Debug flight: no path named " + animationName);
     }
     SetSong(songIndex);
 }

@@ -69,7 +69,7 @@ void NodeRing::UpdatePos(const std::vector<glm::vec3>& positions) {
         // Eating: r points are gone; the head ring goes with the first, ring k with the 4k-th.
         int r = m_maxCount - count;
         m_currentFirstIndex = r - 1;
-        if (r % ringOffset == 0)
+        if (r == 1 || r % ringOffset == 0)
             HideRing(r / ringOffset);
         return;
     }

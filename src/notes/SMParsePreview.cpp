@@ -25,11 +25,13 @@ std::string Number(double value) {
 } // namespace
 
 std::string SMParseMain::PreviewText(const SongNote& note) {
-    return "Pos:" + std::to_string(note.pos) + "\nType:" + std::to_string(note.type) + "\nTime: " +
-           Number(note.time) + "\n Length:" + Number(note.length);
+    return "Pos:" + std::to_string(note.pos) + "\nType:" + std::to_string(note.type) +
+           "\nTime: " + Number(note.time) + "\n Length:" + Number(note.length);
 }
 
-void SMParseMain::awake() { _as = object().getComponent<AudioSource>(); }
+void SMParseMain::awake() {
+    _as = object().getComponent<AudioSource>();
+}
 
 void SMParseMain::start() {
     aha.clear();

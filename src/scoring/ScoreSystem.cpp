@@ -1,5 +1,7 @@
 #include "scoring/ScoreSystem.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -60,7 +62,8 @@ void ScoreSystem::ResetUIAndData() {
     SetValueText(m_completionText, "0%");
     SetValueText(m_crystalText, "x0");
     // The headings stay as they are; only the figures and the stamp wait for the count-up.
-    for (const auto* text : {&m_totalScoreText, &m_hitsText, &m_comboText, &m_completionText, &m_crystalText})
+    for (const auto* text :
+         {&m_totalScoreText, &m_hitsText, &m_comboText, &m_completionText, &m_crystalText, &m_levelText})
         SetShown(*text ? &(*text)->object() : nullptr, false);
     SetShown(m_levelImg ? &m_levelImg->object() : nullptr, false);
 }
@@ -79,6 +82,25 @@ void ScoreSystem::DisplayResult(int hits, int combo, int addition, bool success)
     // No revive video is owed, so nothing stands between the result and its crystals.
     m_adCompleted = true;
     ComputeResult();
+    ShowFigures();
+}
+
+void ScoreSystem::ShowFigures() {
+    char completion[32];
+    std::snprintf(completion, sizeof completion, "%.2f%%", static_cast<double>(m_completion));
+    SetValueText(m_totalScoreText, std::to_string(m_totalScore));
+    SetValueText(m_hitsText, std::to_string(m_hits));
+    SetValueText(m_comboText, std::to_string(m_combo));
+    SetValueText(m_completionText, completion);
+    SetValueText(m_crystalText, "x" + std::to_string(m_crystalNum));
+    SetValueText(m_levelText, std::string(ToString(m_scoreLevel)));
+    for (const auto* text : {&m_totalScoreText, &m_hitsText, &m_comboText, &m_completionText, &m_levelText})
+        SetShown(*text ? &(*text)->object() : nullptr, true);
+    // Crystals are paid only for a completed level.
+    SetShown(m_crystalText ? &m_crystalText->object() : nullptr, m_success);
+    SetShown(m_detailsPanel.get(), true);
+    if (m_levelImg && m_scoreLevelIndex >= 0 && m_scoreLevelIndex < static_cast<int>(m_levelSprites.size()))
+        SetShown(&m_levelImg->object(), true);
 }
 
 void ScoreSystem::ComputeResult() {

@@ -93,6 +93,8 @@ public:
     Platform::Ref<Platform::Text> m_comboText;
     Platform::Ref<Platform::Text> m_completionText;
     Platform::Ref<Platform::Text> m_crystalText;
+    // The grade in letters, for a result screen without stamp pictures.
+    Platform::Ref<Platform::Text> m_levelText;
 
 protected:
     void onDisable() override;
@@ -101,6 +103,9 @@ private:
     friend class ScoreSystemTestPeer;
 
     void ComputeResult();
+    // The figures as they stand once counted up (the count-up animations come with the result
+    // screen).
+    void ShowFigures();
     void LoadReasonLevelContent();
     static void SetValueText(const Platform::Ref<Platform::Text>& text, std::string value);
     static void SetShown(Platform::SceneObject* object, bool shown);

@@ -18,7 +18,8 @@ using namespace Platform;
 using Testing::EngineTest;
 
 std::shared_ptr<const AudioClip> Tone(const std::string& name, double seconds) {
-    return AudioClip::fromSamples(name, 1, 8000, std::vector<float>(static_cast<std::size_t>(seconds * 8000), 0.1f));
+    return AudioClip::fromSamples(name, 1, 8000,
+                                  std::vector<float>(static_cast<std::size_t>(seconds * 8000), 0.1f));
 }
 
 int SourcesOn(const SceneObject& object) {

@@ -48,7 +48,8 @@ protected:
     }
     // Silence of that length, at a low rate to keep it small.
     static std::shared_ptr<const AudioClip> Song(const std::string& name, double seconds) {
-        return AudioClip::fromSamples(name, 1, 8000, std::vector<float>(static_cast<std::size_t>(seconds * 8000)));
+        return AudioClip::fromSamples(name, 1, 8000,
+                                      std::vector<float>(static_cast<std::size_t>(seconds * 8000)));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "notes/Focus.h"
 #include "notes/NodeRing.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace Corvane::Velomir::Notes {
 namespace {
@@ -47,6 +48,13 @@ TEST_F(LongNoteTest, TrailBuiltInFullWhenPlacedTwoSecondsAheadIsEatenWhole) {
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(trail.ball->activeSelf()); // the head was eaten at its time
     EXPECT_FALSE(manager->m_focus->Shown());
+    // With one point left the completion bursts go off on it.
+    ASSERT_TRUE(FlyUntil([&] { return trail.positions.size() == 1; }, 2.0));
+    for (auto* burst : {trail.noteParticle1.get(), trail.noteParticle2.get()}) {
+        EXPECT_TRUE(burst->isPlaying());
+        EXPECT_NEAR(glm::length(burst->transform().position() - built[4]), 0.0f, 1e-3f);
+    }
+    EXPECT_TRUE(reports.empty());
     ASSERT_TRUE(FlyUntil([&] { return !reports.empty(); }, 3.0));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].report.kind, Kind::LongNoteAddition);

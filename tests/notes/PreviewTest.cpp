@@ -40,8 +40,9 @@ protected:
 
 TEST_F(PreviewTest, ShowsEachNoteWhenItFallsDueAndAtMostOneAFrame) {
     // 120 beats a minute: a 2 s measure. A tap at 0, a chord of two taps at 2.5, a 1 s hold at 3.0.
-    build(Chart("120.000", "0.000", {"1000", "0000", "0000", "0000", ",", "0000", "0110", "2000", "0000", ",",
-                                     "3000", "0000", "0000", "0000"}));
+    build(Chart("120.000", "0.000",
+                {"1000", "0000", "0000", "0000", ",", "0000", "0110", "2000", "0000", ",", "3000", "0000",
+                 "0000", "0000"}));
     engine.runFor(1.0);
     EXPECT_EQ(preview->fileTagNameToFunction.at("BPMS"), "0");
     EXPECT_TRUE(song->isPlaying());
@@ -70,13 +71,15 @@ TEST_F(PreviewTest, ShowsEachNoteWhenItFallsDueAndAtMostOneAFrame) {
     EXPECT_NEAR(changes[1].at - changes[0].at, frame, 1e-9) << "the chord's second note a frame later";
     for (auto [change, due] : {std::pair{changes[0], 2.5}, std::pair{changes[2], 3.0}}) {
         EXPECT_GE(change.at, startTime + due) << change.text;
-        EXPECT_LT(change.at - frame, startTime + due) << "shown in the first frame it is due: " << change.text;
+        EXPECT_LT(change.at - frame, startTime + due)
+            << "shown in the first frame it is due: " << change.text;
     }
     EXPECT_TRUE(preview->aha.empty());
 }
 
 TEST_F(PreviewTest, ARejectedOrMissingChartShowsNothingButStillPlays) {
-    for (std::optional<std::string> chart : {std::optional<std::string>(), std::optional<std::string>("#TITLE:x;\r\n")}) {
+    for (std::optional<std::string> chart :
+         {std::optional<std::string>(), std::optional<std::string>("#TITLE:x;\r\n")}) {
         build(chart);
         engine.runFor(0.5);
         EXPECT_TRUE(preview->aha.empty());

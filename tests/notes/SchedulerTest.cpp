@@ -7,6 +7,7 @@
 #include "NoteEngineFixture.h"
 #include "notes/H_NotePool.h"
 #include "notes/NotePatternController.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -259,6 +260,35 @@ TEST_F(NoteEngineTest, SongWithoutNotesStartsNothing) {
     EXPECT_FALSE(m.m_calcNote.running());
     EXPECT_FALSE(m.audioSong->isPlaying());
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(NoteEngineTest, DebugModeFliesTheScenesPathAndSongFromASetPoint) {
+    engine.registerScene("H_Test4", [](Platform::Engine&) {});
+    engine.loadSceneNow("H_Test4");
+    engine.createObject("NoteLoader").addComponent<H_NoteLoader>();
+    Platform::SceneObject& cam = engine.createObject("Camera");
+    auto& camera = cam.addComponent<Platform::Camera>();
+    camera.setMain();
+    camera.layerCullDistances.fill(500.0f);
+    H_NoteManager* m = nullptr;
+    {
+        // Switched on as an author would, before the scheduler wakes.
+        Platform::Engine::ConstructionScope scope(engine);
+        m = engine.instantiate("NoteManager")->getComponent<H_NoteManager>();
+        m->isDebug = true;
+        m->test_startTime = 30.0f;
+    }
+    EXPECT_EQ(m->m_songIndex, 0);
+    EXPECT_EQ(m->preFlightComponent->sceneAnimName, "H_Test4");
+    ASSERT_FALSE(m->notes.empty());
+    engine.frame();
+    EXPECT_FLOAT_EQ(camera.layerCullDistances[10], 15.0f);
+    EXPECT_FLOAT_EQ(camera.layerCullDistances[0], 0.0f);
+    EXPECT_NEAR(m->audioSong->time(), 30.0, 1e-6);
+    EXPECT_TRUE(H_NoteLoader::GetAC(m->notes[0].noteSoundType, m->notes[0].note));
+    runSeconds(5.0);
+    // The author starts the song; the flight alone does not.
+    EXPECT_FALSE(m->audioSong->isPlaying());
 }
 
 } // namespace

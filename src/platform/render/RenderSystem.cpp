@@ -108,7 +108,8 @@ void RenderSystem::pollInput(Engine& engine) {
 }
 
 void RenderSystem::render(Engine&) {
-    drawFrame();
+    if (m_options.drawEveryFrame)
+        drawFrame();
 }
 
 void RenderSystem::renderNow() {

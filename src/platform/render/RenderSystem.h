@@ -35,6 +35,10 @@ struct RenderOptions {
     // Multisampling of the frame: -1 picks 4 with a window on a GPU, none headless or on a CPU
     // rasteriser.
     int samples = -1;
+    // Draw in every frame's render step. Headless runs that only want a picture at the end turn it
+    // off and call renderNow() before reading the frame: software rasterising every frame would
+    // cost far more than the game itself.
+    bool drawEveryFrame = true;
 };
 
 // Pixels of a frame, rows bottom first (as screen points count them), 4 bytes per pixel.

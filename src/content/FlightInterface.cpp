@@ -1,0 +1,162 @@
+#include "content/FlightInterface.h"
+
+#include "control/Joystick.h"
+#include "control/StickController.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilders.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "scoring/HealthSystem.h"
+#include "scoring/ScoreSystem.h"
+
+namespace Corvane::Velomir::Content {
+
+using namespace Platform;
+
+namespace {
+const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const glm::vec4 kGold{1.0f, 0.84f, 0.35f, 1.0f};
+const glm::vec4 kPanel{0.08f, 0.12f, 0.22f, 0.78f};
+
+RectTransform& rect(SceneObject& object, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    auto* r = object.getComponent<RectTransform>();
+    if (!r)
+        r = &object.addComponent<RectTransform>();
+    r->place(anchor, position, size);
+    return *r;
+}
+
+SceneObject& child(SceneObject& parent, const char* name) {
+    return parent.engine().createObject(name, &parent.transform());
+}
+
+Text& text(SceneObject& object, const std::string& value, int size, const glm::vec4& color,
+           TextAnchor alignment = TextAnchor::MiddleCenter) {
+    Text& t = object.addComponent<Text>(value);
+    t.setFontSize(size);
+    t.setColor(color);
+    t.alignment = alignment;
+    t.wrap = false;
+    return t;
+}
+
+// A caption and its figure, one row of the result panel.
+Text& resultRow(SceneObject& panel, const char* name, const char* term, float y) {
+    SceneObject& row = child(panel, name);
+    rect(row, {0.5f, 1.0f}, {0.0f, y}, {520.0f, 44.0f});
+    SceneObject& caption = child(row, "Caption");
+    rect(caption, {0.0f, 0.5f}, {130.0f, 0.0f}, {260.0f, 44.0f});
+    text(caption, Localization::translate(term), 28, kWhite, TextAnchor::MiddleLeft);
+    SceneObject& figure = child(row, "Value");
+    rect(figure, {1.0f, 0.5f}, {-130.0f, 0.0f}, {260.0f, 44.0f});
+    return text(figure, "0", 30, kGold, TextAnchor::MiddleRight);
+}
+} // namespace
+
+void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles) {
+    rect(ui, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
+    Canvas& canvas = ui.addComponent<Canvas>();
+    canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas.referenceResolution = {1280.0f, 720.0f};
+    (void)camera;
+
+    // Pause: two bars on a round button, top right.
+    SceneObject& pause = *ui.find("PauseBtn");
+    rect(pause, {1.0f, 1.0f}, {-60.0f, -60.0f}, {76.0f, 76.0f});
+    Image& pauseBack = pause.addComponent<Image>();
+    pauseBack.sprite = Texture::softCircle(128, 0.9f);
+    pauseBack.setColor({0.1f, 0.16f, 0.3f, 0.6f});
+    pause.addComponent<Button>();
+    for (float x : {-10.0f, 10.0f}) {
+        SceneObject& bar = child(pause, "Bar");
+        rect(bar, {0.5f, 0.5f}, {x, 0.0f}, {10.0f, 34.0f});
+        Image& image = bar.addComponent<Image>();
+        image.setColor(kWhite);
+        image.raycastTarget = false;
+    }
+
+    // The combo: caption with the count below it (its first child), right of centre so that the
+    // next ring stays clear.
+    SceneObject& combo = *ui.find("ComboTitle");
+    rect(combo, {1.0f, 0.5f}, {-150.0f, 130.0f}, {240.0f, 40.0f});
+    text(combo, "COMBO", 26, kGold);
+    SceneObject& count = ui.engine().createObject("Count", &combo.transform());
+    rect(count, {0.5f, 0.5f}, {0.0f, -52.0f}, {240.0f, 70.0f});
+    text(count, "x0", 54, kWhite);
+
+    // Invincibility: a thin bar at the bottom that runs down with the protected time.
+    auto& health = *vehicles.getComponent<ScoreSystem::HealthSystem>();
+    SceneObject& bar = child(ui, "Invincible");
+    rect(bar, {0.5f, 0.0f}, {0.0f, 40.0f}, {420.0f, 14.0f});
+    Image& track = bar.addComponent<Image>();
+    track.setColor({0.1f, 0.16f, 0.3f, 0.55f});
+    track.raycastTarget = false;
+    Slider& slider = bar.addComponent<Slider>();
+    slider.setInteractable(false);
+    SceneObject& fill = child(bar, "Fill");
+    RectTransform& fillRect = fill.addComponent<RectTransform>();
+    fillRect.stretch();
+    Image& fillImage = fill.addComponent<Image>();
+    fillImage.setColor({0.55f, 0.9f, 1.0f, 0.9f});
+    fillImage.raycastTarget = false;
+    slider.setFillRect(&fillRect);
+    SceneObject& label = child(bar, "Label");
+    rect(label, {0.5f, 1.0f}, {0.0f, 18.0f}, {420.0f, 26.0f});
+    text(label, Localization::translate("invincible"), 20, kWhite);
+    health.rapidUI = &bar;
+    health.invincibleProgress = &slider;
+
+    // The soft edge glow of invincibility, drawn over the view.
+    SceneObject& glow = child(camera.object(), "EdgeGlow");
+    auto glowMaterial = Material::create("Velomir/Vignette");
+    // A thin, soft rim: the glow tells the player they are shielded without framing the view.
+    glowMaterial->setColor("_Color", {0.45f, 0.8f, 1.0f, 0.45f});
+    glowMaterial->setFloat("_Softness", 0.2f);
+    health.edgeEffect = &glow.addComponent<MeshRenderer>(Meshes::screenQuad(), glowMaterial);
+
+    // The on-screen stick (stick control): a ring with a knob, bottom left until a finger moves it.
+    SceneObject& stickObject = child(ui, "Joystick");
+    rect(stickObject, {0.0f, 0.0f}, {170.0f, 170.0f}, {220.0f, 220.0f});
+    Image& stickBack = stickObject.addComponent<Image>();
+    stickBack.sprite = Texture::softCircle(128, 0.75f);
+    stickBack.setColor({0.1f, 0.16f, 0.3f, 0.45f});
+    SceneObject& knob = child(stickObject, "Knob");
+    RectTransform& knobRect = rect(knob, {0.5f, 0.5f}, {0.0f, 0.0f}, {84.0f, 84.0f});
+    Image& knobImage = knob.addComponent<Image>();
+    knobImage.sprite = Texture::softCircle(128, 0.9f);
+    knobImage.setColor({1.0f, 1.0f, 1.0f, 0.85f});
+    knobImage.raycastTarget = false;
+    auto& joystick = stickObject.addComponent<InputController::Joystick>();
+    joystick.mJoystickGraphic = &knobRect;
+    if (auto* stick = vehicles.getComponent<InputController::StickController>())
+        stick->m_joystick = &joystick;
+
+    // The result: a panel of figures in the middle of the view.
+    SceneObject& result = *ui.find("ResultUI");
+    rect(result, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
+    auto& score = *result.getComponent<ScoreSystem::ScoreSystem>();
+    SceneObject& panel = child(result, "Details");
+    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 420.0f});
+    Image& panelImage = panel.addComponent<Image>();
+    panelImage.setColor(kPanel);
+    SceneObject& grade = child(panel, "Grade");
+    rect(grade, {0.5f, 1.0f}, {0.0f, -60.0f}, {300.0f, 90.0f});
+    score.m_levelText = &text(grade, "", 80, kGold);
+    score.m_totalScoreText = &resultRow(panel, "TotalScore", "resultScore", -140.0f);
+    score.m_hitsText = &resultRow(panel, "Hits", "resultHits", -190.0f);
+    score.m_comboText = &resultRow(panel, "Combo", "resultCombo", -240.0f);
+    score.m_completionText = &resultRow(panel, "Completion", "resultCompletion", -290.0f);
+    score.m_crystalText = &resultRow(panel, "Crystals", "resultCrystals", -340.0f);
+    score.m_detailsPanel = &panel;
+}
+
+} // namespace Corvane::Velomir::Content
