@@ -20,7 +20,9 @@ endfunction()
 
 # One GoogleTest executable per test folder, registered with CTest.
 function(velomir_test target dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  # GL_DRIVER: the tests load the system's GL driver (Mesa), whose allocations LeakSanitizer cannot
+  # attribute once the driver is unloaded at exit; leak checking is off for them alone.
+  cmake_parse_arguments(ARG "GL_DRIVER" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -36,6 +38,11 @@ function(velomir_test target dir)
   if(TARGET velomir_content_generated)
     add_dependencies(${target} velomir_content_generated)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen")
+  # SDL's drivers for tests (no display, no sound card) are chosen in tests/support.
+  if(ARG_GL_DRIVER)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()

@@ -1,9 +1,20 @@
 #include "support/EngineTest.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace Corvane::Velomir::Testing {
+
+namespace {
+// Tests run without a display or a sound card: SDL's offscreen video (Mesa draws it) and its dummy
+// audio device, unless the environment asks for others.
+const bool g_driversChosen = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+} // namespace
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
