@@ -22,7 +22,8 @@ endfunction()
 function(velomir_test target dir)
   # GL_DRIVER: the tests load the system's GL driver (Mesa), whose allocations LeakSanitizer cannot
   # attribute once the driver is unloaded at exit; leak checking is off for them alone.
-  cmake_parse_arguments(ARG "GL_DRIVER" "" "DEPS" ${ARGN})
+  # SERIAL: the tests measure real time and must not share the machine with other tests.
+  cmake_parse_arguments(ARG "GL_DRIVER;SERIAL" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -42,6 +43,8 @@ function(velomir_test target dir)
   if(ARG_GL_DRIVER)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  elseif(ARG_SERIAL)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
   endif()

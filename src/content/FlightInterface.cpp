@@ -2,6 +2,7 @@
 
 #include "control/Joystick.h"
 #include "control/StickController.h"
+#include "flow/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
+#include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -60,7 +62,87 @@ Text& resultRow(SceneObject& panel, const char* name, const char* term, float y)
     rect(figure, {1.0f, 0.5f}, {-130.0f, 0.0f}, {260.0f, 44.0f});
     return text(figure, "0", 30, kGold, TextAnchor::MiddleRight);
 }
+// A labelled button; `action` runs on click.
+Button& labelledButton(SceneObject& parent, const char* name, const std::string& label, glm::vec2 anchor,
+                       glm::vec2 position, const glm::vec4& color, std::function<void()> action) {
+    SceneObject& object = parent.find(name) ? *parent.find(name) : child(parent, name);
+    rect(object, anchor, position, {220.0f, 64.0f});
+    Image& back = object.addComponent<Image>();
+    back.setColor(color);
+    Button& button = object.addComponent<Button>();
+    button.onClick.addListener(std::move(action));
+    SceneObject& caption = child(object, "Label");
+    RectTransform& captionRect = caption.addComponent<RectTransform>();
+    captionRect.stretch();
+    Text& t = text(caption, label, 28, kWhite);
+    t.raycastTarget = false;
+    return button;
+}
+
+// A dimmed backdrop over the whole view and a panel in its middle, under `root`.
+SceneObject& menuPanel(SceneObject& root, glm::vec2 size) {
+    SceneObject& shade = child(root, "Shade");
+    shade.addComponent<RectTransform>().stretch();
+    shade.addComponent<Image>().setColor({0.0f, 0.0f, 0.0f, 0.35f});
+    SceneObject& panel = child(root, "Panel");
+    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    panel.addComponent<Image>().setColor(kPanel);
+    return panel;
+}
 } // namespace
+
+void BuildPauseMenu(SceneObject& returnUi) {
+    rect(returnUi, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
+    Canvas& canvas = returnUi.addComponent<Canvas>();
+    canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas.referenceResolution = {1280.0f, 720.0f};
+    canvas.sortingOrder = 10;
+    SceneObject& panel = menuPanel(returnUi, {560.0f, 300.0f});
+    SceneObject& title = child(panel, "Title");
+    rect(title, {0.5f, 1.0f}, {0.0f, -60.0f}, {500.0f, 60.0f});
+    text(title, Localization::translate("paused"), 40, kGold);
+    bool hasHome = returnUi.engine().hasScene("Home");
+    labelledButton(returnUi, "Continue", Localization::translate("continue"), {0.5f, 0.5f},
+                   {hasHome ? -130.0f : 0.0f, -60.0f}, {0.18f, 0.55f, 0.32f, 1.0f}, [] {
+                       if (GameManager::instance)
+                           GameManager::instance->HandleClick();
+                   });
+    // The home button stays the menu's child "Image", where the game manager looks for it. It shows
+    // only in a game that has a home screen to go back to.
+    returnUi.find("Image")->setActive(returnUi.engine().hasScene("Home"));
+    labelledButton(returnUi, "Image", Localization::translate("home"), {0.5f, 0.5f}, {130.0f, -60.0f},
+                   {0.25f, 0.32f, 0.55f, 1.0f}, [] {
+                       if (GameManager::instance)
+                           GameManager::instance->ReturnHome();
+                   });
+}
+
+void BuildPromptWindow(SceneObject& canvasObject) {
+    rect(canvasObject, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
+    Canvas& canvas = canvasObject.addComponent<Canvas>();
+    canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas.referenceResolution = {1280.0f, 720.0f};
+    canvas.sortingOrder = 20;
+    // The window's object is the canvas's first child (the game manager finds it there); closing it
+    // hides everything of the prompt.
+    SceneObject& windowObject = *canvasObject.children().front();
+    auto* window = windowObject.getComponent<PromptWindow>();
+    windowObject.addComponent<RectTransform>().stretch();
+    SceneObject& panel = menuPanel(windowObject, {620.0f, 300.0f});
+    SceneObject& message = child(panel, "Message");
+    rect(message, {0.5f, 1.0f}, {0.0f, -80.0f}, {560.0f, 100.0f});
+    Text& prompt = text(message, "", 30, kWhite);
+    prompt.wrap = true;
+    window->promptText = &prompt;
+    window->confirmButton =
+        &labelledButton(panel, "Confirm", Localization::translate("confirm"), {0.5f, 0.0f}, {130.0f, 70.0f},
+                        {0.18f, 0.55f, 0.32f, 1.0f}, [window] { window->Confirm(); })
+             .object();
+    window->cancelButton =
+        &labelledButton(panel, "Cancel", Localization::translate("cancel"), {0.5f, 0.0f}, {-130.0f, 70.0f},
+                        {0.45f, 0.2f, 0.22f, 1.0f}, [window] { window->Cancel(); })
+             .object();
+}
 
 void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles) {
     rect(ui, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});

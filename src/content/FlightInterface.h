@@ -14,4 +14,11 @@ namespace Corvane::Velomir::Content {
 void BuildFlightInterface(Platform::SceneObject& ui, Platform::Camera& camera,
                           Platform::SceneObject& vehicles);
 
+// The pause menu under the rig's "ReturnUI": a continue button and the home button ("Image").
+void BuildPauseMenu(Platform::SceneObject& returnUi);
+
+// The prompt window's look under the game manager's "Canvas": the first child carries the
+// PromptWindow; its message and buttons are built here and wired to it.
+void BuildPromptWindow(Platform::SceneObject& canvas);
+
 } // namespace Corvane::Velomir::Content

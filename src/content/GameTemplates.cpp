@@ -91,6 +91,7 @@ void BuildGameManager(SceneObject& root) {
 
     SceneObject& canvas = child(root, "Canvas");
     child(canvas, "PromptWindow").addComponent<PromptWindow>();
+    BuildPromptWindow(canvas);
     canvas.setActive(false);
 }
 
@@ -145,6 +146,7 @@ void BuildFlightRig(SceneObject& root) {
 
     SceneObject& returnUi = child(root, "ReturnUI");
     child(returnUi, "Image");
+    BuildPauseMenu(returnUi);
     returnUi.setActive(false);
 
     SceneObject& vehicles = child(root, "Vehicles");

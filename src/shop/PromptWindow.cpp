@@ -1,6 +1,7 @@
 #include "shop/PromptWindow.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Text.h"
 
 namespace Corvane::Velomir {
 
@@ -13,6 +14,12 @@ void PromptWindow::Build(const std::string& prompt, Action onConfirm, Action onC
     m_showCancel = showCancel;
     m_showConfirm = showConfirm;
     m_open = true;
+    if (promptText)
+        promptText->setText(prompt);
+    if (confirmButton)
+        confirmButton->setActive(showConfirm);
+    if (cancelButton)
+        cancelButton->setActive(showCancel);
 }
 
 void PromptWindow::Confirm() {

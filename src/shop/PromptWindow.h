@@ -5,6 +5,11 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+
+namespace Corvane::Velomir::Platform {
+class Text;
+}
 
 namespace Corvane::Velomir {
 
@@ -22,6 +27,11 @@ public:
     bool showsCancel() const { return m_showCancel; }
     bool showsConfirm() const { return m_showConfirm; }
     bool isOpen() const { return m_open; }
+
+    // The window's look: its message and its two buttons (set by the template).
+    Platform::Ref<Platform::Text> promptText;
+    Platform::Ref<Platform::SceneObject> confirmButton;
+    Platform::Ref<Platform::SceneObject> cancelButton;
 
 private:
     void Close();
