@@ -34,7 +34,9 @@ void SoundManager::onDestroy() {
         soundMan = nullptr;
 }
 
-bool SoundManager::Ready() { return soundMan && soundMan->sfxAudio && soundMan->musicAudio && soundMan->musicAudio2; }
+bool SoundManager::Ready() {
+    return soundMan && soundMan->sfxAudio && soundMan->musicAudio && soundMan->musicAudio2;
+}
 
 std::shared_ptr<const AudioClip> SoundManager::FindClip(const ClipList& clips, std::string_view name) {
     for (const auto& clip : clips)
@@ -43,7 +45,8 @@ std::shared_ptr<const AudioClip> SoundManager::FindClip(const ClipList& clips, s
     return nullptr;
 }
 
-void SoundManager::Play(AudioSource& channel, const ClipList& pool, std::string_view name, bool loop, bool isMusic) {
+void SoundManager::Play(AudioSource& channel, const ClipList& pool, std::string_view name, bool loop,
+                        bool isMusic) {
     if (isMusic) {
         channel.setTime(0.0);
         channel.setVolume(1.0f);

@@ -48,7 +48,8 @@ protected:
 
 private:
     static bool Ready();
-    void Play(Platform::AudioSource& channel, const ClipList& pool, std::string_view name, bool loop, bool isMusic);
+    void Play(Platform::AudioSource& channel, const ClipList& pool, std::string_view name, bool loop,
+              bool isMusic);
     void Fade(Platform::AudioSource& channel, float fadeTime);
     Platform::Task FadeOut(Platform::Ref<Platform::AudioSource> channel, float fadeTime);
 };
