@@ -179,10 +179,32 @@ void SceneObject::setActive(bool active) {
     refreshActive(m_parent ? m_parent->m_activeInHierarchy : true);
 }
 
-void SceneObject::refreshActive(bool parentActive) {
-    // Flags first for the whole subtree, callbacks after, so that a callback sees a settled tree.
+namespace {
+// Scratch lists for refreshActive, one pair per nesting level (an enable or disable callback may
+// change another object's activity): activating and deactivating pooled objects in play then
+// allocates nothing.
+struct ActivityScratch {
+    std::vector<SceneObject*> stack;
     std::vector<SceneObject*> changed;
-    std::vector<SceneObject*> stack{this};
+};
+std::vector<std::unique_ptr<ActivityScratch>> g_activityScratch;
+std::size_t g_activityDepth = 0;
+} // namespace
+
+void SceneObject::refreshActive(bool parentActive) {
+    if (g_activityDepth == g_activityScratch.size())
+        g_activityScratch.push_back(std::make_unique<ActivityScratch>());
+    ActivityScratch& scratch = *g_activityScratch[g_activityDepth];
+    ++g_activityDepth;
+    struct Leave {
+        ~Leave() { --g_activityDepth; }
+    } leave;
+    std::vector<SceneObject*>& changed = scratch.changed;
+    std::vector<SceneObject*>& stack = scratch.stack;
+    changed.clear();
+    stack.clear();
+    stack.push_back(this);
+    // Flags first for the whole subtree, callbacks after, so that a callback sees a settled tree.
     bool first = true;
     while (!stack.empty()) {
         SceneObject* o = stack.back();
