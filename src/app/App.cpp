@@ -93,21 +93,24 @@ int RunGame(const Options& options) {
     auto timeUp = [&] {
         return options.seconds >= 0.0 && engine.time().unscaledTime + 1e-9 >= options.seconds;
     };
-    if (options.level) {
+    if (!options.demo) {
+        // Until the menus exist the game starts straight into a level: the one asked for, else the
+        // first.
+        int level = options.level.value_or(0);
         game.Boot();
-        if (!game.StartLevel(*options.level))
+        if (!game.StartLevel(level))
             return 1;
         bool reported = false;
         while (!game.quitRequested() && !timeUp()) {
             frame();
             LevelOutcome outcome = game.Outcome();
             if (outcome.finished && !reported) {
-                logOutcome(*options.level, outcome);
+                logOutcome(level, outcome);
                 reported = true;
             }
         }
     } else {
-        // Until the menus exist, the first scene shows what the engine can draw.
+        // What the engine can draw: lit shapes, a ring, a line, particles, texts, an image.
         engine.registerScene("Demo", [](Engine& e) { BuildDemoScene(e); });
         engine.loadSceneNow("Demo");
         while (!game.quitRequested() && !timeUp())
@@ -160,6 +163,7 @@ int Main(int argc, char** argv) {
         ->check(CLI::IsMember({"gyro", "stick"}));
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
     cli.add_flag("--stats", options.stats, "Print frame-time percentiles at exit");
+    cli.add_flag("--demo", options.demo, "Show the engine's demo scene instead of the game");
     cli.add_flag("--autoplay", options.autoplay,
                  "Let the autoplay pilot fly (through the emulated gyroscope)");
     cli.add_flag(

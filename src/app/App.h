@@ -19,6 +19,8 @@ struct Options {
     // Print frame-time percentiles at exit.
     bool stats = false;
     bool autoplay = false;
+    // Show the engine's demo scene instead of the game.
+    bool demo = false;
 };
 
 int Main(int argc, char** argv);
