@@ -1,6 +1,7 @@
 #include "platform/core/Task.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -13,7 +14,59 @@ namespace Corvane::Velomir::Platform {
 namespace {
 // Clocks are sums of frame steps; a wait of exactly N steps must end on the Nth frame.
 constexpr double kEpsilon = 1e-7;
+
+// Frames up to 4 KiB in 64-byte classes. Tasks live on the main thread only, so the lists need no
+// lock. Under AddressSanitizer every frame goes to the heap, so that a use after the end of a task
+// is still caught.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+std::vector<void*>& freeFrames(std::size_t sizeClass) {
+    static std::array<std::vector<void*>, kFrameClasses> lists;
+    return lists[sizeClass];
+}
+
+std::size_t frameClass(std::size_t size) {
+    return (size + kFrameClass - 1) / kFrameClass;
+}
 } // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+    std::size_t sizeClass = frameClass(size);
+    if (!kPoolFrames || sizeClass >= kFrameClasses)
+        return ::operator new(size);
+    auto& list = freeFrames(sizeClass);
+    if (list.empty())
+        return ::operator new(sizeClass* kFrameClass);
+    void* frame = list.back();
+    list.pop_back();
+    return frame;
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t sizeClass = frameClass(size);
+    if (!kPoolFrames || sizeClass >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto& list = freeFrames(sizeClass);
+    try {
+        list.push_back(frame);
+    } catch (...) {
+        ::operator delete(frame);
+    }
+}
 
 bool TaskHandle::running() const {
     return m_state && !m_state->finished;

@@ -55,6 +55,11 @@ public:
         TaskState* state = nullptr;
         std::exception_ptr error;
 
+        // Coroutine frames come from size-class free lists: the game starts a few tasks per note, and
+        // steady play should not reach the heap for them.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
