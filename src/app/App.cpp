@@ -124,7 +124,8 @@ int RunGame(const Options& options) {
     return 0;
 }
 
-int RunSimulation(int level, bool autoplay, std::uint64_t seed, const std::string& dataDir) {
+int RunSimulation(int level, bool autoplay, const std::string& control, std::uint64_t seed,
+                  const std::string& dataDir) {
     auto start = std::chrono::steady_clock::now();
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
@@ -133,6 +134,7 @@ int RunSimulation(int level, bool autoplay, std::uint64_t seed, const std::strin
     session.seed = seed;
     session.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
     session.autoplay = autoplay;
+    session.control = control;
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
@@ -181,6 +183,8 @@ int Main(int argc, char** argv) {
     simulate->add_option("--level", simLevel, "The level (0 to 9)")->required()->check(CLI::Range(0, 9));
     bool simAutoplay = false;
     simulate->add_flag("--autoplay", simAutoplay, "Let the autoplay pilot fly");
+    simulate->add_option("--control", options.control, "Steering: gyro or stick")
+        ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers");
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
 
@@ -192,7 +196,7 @@ int Main(int argc, char** argv) {
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
     if (simulate->parsed())
-        return RunSimulation(simLevel, simAutoplay, options.seed, options.dataDir);
+        return RunSimulation(simLevel, simAutoplay, options.control, options.seed, options.dataDir);
     return RunGame(options);
 }
 

@@ -26,7 +26,8 @@ struct Options {
 int Main(int argc, char** argv);
 int RunGame(const Options& options);
 // `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
-int RunSimulation(int level, bool autoplay, std::uint64_t seed, const std::string& dataDir);
+int RunSimulation(int level, bool autoplay, const std::string& control, std::uint64_t seed,
+                  const std::string& dataDir);
 
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();

@@ -9,7 +9,6 @@ namespace Corvane::Velomir::InputController {
 
 namespace {
 // Full deflection moves the accumulated input by this much per value.
-constexpr float kStickStep = 0.2f;
 } // namespace
 
 void StickController::awake() {
@@ -68,7 +67,7 @@ void StickController::MovePlyer(glm::vec2 dir) {
         target->transform().setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         return;
     }
-    const glm::vec2 increment = dir * kStickStep * m_controlManager->radiusRate;
+    const glm::vec2 increment = dir * k_StickStep * m_controlManager->radiusRate;
     m_controlManager->FollowStep(target->transform(), input, increment, m_Damping, k_ExpDampingCoef);
 }
 

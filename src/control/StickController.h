@@ -18,6 +18,8 @@ class Joystick;
 class StickController : public Platform::Component {
 public:
     static constexpr float k_ExpDampingCoef = 8.0f;
+    // Input gained per frame at full deflection (before radiusRate).
+    static constexpr float k_StickStep = 0.2f;
     // Bands along the right and top edges (pixels) that the stick leaves to other buttons.
     static constexpr float m_safeAreaHeight = 130.0f;
     static constexpr float m_safeAreaWidth = 130.0f;

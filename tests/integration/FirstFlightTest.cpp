@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include "app/GameSession.h"
+#include "control/GyroController.h"
+#include "control/Joystick.h"
+#include "control/StickController.h"
 #include "flow/GameManager.h"
 #include "notes/H_NoteManager.h"
 #include "notes/NoteToKeyBoardMap.h"
@@ -91,6 +94,30 @@ TEST(FirstFlight, EveryHitPlaysItsNotesClipInChartOrder) {
         if (started.name.starts_with("piano_"))
             played.push_back(started.name);
     EXPECT_EQ(played, expected);
+}
+
+TEST(FirstFlight, InStickModeThePilotDragsTheStick) {
+    TempDir data;
+    App::SessionOptions options;
+    options.presentation = App::Presentation::None;
+    options.dataDir = data.path().string();
+    options.autoplay = true;
+    options.control = "stick";
+    App::GameSession game(options);
+    game.Boot();
+    ASSERT_TRUE(game.StartLevel(0));
+    GameManager& gm = *GameManager::instance;
+    game.engine().runFor(30.0);
+    Platform::SceneObject* vehicles = gm.TTObj_InScene->find("Vehicles");
+    auto* stick = vehicles->getComponent<InputController::StickController>();
+    auto* gyro = vehicles->getComponent<InputController::GyroController>();
+    ASSERT_TRUE(stick && stick->m_joystick);
+    EXPECT_TRUE(stick->m_joystick->IsDragging()) << "a finger holds the stick";
+    EXPECT_FALSE(gyro->IsControlling()) << "tilt plays no part in stick mode";
+    App::LevelOutcome outcome = game.RunLevel(200.0);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.grade, "SSS");
+    EXPECT_EQ(outcome.longAddition, outcome.longMaxAddition);
 }
 
 TEST(FirstFlight, AScreenshotShowsTheSceneTheRingsAndThePlane) {
