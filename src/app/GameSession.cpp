@@ -144,7 +144,6 @@ bool GameSession::StartLevel(int index) {
         Log::info("Level " + std::to_string(index) + " is unlocked for this run");
         catalogue->levels[index].isUnlocked = true;
     }
-    m_level = index;
     m_failedAt.reset();
     return catalogue->StartLevel(index, GameManager::instance->GetSelectFlight(), 0, nullptr);
 }

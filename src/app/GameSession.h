@@ -80,7 +80,6 @@ private:
     SessionOptions m_options;
     std::unique_ptr<Platform::Engine> m_engine;
     std::optional<double> m_failedAt;
-    int m_level = 0;
 };
 
 // The outcome as the one JSON object `velomir simulate` prints.
