@@ -1,11 +1,13 @@
 #pragma once
-// The 88-key pitch table and the note-family names the game's note records use. Shared by the chart
+// The 88-key pitch table and the note-family check the game's note records need. Shared by the chart
 // tool and the content generator, so a clip written as piano/piano_40 is the one the game loads for c4.
 #include <array>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "notes/NoteSoundType.h"
 
 namespace Corvane::Velomir::Tools {
 
@@ -50,33 +52,10 @@ inline double keyFrequency(double key) {
     return 440.0 * std::pow(2.0, (key - 49.0) / 12.0);
 }
 
-// Note-family names in the order of their numeric values; 1 to 6 are the knocks.
-inline constexpr std::array<std::string_view, 16> kFamilyNames{
-    "pitch",
-    "knock_average_fast",
-    "knock_light_fast",
-    "knock_heavy_fast",
-    "knock_average_slow",
-    "knock_light_slow",
-    "knock_heavy_slow",
-    "pitch_string_slow_classic",
-    "pitch_string_fast_classic",
-    "pitch_clavichord_classic",
-    "pitch_clavichord_electric",
-    "pitch_string_fast_electric",
-    "pitch_string_slow_electric",
-    "pitch_pure_piano",
-    "pitch_knock",
-    "Timpani",
-};
-
+// A note-family name the game's note records accept ("pitch", "knock_light_fast", ...): the game's
+// own table decides.
 inline bool isFamily(std::string_view name) {
-    for (auto family : kFamilyNames) {
-        if (family == name) {
-            return true;
-        }
-    }
-    return false;
+    return Notes::NoteSoundTypeFromName(name).has_value();
 }
 
 } // namespace Corvane::Velomir::Tools
