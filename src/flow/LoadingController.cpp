@@ -32,7 +32,8 @@ void LoadingController::ShowLoading(bool show) {
         simpleLoadingObject->setActive(show);
 }
 
-Task LoadingController::LoadScene(std::string sceneName, std::function<void()> whenLoaded) {
+Task LoadingController::LoadScene(std::string sceneName, std::function<void()> beforeHiding,
+                                  std::function<void()> afterHiding) {
     ShowLoading(true);
     co_await Wait::nextFrame();
     // This game shows no interstitial adverts, but a load must still wait for one to close.
@@ -45,36 +46,27 @@ Task LoadingController::LoadScene(std::string sceneName, std::function<void()> w
     }
     while (!load->isDone)
         co_await Wait::nextFrame();
+    if (beforeHiding)
+        beforeHiding();
     ShowLoading(false);
-    if (whenLoaded)
-        whenLoaded();
+    if (afterHiding)
+        afterHiding();
 }
 
 Task LoadingController::LoadHomeScene(bool /*isReturningFromLevel*/, std::function<void()> callback) {
-    ShowLoading(true);
-    co_await Wait::nextFrame();
-    while (m_isShowInterstitialAd)
-        co_await Wait::nextFrame();
-    std::shared_ptr<SceneLoad> load = engine().loadSceneAsync("Home");
-    if (!load) {
-        ShowLoading(false);
-        co_return;
-    }
-    while (!load->isDone)
-        co_await Wait::nextFrame();
-    if (callback)
-        callback();
-    ShowLoading(false);
-    if (Camera* camera = Camera::main(engine()))
-        if (auto* fader = camera->object().getComponent<CameraFader>())
-            fader->fadeIn(fader->defaultDuration, true);
-    SoundManager::PlayMusic("adventures_in_magical");
+    // The caller's callback runs before the indicator goes; then the view and the music come back.
+    co_await LoadScene("Home", std::move(callback), [this] {
+        if (Camera* camera = Camera::main(engine()))
+            if (auto* fader = camera->object().getComponent<CameraFader>())
+                fader->fadeIn(fader->defaultDuration, true);
+        SoundManager::PlayMusic("adventures_in_magical");
+    });
 }
 
 void LoadingController::LoadShopScene(std::function<void()> callback) {
     std::string scene = (!isShopDay && callback) ? "Shop_rian" : "Shop";
     isShopDay = !isShopDay;
-    startTask(LoadScene(scene, [callback] {
+    startTask(LoadScene(scene, nullptr, [callback] {
         GameManager::SetCurrentState(GameManager::GameState::InShop);
         SoundManager::PlayMusic2("kashmir");
         if (callback)
@@ -84,7 +76,7 @@ void LoadingController::LoadShopScene(std::function<void()> callback) {
 
 void LoadingController::LoadLevelScene(const std::string& sceneName, const std::string& animationName,
                                        int flightIndex, int musicIndex, int sceneIndex) {
-    startTask(LoadScene(sceneName, [=] {
+    startTask(LoadScene(sceneName, nullptr, [=] {
         GameManager::instance->SetupGameplayAfterLevelLoaded(sceneName, animationName, flightIndex,
                                                              musicIndex, sceneIndex);
     }));

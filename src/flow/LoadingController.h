@@ -31,7 +31,10 @@ protected:
     void onDestroy() override;
 
 private:
-    Platform::Task LoadScene(std::string sceneName, std::function<void()> whenLoaded);
+    // Shows the indicator, waits for any advert, loads the scene, then calls `beforeHiding`, hides
+    // the indicator and calls `afterHiding`.
+    Platform::Task LoadScene(std::string sceneName, std::function<void()> beforeHiding,
+                             std::function<void()> afterHiding);
     void ShowLoading(bool show);
 };
 
