@@ -140,6 +140,7 @@ public:
 
     // --- progress
     void InitGame();
+    void ShowProgressNotice();
     void SaveGame();
     void AddCrystal(int num);
     void BuyFlight(int flightIndex);
