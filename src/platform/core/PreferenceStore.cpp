@@ -1,7 +1,6 @@
 #include "platform/core/PreferenceStore.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
+#include "platform/core/WallClock.h"
 
 namespace Corvane::Velomir::Platform {
 
@@ -103,7 +102,7 @@ std::string modifiedAt(const fs::path& file) {
 // Moves a file that cannot be used out of the way, with its WAL files, under a name no earlier
 // set-aside file has; nothing when the move failed (the file then stays where it is).
 std::optional<fs::path> setAside(const fs::path& file) {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const auto now = static_cast<std::time_t>(WallClock::current().unixSeconds());
     std::string base = file.string() + ".damaged-" + localStamp(now, "%Y%m%d-%H%M%S");
     for (int n = 1; n < 1000; ++n) {
         fs::path aside = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
@@ -435,7 +434,7 @@ void PreferenceStore::announce() {
 }
 
 bool PreferenceStore::retryWrites() {
-    m_lastRetry = realClockSeconds();
+    m_lastRetry = WallClock::current().seconds();
     if (m_mode == Mode::Memory || m_mode == Mode::Frozen)
         return true;
     if (m_mode == Mode::Degraded) {
@@ -540,7 +539,7 @@ void PreferenceStore::write(std::string_view key) {
     m_pending.emplace(key);
     if (m_mode == Mode::Writing)
         flush();
-    else if (realClockSeconds() - m_lastRetry >= kReopenInterval)
+    else if (WallClock::current().seconds() - m_lastRetry >= kReopenInterval)
         retryWrites();
 }
 
