@@ -68,6 +68,8 @@ public:
     void Frame();
     // The level's figures so far; `finished` once its result is shown.
     LevelOutcome Outcome() const;
+    // Notes of the running level judged so far (hit or missed).
+    int JudgedNotes() const;
     bool quitRequested() const;
 
     // Writes the last drawn frame; false when nothing was drawn.
