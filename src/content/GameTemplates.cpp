@@ -35,6 +35,7 @@
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
 #include "shop/PromptWindow.h"
+#include "shop/RayClick.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -132,6 +133,8 @@ void BuildFlightRig(SceneObject& root) {
     camera.setMain();
     auto& fader = realCamera.addComponent<CameraFader>();
     fader.initialColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    // Taps on the pause menu's 3D controls.
+    realCamera.addComponent<RayClick>();
     SceneObject& ui = child(realCamera, "VRCameraUI");
     child(ui, "PauseBtn");
     child(ui, "ComboTitle").addComponent<ScoreSystem::Combo>();

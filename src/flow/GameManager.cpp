@@ -27,6 +27,7 @@
 #include "scoring/ScoreSystem.h"
 #include "services/AnalyticsManager.h"
 #include "settings/Setting.h"
+#include "shop/H_UIClick.h"
 #include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir {
@@ -159,7 +160,8 @@ void GameManager::InitFlyer() {
             m_guide = guide->getComponent<NoviceGuide::Guide>();
     }
     m_ReturnUI = rig->find("ReturnUI");
-    m_ReturnHomeBtn = m_ReturnUI ? m_ReturnUI->find("Image") : nullptr;
+    if (SceneObject* home = m_ReturnUI ? m_ReturnUI->find("Image") : nullptr)
+        m_ReturnHomeBtn = home->getComponent<H_UIClick>();
     if (SceneObject* vehicles = rig->find("Vehicles")) {
         m_controlManager = vehicles->getComponent<InputController::ControlManager>();
         m_healthSystem = vehicles->getComponent<ScoreSystem::HealthSystem>();
@@ -277,6 +279,8 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
 
     rig->setActive(true);
     rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
+    if (m_ReturnHomeBtn)
+        m_ReturnHomeBtn->canChoose = true;
     rig->sendMessage("ChangeFlight", flightIndex, MessageOptions::DontRequireReceiver);
     if (auto* camera = rig->getComponentInChildren<Camera>(true))
         camera->farClip = FarClipForScene(engine().activeSceneName());
@@ -608,6 +612,10 @@ void GameManager::ReturnHome() {
     if (loadingController)
         startTask(loadingController->LoadHomeScene(true, [this] {
             UnloadNode();
+            // The home control disabled itself when tapped; the next pause offers it again.
+            if (m_ReturnUI)
+                if (auto* control = m_ReturnUI->getComponentInChildren<H_UIClick>(true))
+                    control->Init();
             if (m_ReturnUI)
                 m_ReturnUI->setActive(false);
         }));
@@ -621,6 +629,27 @@ void GameManager::ReturnHome() {
     runingLevel.reset();
     isPaused = false;
     engine().time().timeScale = 1.0f;
+}
+
+void GameManager::SwitchCameraOnShelf(float delay) {
+    if (m_cameraToShelfTweener.isActive())
+        return;
+    Camera* camera = Camera::main(engine());
+    if (!camera) {
+        Log::warning("No main camera to turn towards the shelf");
+        return;
+    }
+    TweenSystem& tweens = TweenSystem::of(engine());
+    if (cameraTowardShelf) {
+        m_cameraToShelfTweener = tweens.localRotate(camera->transform(), m_originRotate, 1.0f)
+                                     .setEase(Ease::InOutQuad)
+                                     .setDelay(delay)
+                                     .onComplete([this] { cameraTowardShelf = false; });
+    } else {
+        m_cameraToShelfTweener = tweens.localRotate(camera->transform(), m_shelfRotate, 1.0f)
+                                     .setEase(Ease::InOutQuad)
+                                     .onComplete([this] { cameraTowardShelf = true; });
+    }
 }
 
 void GameManager::SetGuideLevel(int sceneIndex, int musicIndex) {

@@ -4,6 +4,7 @@
 // when its length has elapsed or health runs out, and carries out what the player chooses after
 // the result (retry, next level, shop, home, revive). It also keeps the player's progress.
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ class H_NoteManager;
 }
 class LoadingController;
 class PromptWindow;
+class H_UIClick;
 
 class GameManager : public Platform::Component {
 public:
@@ -82,7 +84,7 @@ public:
     Platform::Ref<ScoreSystem::ScoreSystem> m_scoreSystem;
     Platform::Ref<NoviceGuide::Guide> m_guide;
     Platform::Ref<Platform::SceneObject> m_ReturnUI;
-    Platform::Ref<Platform::SceneObject> m_ReturnHomeBtn;
+    Platform::Ref<H_UIClick> m_ReturnHomeBtn;
     Platform::Ref<InputController::ControlManager> m_controlManager;
     Platform::Ref<ScoreSystem::HealthSystem> m_healthSystem;
     Platform::Ref<Platform::SceneObject> m_FlyerPlayership;
@@ -100,6 +102,10 @@ public:
     // When set the game manager is not kept across scene loads.
     bool Signed = false;
     bool firstEnter = false;
+    // The shop camera facing the room and facing the aeroplane shelf (Euler angles, degrees).
+    glm::vec3 m_originRotate{14.0f, -93.6f, -2.3f};
+    glm::vec3 m_shelfRotate{0.0f, -154.0f, -2.3f};
+    bool cameraTowardShelf = false;
 
     // --- progress
     int totalScore = 0;
@@ -137,6 +143,9 @@ public:
     void SetGuideLevel(int sceneIndex, int musicIndex);
     void EnterNoviceGuide();
     void CheckQuit();
+    // Turns the shop camera to the shelf, or back to the room after `delay` seconds; ignored
+    // while a turn is running.
+    void SwitchCameraOnShelf(float delay);
 
     // --- progress
     void InitGame();
