@@ -6,12 +6,12 @@
 
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
-#include "flow/H_PreFlight.h"
 #include "flow/LoadingController.h"
 #include "flow/SoundManager.h"
 #include "guide/Guide.h"
 #include "notes/H_NoteLoader.h"
 #include "notes/H_NoteManager.h"
+#include "notes/H_PreFlight.h"
 #include "notes/NoteUtility.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/CameraFader.h"
@@ -114,6 +114,8 @@ void GameManager::awake() {
         return;
     }
     instance = this;
+    Notes::NoteReporter::current = this;
+    ScoreSystem::ComboReporter::current = this;
     TweenSystem& tweens = TweenSystem::of(engine());
     tweens.setDefaultEase(Ease::Linear);
     tweens.init(120, 40);
@@ -134,6 +136,10 @@ void GameManager::awake() {
 void GameManager::onDestroy() {
     if (instance == this)
         instance = nullptr;
+    if (Notes::NoteReporter::current == this)
+        Notes::NoteReporter::current = nullptr;
+    if (ScoreSystem::ComboReporter::current == this)
+        ScoreSystem::ComboReporter::current = nullptr;
 }
 
 void GameManager::InitFlyer() {

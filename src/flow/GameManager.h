@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "notes/NoteReporter.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "scoring/ComboReporter.h"
 
 namespace Corvane::Velomir {
 
@@ -34,7 +36,9 @@ class LoadingController;
 class PromptWindow;
 class H_UIClick;
 
-class GameManager : public Platform::Component {
+class GameManager : public Platform::Component,
+                    public Notes::NoteReporter,
+                    public ScoreSystem::ComboReporter {
 public:
     enum class GameState {
         Loading = 0,
@@ -119,10 +123,11 @@ public:
     void ChangeScene(int sceneIndex, int flightIndex, int musicIndex);
     void SetupGameplayAfterLevelLoaded(const std::string& sceneName, const std::string& animationName,
                                        int flightIndex, int musicIndex, int sceneIndex);
-    void ScorePlus(int scores);
-    void LongNoteAddition(int addition, bool complete);
-    void MissNote(int count);
-    void RestoreHealth(int value);
+    void ScorePlus(int scores) override;
+    void LongNoteAddition(int addition, bool complete) override;
+    void MissNote(int count) override;
+    void RestoreHealth(int value) override;
+    bool IsGuideLevel() const override { return isGuideLevel; }
     void SetInvincible(bool enable, float duration);
     void LockAxis(bool x, bool y);
     void CancelAxisLock();
