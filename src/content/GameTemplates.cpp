@@ -5,6 +5,7 @@
 #include "content/FlightInterface.h"
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
+#include "content/ShopRooms.h"
 #include "control/ControlManager.h"
 #include "control/GyroController.h"
 #include "control/StickController.h"
@@ -238,6 +239,7 @@ void RegisterTemplates(Engine& engine) {
 void RegisterGame(Engine& engine) {
     RegisterTemplates(engine);
     RegisterLevelScenes(engine);
+    RegisterShopScenes(engine);
 }
 
 } // namespace Corvane::Velomir::Content

@@ -7,6 +7,7 @@
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
 #include "flow/LoadingController.h"
+#include "flow/PromptView.h"
 #include "flow/SoundManager.h"
 #include "guide/Guide.h"
 #include "notes/H_NoteLoader.h"
@@ -27,8 +28,6 @@
 #include "scoring/ScoreSystem.h"
 #include "services/AnalyticsManager.h"
 #include "settings/Setting.h"
-#include "shop/H_UIClick.h"
-#include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir {
 
@@ -56,6 +55,16 @@ void useClip(SceneObject& object, const std::string& animationName) {
         animation->setClip(state->clip());
     else
         Log::error("'" + object.name() + "' has no animation named " + animationName);
+}
+
+// The pause menu's home control disables itself when tapped; "Init" makes it choosable again. It is
+// called on the component directly: the menu is inactive when this happens, and messages reach only
+// active objects.
+void MakeChoosable(SceneObject* control) {
+    if (!control)
+        return;
+    for (const auto& component : control->components())
+        component->receive("Init");
 }
 
 AudioSource* audioOf(SceneObject* object) {
@@ -128,7 +137,8 @@ void GameManager::awake() {
     if (SceneObject* canvas = object().find("Canvas")) {
         m_canvas = canvas;
         if (!canvas->children().empty())
-            m_promptWindow = canvas->children().front()->getComponent<PromptWindow>();
+            if (auto* view = canvas->children().front()->getComponent<PromptView>())
+                m_promptWindow = dynamic_cast<Component*>(view);
     }
     CheckAdRewardDate();
 }
@@ -166,8 +176,7 @@ void GameManager::InitFlyer() {
             m_guide = guide->getComponent<NoviceGuide::Guide>();
     }
     m_ReturnUI = rig->find("ReturnUI");
-    if (SceneObject* home = m_ReturnUI ? m_ReturnUI->find("Image") : nullptr)
-        m_ReturnHomeBtn = home->getComponent<H_UIClick>();
+    m_ReturnHomeBtn = m_ReturnUI ? m_ReturnUI->find("Image") : nullptr;
     if (SceneObject* vehicles = rig->find("Vehicles")) {
         m_controlManager = vehicles->getComponent<InputController::ControlManager>();
         m_healthSystem = vehicles->getComponent<ScoreSystem::HealthSystem>();
@@ -197,7 +206,8 @@ void GameManager::CheckQuit() {
 void GameManager::OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
                              std::function<void()> onCancel, bool showCancel, bool showConfirm) {
     mPromptWindowShow = true;
-    if (!m_promptWindow) {
+    PromptView* window = promptWindow();
+    if (!window) {
         // Without a prompt window there is nobody to ask: a quit request quits at once.
         if (onConfirm && prompt == Localization::translate("exitGame"))
             onConfirm();
@@ -205,12 +215,16 @@ void GameManager::OpenWindow(const std::string& prompt, std::function<void()> on
         return;
     }
     SoundManager::PlaySfx("SFXHit", false);
-    m_promptWindow->Build(
+    window->Build(
         prompt, std::move(onConfirm), std::move(onCancel), [this] { OnPromptWindowCancelFinish(); },
         showCancel, showConfirm);
     if (m_canvas)
         m_canvas->setActive(true);
     m_promptWindow->object().setActive(true);
+}
+
+PromptView* GameManager::promptWindow() const {
+    return dynamic_cast<PromptView*>(m_promptWindow.get());
 }
 
 void GameManager::OnPromptWindowCancelFinish() {
@@ -285,8 +299,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
 
     rig->setActive(true);
     rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
-    if (m_ReturnHomeBtn)
-        m_ReturnHomeBtn->canChoose = true;
+    MakeChoosable(m_ReturnHomeBtn.get());
     rig->sendMessage("ChangeFlight", flightIndex, MessageOptions::DontRequireReceiver);
     if (auto* camera = rig->getComponentInChildren<Camera>(true))
         camera->farClip = FarClipForScene(engine().activeSceneName());
@@ -619,9 +632,7 @@ void GameManager::ReturnHome() {
         startTask(loadingController->LoadHomeScene(true, [this] {
             UnloadNode();
             // The home control disabled itself when tapped; the next pause offers it again.
-            if (m_ReturnUI)
-                if (auto* control = m_ReturnUI->getComponentInChildren<H_UIClick>(true))
-                    control->Init();
+            MakeChoosable(m_ReturnHomeBtn.get());
             if (m_ReturnUI)
                 m_ReturnUI->setActive(false);
         }));

@@ -33,8 +33,7 @@ namespace Notes {
 class H_NoteManager;
 }
 class LoadingController;
-class PromptWindow;
-class H_UIClick;
+class PromptView;
 
 class GameManager : public Platform::Component,
                     public Notes::NoteReporter,
@@ -88,13 +87,16 @@ public:
     Platform::Ref<ScoreSystem::ScoreSystem> m_scoreSystem;
     Platform::Ref<NoviceGuide::Guide> m_guide;
     Platform::Ref<Platform::SceneObject> m_ReturnUI;
-    Platform::Ref<H_UIClick> m_ReturnHomeBtn;
+    // The pause menu's home control ("Image"); it answers "Init" by becoming choosable again.
+    Platform::Ref<Platform::SceneObject> m_ReturnHomeBtn;
     Platform::Ref<InputController::ControlManager> m_controlManager;
     Platform::Ref<ScoreSystem::HealthSystem> m_healthSystem;
     Platform::Ref<Platform::SceneObject> m_FlyerPlayership;
     Platform::Ref<Platform::SceneObject> m_player;
     Platform::Ref<Platform::SceneObject> m_canvas;
-    Platform::Ref<PromptWindow> m_promptWindow;
+    // The component on the canvas's first child that is the prompt window (a PromptView).
+    Platform::Ref<Platform::Component> m_promptWindow;
+    PromptView* promptWindow() const;
     bool mPromptWindowShow = false;
     LevelInfo m_currentLevel;
     bool isGuideLevel = false;

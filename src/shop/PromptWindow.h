@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "flow/PromptView.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
@@ -18,16 +19,14 @@ namespace Corvane::Velomir {
 
 class RayClick;
 
-class PromptWindow : public Platform::Component {
+class PromptWindow : public Platform::Component, public PromptView {
 public:
-    using Action = std::function<void()>;
-
     static constexpr float k_openSeconds = 0.4f;
     static constexpr float k_closeSeconds = 0.3f;
 
     // Lays the window out for one prompt; replaces the callbacks of the previous one.
     void Build(const std::string& prompt, Action onConfirm, Action onCancel, Action onCancelFinish,
-               bool showCancel, bool showConfirm);
+               bool showCancel, bool showConfirm) override;
     // The confirm and cancel buttons (the back key cancels too): the window closes, then the
     // button's action runs, once.
     void Confirm();

@@ -63,7 +63,7 @@ TEST(Menus, ThePauseMenuResumesAndTheBackKeyAsksBeforeQuitting) {
     game.Frame();
     ASSERT_TRUE(gm.mPromptWindowShow);
     ASSERT_TRUE(gm.m_promptWindow);
-    PromptWindow& prompt = *gm.m_promptWindow;
+    auto& prompt = dynamic_cast<PromptWindow&>(*gm.m_promptWindow);
     EXPECT_TRUE(prompt.isOpen());
     ASSERT_TRUE(prompt.m_prompt);
     EXPECT_FALSE(prompt.m_prompt->text().empty());

@@ -147,7 +147,7 @@ TEST_F(Controls, WhileAPromptIsOpenTheControlsBehindItDoNothing) {
     tap(page);
     EXPECT_TRUE(messages->received.empty());
     runSeconds(0.5);
-    gm.m_promptWindow->Cancel();
+    dynamic_cast<PromptWindow&>(*gm.m_promptWindow).Cancel();
     runSeconds(0.4);
     EXPECT_FALSE(gm.mPromptWindowShow);
     EXPECT_FALSE(rayClick->interceptRaycast);
@@ -178,7 +178,7 @@ TEST_F(Controls, TheBackKeyCancelsAnOpenPromptOnce) {
 TEST_F(Controls, APressWhileThePromptOpensActsOnceAndALaterOneCloses) {
     GameManager& gm = boot();
     int confirmed = 0, finished = 0;
-    PromptWindow& window = *gm.m_promptWindow;
+    auto& window = dynamic_cast<PromptWindow&>(*gm.m_promptWindow);
     gm.OpenWindow(
         "?", [&] { ++confirmed; }, nullptr, true, true);
     engine.frame();

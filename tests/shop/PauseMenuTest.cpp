@@ -32,7 +32,7 @@ TEST_F(PauseMenu, TheHomeControlLeavesTheLevelAndIsChoosableAgainNextTime) {
         gm.HandleClick();
         ASSERT_TRUE(gm.isPaused);
         ASSERT_TRUE(gm.m_ReturnHomeBtn);
-        H_UIClick& home = *gm.m_ReturnHomeBtn;
+        H_UIClick& home = *gm.m_ReturnHomeBtn->getComponent<H_UIClick>();
         EXPECT_EQ(home.m_buttonType, ButtonType::ReturnHome);
         EXPECT_TRUE(home.canChoose) << "visit " << visit;
         tap(home);
