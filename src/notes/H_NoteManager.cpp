@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "notes/Focus.h"
@@ -74,19 +76,42 @@ void H_NoteManager::SetSong(int songIndex) {
     if (audioSong && songIndex < static_cast<int>(songsWeHave.size()))
         audioSong->setClip(songsWeHave[songIndex]);
     notes = NoteUtility::NoteToKeyBoardMapToNotes(noteToKeyBoardMap[songIndex]);
+    int longNodeCount = 0;
+    if (!LongNodeTotal(longNodeCount)) {
+        // The score's maxima are ints; a song whose long notes cannot be counted in one would
+        // report nonsense (or worse) at its end, so it is refused like a song without a chart.
+        Log::error("Song " + std::to_string(songIndex) +
+                   ": its long notes make more points than can be counted (" + std::to_string(longNodeCount) +
+                   " long notes, a point every " + std::to_string(intervalOfLongNote) +
+                   " s); the song has no notes");
+        notes.clear();
+    }
 }
 
-int H_NoteManager::CalcLongNodeTotalAddition(int& longNodeCount) const {
-    int total = 0;
+std::optional<int> H_NoteManager::LongNodeTotal(int& longNodeCount) const {
+    std::int64_t total = 0;
+    bool fits = true;
     for (const Note& note : notes) {
         if (note.length < 1.0f)
             continue;
         ++longNodeCount;
         // Nearest integer with halves to even, in single precision as the notes are stored.
         float quotient = note.length / intervalOfLongNote;
-        total += static_cast<int>(std::nearbyint(quotient));
+        if (!(quotient >= 0.0f && quotient < static_cast<float>(std::numeric_limits<int>::max()))) {
+            fits = false;
+            continue;
+        }
+        total += static_cast<std::int64_t>(std::nearbyint(quotient));
+        fits = fits && total <= std::numeric_limits<int>::max();
     }
-    return total;
+    if (!fits)
+        return std::nullopt;
+    return static_cast<int>(total);
+}
+
+int H_NoteManager::CalcLongNodeTotalAddition(int& longNodeCount) const {
+    // SetSong refuses songs whose total does not fit; notes set by other means saturate.
+    return LongNodeTotal(longNodeCount).value_or(std::numeric_limits<int>::max());
 }
 
 // ---- lifecycle

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "notes/HitLevel.h"
@@ -134,6 +135,8 @@ public:
     // The song to play and its notes (chart paired with the song's records).
     void SetSong(int songIndex);
     // The maximum long-note addition; counts the long notes into longNodeCount.
+    // The same sum, or nothing when it (or a single note's share) does not fit an int.
+    std::optional<int> LongNodeTotal(int& longNodeCount) const;
     int CalcLongNodeTotalAddition(int& longNodeCount) const;
 
     // --- hit detection
