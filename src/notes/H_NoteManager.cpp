@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "notes/NoteUtility.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -86,6 +88,25 @@ void H_NoteManager::SetSong(int songIndex) {
                    " s); the song has no notes");
         notes.clear();
     }
+}
+
+std::string H_NoteManager::SongProblem(int songIndex) const {
+    const Platform::AudioClip* music = songIndex >= 0 && songIndex < static_cast<int>(songsWeHave.size())
+                                           ? songsWeHave[static_cast<std::size_t>(songIndex)].get()
+                                           : nullptr;
+    if (!music)
+        return "its music (songs/song" + std::to_string(songIndex) + ") is missing or cannot be decoded";
+    // Notes are judged against the music's playback position, which stops at its end: a note
+    // after the end would never come, and a truncated file would end the melody early in silence.
+    constexpr double k_tolerance = 0.05;
+    if (!notes.empty() && static_cast<double>(notes.back().time) > music->length() + k_tolerance) {
+        char figures[96];
+        std::snprintf(figures, sizeof figures, "lasts %.2f s but its chart runs to %.2f s", music->length(),
+                      static_cast<double>(notes.back().time));
+        return "its music (songs/song" + std::to_string(songIndex) + ") " + figures +
+               "; the file may be cut short";
+    }
+    return {};
 }
 
 std::optional<int> H_NoteManager::LongNodeTotal(int& longNodeCount) const {
