@@ -3,7 +3,10 @@
 #include "charttool/Pitch.h"
 #include "charttool/Score.h"
 #include "contentgen/Audio.h"
+#include "contentgen/BowedStrings.h"
+#include "contentgen/Clavichord.h"
 #include "contentgen/Effects.h"
+#include "contentgen/Marimba.h"
 #include "contentgen/Percussion.h"
 #include "contentgen/Piano.h"
 #include "contentgen/Song.h"
@@ -31,7 +34,13 @@ struct PitchedFamily {
 };
 
 const std::vector<PitchedFamily>& pitchedFamilies() {
-    static const std::vector<PitchedFamily> families{{"piano", &renderPianoKey, -1.0}};
+    static const std::vector<PitchedFamily> families{
+        {"piano", &renderPianoKey, -1.0},
+        {"clavichord", &renderClavichordKey, -1.0},
+        {"strings_slow", &renderStringSlowKey, -4.0},
+        {"strings_fast", &renderStringFastKey, -3.0},
+        {"marimba", &renderMarimbaKey, -2.0},
+    };
     return families;
 }
 
