@@ -7,10 +7,11 @@ namespace Corvane::Velomir::Tools {
 namespace {
 
 struct Bowing {
-    double attack;  // seconds to full tone
-    double sustain; // seconds held at the bow's pressure
-    double release; // seconds to silence
-    double vibratoDepth;
+    double attack;       // seconds to full tone
+    double sustain;      // seconds held at the bow's pressure
+    double release;      // seconds to silence
+    double vibratoDepth; // cents
+    double spread;       // cents between the section's voices
     std::uint64_t seed;
 };
 
@@ -44,12 +45,12 @@ Mono renderBowed(int key, const Bowing& bowing) {
     const double length = bowing.attack + bowing.sustain + bowing.release;
     const std::size_t frames = secondsToFrames(length);
     Rng rng(bowing.seed + static_cast<std::uint64_t>(key));
-    const double cents[] = {-5.0, 0.0, 4.0};
+    const double cents[] = {-bowing.spread, 0.0, bowing.spread};
     SweptSaw voices[] = {SweptSaw(rng.uniform()), SweptSaw(rng.uniform()), SweptSaw(rng.uniform())};
     const double vibratoRate[] = {5.3, 5.7, 6.1};
     double vibratoPhase[] = {rng.uniform() * kTwoPi, rng.uniform() * kTwoPi, rng.uniform() * kTwoPi};
     // Body resonances (the wood and the air inside), then the bridge's gentle top cut.
-    Biquad air = Biquad::bandpass(std::max(280.0, f0 * 1.02), 1.2);
+    Biquad air = Biquad::bandpass(std::max(280.0, f0), 1.2);
     Biquad wood = Biquad::bandpass(std::clamp(f0 * 2.5, 500.0, 3000.0), 1.0);
     Biquad presence = Biquad::bandpass(3200.0, 1.5);
     Biquad top = Biquad::lowpass(std::min(9000.0, 2200.0 + f0 * 5.0), 0.7);
@@ -91,11 +92,11 @@ Mono renderBowed(int key, const Bowing& bowing) {
 } // namespace
 
 Mono renderStringSlowKey(int key) {
-    return renderBowed(key, {0.32, 1.8, 0.65, 14.0, 0x57A10ull});
+    return renderBowed(key, {0.32, 1.8, 0.65, 14.0, 3.5, 0x57A10ull});
 }
 
 Mono renderStringFastKey(int key) {
-    return renderBowed(key, {0.035, 0.45, 0.4, 9.0, 0xFA57ull});
+    return renderBowed(key, {0.035, 0.45, 0.4, 4.0, 1.5, 0xFA57ull});
 }
 
 } // namespace Corvane::Velomir::Tools

@@ -22,10 +22,8 @@ Mono renderMarimbaKey(int key) {
         double ratio, amplitude, tau;
     };
     const double tau = lerp(0.9, 0.22, x);
-    const Mode modes[] = {{1.0, 1.0, tau},
-                          {4.0, 0.35, tau * 0.22},
-                          {9.9, 0.12, tau * 0.08},
-                          {17.5, 0.05, tau * 0.04}};
+    const Mode modes[] = {
+        {1.0, 1.0, tau}, {4.0, 0.35, tau * 0.22}, {9.9, 0.12, tau * 0.08}, {17.5, 0.05, tau * 0.04}};
     // The tube under the bar rings a little longer on the fundamental.
     const double tubeTau = tau * 1.6;
 
@@ -45,7 +43,8 @@ Mono renderMarimbaKey(int key) {
     const double w0 = kTwoPi * f0 / kSampleRate;
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
-        clip[i] += static_cast<float>(0.3 * std::sin(w0 * static_cast<double>(i)) * attackDecay(t, 0.02, tubeTau));
+        clip[i] +=
+            static_cast<float>(0.3 * std::sin(w0 * static_cast<double>(i)) * attackDecay(t, 0.02, tubeTau));
     }
 
     // The soft mallet: a brief low thump of felt on wood.

@@ -51,6 +51,8 @@ LevelContent Make(int sceneIndex) {
     spec.name = level.animationName;
     spec.seconds = kPathSeconds;
     spec.seed = 7u + static_cast<unsigned>(sceneIndex);
+    // Later levels widen the control circle by a metre each; the rings must still clear the grass.
+    spec.clearance += static_cast<float>(sceneIndex);
     level.path = BuildFlightPath(spec, level.ground);
     return level;
 }
@@ -59,8 +61,10 @@ LevelContent Make(int sceneIndex) {
 Kit::PropKind Pine() {
     Kit::PropKind kind;
     auto tree = std::make_shared<Mesh>("Pine");
-    Meshes::append(*tree, *Meshes::cylinder(1.2f, 6.0f, 5, kTrunk), glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
-    Meshes::append(*tree, *Meshes::cone(7.0f, 18.0f, 7, kFoliage), glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
+    Meshes::append(*tree, *Meshes::cylinder(1.2f, 6.0f, 5, kTrunk),
+                   glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
+    Meshes::append(*tree, *Meshes::cone(7.0f, 18.0f, 7, kFoliage),
+                   glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
     Meshes::append(*tree, *Meshes::cone(5.0f, 12.0f, 7, Kit::Mix(kFoliage, kGrassHigh, 0.3f)),
                    glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
     kind.mesh = tree;
@@ -102,8 +106,9 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 grass = Kit::Mix(kGrassLow, kGrassHigh, (h + 20.0f) / 90.0f);
         return Kit::Mix(kRock, grass, (n.y - 0.72f) * 6.0f);
     };
-    Kit::BuildTerrain(engine, groundRoot, level.ground, path, chunks, kChunk, [](float) { return 48; }, color,
-                      groundMaterial);
+    Kit::BuildTerrain(
+        engine, groundRoot, level.ground, path, chunks, kChunk, [](float) { return 48; }, color,
+        groundMaterial);
     Kit::BuildPropMeshes(engine, groundRoot, "Trees", trees, kinds, kChunk, Kit::FlatLit());
 
     glm::vec2 lo(1e30f), hi(-1e30f);

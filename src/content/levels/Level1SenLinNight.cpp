@@ -44,7 +44,7 @@ LevelLook Night() {
     // Moonlight: cool, from the moon's side of the sky.
     look.sunColor = {0.62f, 0.72f, 1.0f, 1.0f};
     look.sunEuler = {32.0f, 140.0f, 0.0f};
-    look.sunIntensity = 0.75f;
+    look.sunIntensity = 0.9f;
     look.ambient = {0.20f, 0.25f, 0.40f, 1.0f};
     look.fogStart = 380.0f;
     look.fogEnd = 2600.0f;
@@ -81,7 +81,7 @@ LevelContent Make(int sceneIndex) {
     const TerrainShape ground = level.ground;
     spec.extraClearance = [ground](float x, float z) {
         float h = ground.height(x, z);
-        return h < ground.waterLevel + 4.0f ? -18.0f : 0.0f;
+        return h < ground.waterLevel + 4.0f ? -10.0f : 0.0f;
     };
     level.path = BuildFlightPath(spec, level.ground);
     return level;
@@ -91,10 +91,13 @@ LevelContent Make(int sceneIndex) {
 Kit::PropKind Pine(const glm::vec4& needles) {
     Kit::PropKind kind;
     auto tree = std::make_shared<Mesh>("NightPine");
-    Meshes::append(*tree, *Meshes::cylinder(0.9f, 6.0f, 5, kBark), glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
-    const float tiers[][3] = {{6.5f, 12.0f, 8.0f}, {5.2f, 10.0f, 13.0f}, {3.8f, 8.0f, 18.0f}, {2.4f, 6.0f, 23.0f}};
+    Meshes::append(*tree, *Meshes::cylinder(0.9f, 6.0f, 5, kBark),
+                   glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
+    const float tiers[][3] = {
+        {6.5f, 12.0f, 8.0f}, {5.2f, 10.0f, 13.0f}, {3.8f, 8.0f, 18.0f}, {2.4f, 6.0f, 23.0f}};
     for (int i = 0; i < 4; ++i)
-        Meshes::append(*tree, *Meshes::cone(tiers[i][0], tiers[i][1], 6, Kit::Mix(needles, kNeedlesLit, 0.25f * i)),
+        Meshes::append(*tree,
+                       *Meshes::cone(tiers[i][0], tiers[i][1], 6, Kit::Mix(needles, kNeedlesLit, 0.25f * i)),
                        glm::translate(glm::mat4(1.0f), {0, tiers[i][2], 0}));
     kind.mesh = tree;
     kind.colliderCentre = {0.0f, 13.0f, 0.0f};
@@ -106,7 +109,8 @@ Kit::PropKind Pine(const glm::vec4& needles) {
 Kit::PropKind Snag() {
     Kit::PropKind kind;
     auto snag = std::make_shared<Mesh>("Snag");
-    Meshes::append(*snag, *Meshes::cone(1.3f, 22.0f, 5, kBark), glm::translate(glm::mat4(1.0f), {0, 11.0f, 0}));
+    Meshes::append(*snag, *Meshes::cone(1.3f, 22.0f, 5, kBark),
+                   glm::translate(glm::mat4(1.0f), {0, 11.0f, 0}));
     Meshes::append(*snag, *Meshes::cylinder(0.35f, 7.0f, 4, kBark),
                    glm::rotate(glm::translate(glm::mat4(1.0f), {1.5f, 14.0f, 0}), glm::radians(50.0f),
                                glm::vec3(0, 0, 1)));
@@ -146,7 +150,7 @@ std::vector<Kit::Prop> ScatterForest(const LevelContent& level, const Kit::PathP
             if (y < ground.waterLevel + 2.0f || Kit::ValueNoise(x / 260.0f, z / 260.0f, kSeed + 9u) < 0.33f)
                 continue;
             int kind = pick < 0.04f ? 1 : (pick < 0.08f ? 2 : (pick < 0.55f ? 0 : 3));
-            if (!Kit::ClearOfRoute(path, {x, y, z}, 26.0f * scale, 38.0f, 36.0f))
+            if (!Kit::ClearOfRoute(path, {x, y, z}, 26.0f * scale, 46.0f, 36.0f))
                 continue;
             props.push_back({{x, y - 0.5f, z}, scale, yaw, kind});
         }
@@ -165,8 +169,8 @@ void AddSky(Engine& engine, const LevelContent& level) {
     SceneObject& moon = engine.createObject("Moon", &sky.transform());
     moon.transform().setLocalPosition(moonDirection * 300.0f);
     // Facing the camera, so the halo behind the disc is seen face on.
-    moon.transform().setLocalEulerAngles(
-        {-glm::degrees(std::asin(moonDirection.y)), glm::degrees(std::atan2(moonDirection.x, moonDirection.z)), 0.0f});
+    moon.transform().setLocalEulerAngles({-glm::degrees(std::asin(moonDirection.y)),
+                                          glm::degrees(std::atan2(moonDirection.x, moonDirection.z)), 0.0f});
     moon.addComponent<MeshRenderer>(Meshes::sphere(17.0f, 24, 16), Kit::Unlit(kMoon));
     SceneObject& halo = engine.createObject("MoonHalo", &moon.transform());
     halo.transform().setLocalPosition({0.0f, 0.0f, 20.0f});
@@ -182,11 +186,13 @@ void AddSky(Engine& engine, const LevelContent& level) {
     for (int i = 0; i < 420; ++i) {
         float azimuth = random.range(0.0f, 6.2831853f);
         float elevation = std::asin(std::pow(random.value(), 0.7f)) + 0.06f;
-        glm::vec3 d(std::cos(elevation) * std::sin(azimuth), std::sin(elevation), std::cos(elevation) * std::cos(azimuth));
+        glm::vec3 d(std::cos(elevation) * std::sin(azimuth), std::sin(elevation),
+                    std::cos(elevation) * std::cos(azimuth));
         if (glm::dot(d, moonDirection) > 0.97f)
             continue;
         float size = random.range(0.5f, 1.4f);
-        Meshes::append(*stars, *point, glm::scale(glm::translate(glm::mat4(1.0f), d * 330.0f), glm::vec3(size)));
+        Meshes::append(*stars, *point,
+                       glm::scale(glm::translate(glm::mat4(1.0f), d * 330.0f), glm::vec3(size)));
     }
     stars->markChanged();
     SceneObject& starField = engine.createObject("Stars", &sky.transform());
@@ -223,7 +229,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     Kit::PathProximity path(points);
     std::vector<glm::vec2> chunks = Kit::ChunksAlong(path, points, kChunk, kMargin);
     std::vector<Kit::Prop> props = ScatterForest(level, path, chunks);
-    std::vector<Kit::PropKind> kinds{Pine(kNeedles), Snag(), Boulder(), Pine(Kit::Mix(kNeedles, kMoss, 0.5f))};
+    std::vector<Kit::PropKind> kinds{Pine(kNeedles), Snag(), Boulder(),
+                                     Pine(Kit::Mix(kNeedles, kMoss, 0.5f))};
     SceneObject& groundRoot = engine.createObject("Ground");
     Kit::AddPropColliders(engine, groundRoot, props, kinds, path, kColliderReach);
     if (!drawn)
@@ -236,8 +243,9 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 moss = Kit::Mix(kMoss, kMossHigh, (p.y + 30.0f) / 140.0f);
         return Kit::Mix(kRock, moss, (n.y - 0.7f) * 5.0f);
     };
-    Kit::BuildTerrain(engine, groundRoot, level.ground, path, chunks, kChunk,
-                      [](float distance) { return distance < 900.0f ? 48 : 28; }, color, Kit::FlatLit());
+    Kit::BuildTerrain(
+        engine, groundRoot, level.ground, path, chunks, kChunk,
+        [](float distance) { return distance < 900.0f ? 48 : 28; }, color, Kit::FlatLit());
     Kit::BuildPropMeshes(engine, groundRoot, "Forest", props, kinds, kChunk, Kit::FlatLit());
 
     glm::vec2 lo(1e30f), hi(-1e30f);

@@ -37,7 +37,8 @@ float ValueNoise(float x, float z, unsigned seed) {
 float Fbm(float x, float z, unsigned seed, int octaves, float frequency, float gain) {
     float sum = 0.0f, amplitude = 1.0f;
     for (int octave = 0; octave < octaves; ++octave) {
-        sum += (ValueNoise(x * frequency, z * frequency, seed + static_cast<unsigned>(octave)) - 0.5f) * amplitude;
+        sum += (ValueNoise(x * frequency, z * frequency, seed + static_cast<unsigned>(octave)) - 0.5f) *
+               amplitude;
         amplitude *= gain;
         frequency *= 2.1f;
     }
@@ -84,8 +85,8 @@ float PathProximity::Distance(float x, float z, float* pathY) const {
     return std::sqrt(best);
 }
 
-std::vector<glm::vec2> ChunksAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float chunk,
-                                   float margin) {
+std::vector<glm::vec2> ChunksAlong(const PathProximity& path, const std::vector<glm::vec3>& points,
+                                   float chunk, float margin) {
     glm::vec2 lo(1e30f), hi(-1e30f);
     for (const auto& p : points) {
         lo = glm::min(lo, glm::vec2(p.x, p.z));
@@ -128,8 +129,9 @@ glm::mat4 PropMatrix(const Prop& prop) {
 }
 } // namespace
 
-void BuildPropMeshes(Engine& engine, SceneObject& parent, const std::string& name, const std::vector<Prop>& props,
-                     const std::vector<PropKind>& kinds, float chunk, const std::shared_ptr<Material>& material) {
+void BuildPropMeshes(Engine& engine, SceneObject& parent, const std::string& name,
+                     const std::vector<Prop>& props, const std::vector<PropKind>& kinds, float chunk,
+                     const std::shared_ptr<Material>& material) {
     std::map<std::pair<int, int>, std::vector<const Prop*>> cells;
     for (const Prop& prop : props) {
         if (prop.kind < 0 || prop.kind >= static_cast<int>(kinds.size()) || !kinds[prop.kind].mesh)
@@ -170,7 +172,8 @@ int AddPropColliders(Engine& engine, SceneObject& parent, const std::vector<Prop
     return made;
 }
 
-bool ClearOfRoute(const PathProximity& path, const glm::vec3& base, float top, float radius, float clearance) {
+bool ClearOfRoute(const PathProximity& path, const glm::vec3& base, float top, float radius,
+                  float clearance) {
     float pathY = 0.0f;
     float distance = path.Distance(base.x, base.z, &pathY);
     return distance > radius || base.y + top < pathY - clearance;

@@ -48,7 +48,8 @@ std::vector<glm::vec2> ChunksAlong(const PathProximity& path, const std::vector<
 // One terrain mesh per chunk under `parent`; `cells(distanceToRoute)` picks each chunk's grid.
 void BuildTerrain(Platform::Engine& engine, Platform::SceneObject& parent, const TerrainShape& ground,
                   const PathProximity& path, const std::vector<glm::vec2>& chunks, float chunk,
-                  const std::function<int(float distance)>& cells, const Platform::Meshes::ColorFunction& color,
+                  const std::function<int(float distance)>& cells,
+                  const Platform::Meshes::ColorFunction& color,
                   const std::shared_ptr<Platform::Material>& material);
 
 // A kind of prop: its mesh at scale 1 (base at the origin) and, for props near the route, a box
