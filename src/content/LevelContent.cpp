@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "content/levels/LevelBuilders.h"
+#include "content/LevelBuilders.h"
 #include "flow/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"

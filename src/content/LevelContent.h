@@ -41,7 +41,7 @@ const LevelContent& Level(int sceneIndex);
 void ApplyLook(Platform::Engine& engine, const LevelLook& look);
 
 // Registers the ten level scenes by name; each is built by its level's own builder
-// (content/levels).
+// (LevelBuilders.h, one file per level: Level1SenLinNight.cpp, ...).
 void RegisterLevelScenes(Platform::Engine& engine);
 
 } // namespace Corvane::Velomir::Content

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/LevelContent.h"
-#include "content/levels/LevelBuilders.h"
+#include "content/LevelBuilders.h"
 #include "flow/H_LevelManager.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/core/Resources.h"

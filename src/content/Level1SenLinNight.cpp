@@ -5,8 +5,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "content/levels/LevelBuilders.h"
-#include "content/levels/LevelKit.h"
+#include "content/LevelBuilders.h"
+#include "content/LevelKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/Material.h"

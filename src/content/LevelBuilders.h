@@ -1,5 +1,5 @@
 #pragma once
-// One builder per level, each in its own file of this folder. A level is added by writing its file
+// One builder per level, each in its own file (Level<N><Scene>.cpp). A level is added by writing its file
 // and naming its function in the table of LevelBuilders.cpp; levels without one fly level 0's
 // meadow on a route of their own.
 #include "content/LevelContent.h"

@@ -1,4 +1,4 @@
-#include "content/levels/LevelBuilders.h"
+#include "content/LevelBuilders.h"
 
 #include <algorithm>
 #include <array>
