@@ -41,11 +41,16 @@ FlightPath BuildFlightPath(const FlightPathSpec& spec, const TerrainShape& groun
     // Smoothed altitude: the ground ahead, not just below, so the path climbs before a hill.
     auto targetHeight = [&](const glm::vec3& at, float h) {
         float highest = -1e9f;
-        glm::vec3 dir(std::sin(h), 0.0f, std::cos(h));
-        for (float ahead = 0.0f; ahead <= spec.lookAhead; ahead += 50.0f) {
-            glm::vec3 q = at + dir * ahead;
-            float clearance = spec.extraClearance ? spec.extraClearance(q.x, q.z) : 0.0f;
-            highest = std::max(highest, std::max(ground.height(q.x, q.z), ground.waterLevel) + clearance);
+        const int fans = spec.lookSpread > 0.0f ? 2 : 0;
+        for (int fan = -fans; fan <= fans; ++fan) {
+            float look =
+                h + spec.lookSpread * static_cast<float>(fan) / static_cast<float>(std::max(fans, 1));
+            glm::vec3 dir(std::sin(look), 0.0f, std::cos(look));
+            for (float ahead = 0.0f; ahead <= spec.lookAhead; ahead += 50.0f) {
+                glm::vec3 q = at + dir * ahead;
+                float clearance = spec.extraClearance ? spec.extraClearance(q.x, q.z) : 0.0f;
+                highest = std::max(highest, std::max(ground.height(q.x, q.z), ground.waterLevel) + clearance);
+            }
         }
         return highest + spec.clearance + 12.0f * std::sin(at.x * 0.004f + at.z * 0.003f);
     };

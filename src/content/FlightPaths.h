@@ -25,7 +25,10 @@ struct FlightPathSpec {
     std::function<float(float x, float z)> extraClearance;
     float lookAhead = 400.0f; // metres of ground ahead the climb prepares for
     float maxClimb = 0.2f;    // rise per metre flown (0.2 is about 11 degrees)
-    float turnScale = 1.0f;   // how hard the route bends
+    // Radians either side of the heading the climb also looks (0: straight ahead only). Steep
+    // ground needs it: a turning route meets walls it was not heading for.
+    float lookSpread = 0.0f;
+    float turnScale = 1.0f; // how hard the route bends
     // When roam is above 0 the route turns back towards home once it strays further than that, so
     // it stays over the level's authored ground.
     glm::vec2 home{0.0f};

@@ -20,6 +20,7 @@ const LevelBuilder& LevelBuilderFor(int sceneIndex) {
         std::array<LevelBuilder, 10> builders;
         builders.fill(Level0HTest4());
         builders[1] = Level1SenLinNight();
+        builders[2] = Level2HTest();
         return builders;
     }();
     return table[static_cast<std::size_t>(std::clamp(sceneIndex, 0, 9))];

@@ -28,5 +28,6 @@ LevelContent NewLevelContent(int sceneIndex);
 
 LevelBuilder Level0HTest4();
 LevelBuilder Level1SenLinNight();
+LevelBuilder Level2HTest();
 
 } // namespace Corvane::Velomir::Content

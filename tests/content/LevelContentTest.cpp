@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "content/LevelContent.h"
 #include "content/LevelBuilders.h"
+#include "content/LevelContent.h"
 #include "flow/H_LevelManager.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/core/Resources.h"
@@ -34,18 +34,31 @@ TEST(LevelContent, EveryRouteOutlastsItsLevelAndKeepsClearOfTheGround) {
         ASSERT_TRUE(level.path.clip);
         EXPECT_EQ(level.path.clip->name(), level.animationName);
         EXPECT_GE(level.path.clip->length(), catalogue[i].length + kRouteBeyondLength);
-        float lowest = 1e9f;
-        for (const glm::vec3& p : level.path.points) {
-            float ground = std::max(level.ground.height(p.x, p.z), level.ground.waterLevel);
-            lowest = std::min(lowest, p.y - ground);
+        float lowest = 1e9f, tightestSide = 1e9f;
+        const auto& points = level.path.points;
+        const float reach = RingReach(i);
+        auto groundAt = [&](float x, float z) {
+            return std::max(level.ground.height(x, z), level.ground.waterLevel);
+        };
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const glm::vec3& p = points[k];
+            lowest = std::min(lowest, p.y - groundAt(p.x, p.z));
+            // Rings off to the side must not sink into a slope or a wall beside the route.
+            glm::vec3 along = points[std::min(k + 1, points.size() - 1)] - points[k > 0 ? k - 1 : 0];
+            glm::vec2 side = glm::normalize(glm::vec2(along.z, -along.x));
+            for (float sign : {-1.0f, 1.0f}) {
+                glm::vec2 q = glm::vec2(p.x, p.z) + side * (reach * sign);
+                tightestSide = std::min(tightestSide, p.y - groundAt(q.x, q.y));
+            }
         }
-        EXPECT_GE(lowest, RingReach(i)) << "the lowest rings would touch the ground";
+        EXPECT_GE(lowest, reach) << "the lowest rings would touch the ground";
+        EXPECT_GE(tightestSide, 8.0f) << "rings at the side of the circle would sit in the ground";
     }
 }
 
 TEST(LevelContent, TheLevelsLookApartAtAGlance) {
     // Sky and horizon are what a glance takes in first; no two levels may share them.
-    const int levels[] = {0, 1};
+    const int levels[] = {0, 1, 2};
     for (int a : levels)
         for (int b : levels) {
             if (b <= a)
@@ -88,7 +101,7 @@ TEST_F(LevelScenery, LevelZerosTreesGiveTheRingsSomethingToAvoid) {
 
 TEST_F(LevelScenery, LevelsWithoutAvoidanceKeepTheirSceneryOutOfTheRingCircle) {
     // Levels 1 to 4 place rings without looking: the scenery near the route must stay below them.
-    for (int i : {1}) {
+    for (int i : {1, 2}) {
         SCOPED_TRACE(i);
         engine.destroyAllObjects();
         engine.frame();
