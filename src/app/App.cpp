@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/WallClock.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/DemoScene.h"
 
 namespace Corvane::Velomir::App {
@@ -25,7 +26,13 @@ constexpr double kLevelTimeout = 600.0;
 class FrameTimes {
 public:
     void begin() { m_start = WallClock::current().seconds(); }
-    void end() { m_samples.push_back(WallClock::current().seconds() - m_start); }
+    void end(const RenderSystem* render) {
+        m_samples.push_back(WallClock::current().seconds() - m_start);
+        if (render) {
+            m_draws += static_cast<double>(render->lastFrameStats().drawCalls);
+            m_triangles += static_cast<double>(render->lastFrameStats().triangles);
+        }
+    }
     void print() const {
         if (m_samples.empty())
             return;
@@ -39,9 +46,14 @@ public:
                       "Frame time over %zu frames: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms",
                       sorted.size(), at(0.5), at(0.9), at(0.99), sorted.back() * 1000.0);
         Log::info(line);
+        double n = static_cast<double>(sorted.size());
+        std::snprintf(line, sizeof line, "Per frame: %.1f draws, %.0f triangles", m_draws / n,
+                      m_triangles / n);
+        Log::info(line);
     }
 
 private:
+    double m_draws = 0.0, m_triangles = 0.0;
     double m_start = 0.0;
     std::vector<double> m_samples;
 };
@@ -89,7 +101,7 @@ int RunGame(const Options& options) {
             frameTimes.begin();
         game.Frame();
         if (options.stats)
-            frameTimes.end();
+            frameTimes.end(engine.subsystem<RenderSystem>());
     };
     auto timeUp = [&] {
         return options.seconds >= 0.0 && engine.time().unscaledTime + 1e-9 >= options.seconds;

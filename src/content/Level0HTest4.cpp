@@ -68,6 +68,13 @@ Kit::PropKind Pine() {
     Meshes::append(*tree, *Meshes::cone(5.0f, 12.0f, 7, Kit::Mix(kFoliage, kGrassHigh, 0.3f)),
                    glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
     kind.mesh = tree;
+    // From afar a tree is a two-tier cone.
+    auto farTree = std::make_shared<Mesh>("Pine");
+    Meshes::append(*farTree, *Meshes::cone(7.0f, 18.0f, 5, kFoliage),
+                   glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
+    Meshes::append(*farTree, *Meshes::cone(5.0f, 12.0f, 5, Kit::Mix(kFoliage, kGrassHigh, 0.3f)),
+                   glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
+    kind.simple = farTree;
     kind.colliderCentre = {0.0f, 10.0f, 0.0f};
     kind.colliderSize = {10.0f, 20.0f, 10.0f};
     return kind;
@@ -76,13 +83,13 @@ Kit::PropKind Pine() {
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
     const auto& points = level.path.points;
     Kit::PathProximity path(points);
-    std::vector<glm::vec2> chunks = Kit::ChunksAlong(path, points, kChunk, kMargin);
+    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
     const float water = level.ground.waterLevel;
     Random random(static_cast<std::uint64_t>(level.sceneIndex) * 7919u + 3u);
 
     // A copse or two per chunk, kept clear of the water.
     std::vector<Kit::Prop> trees;
-    for (const glm::vec2& centre : chunks)
+    for (const glm::vec2& centre : tiles.centres)
         for (int i = 0; i < 70; ++i) {
             float x = centre.x + random.range(-kChunk * 0.5f, kChunk * 0.5f);
             float z = centre.y + random.range(-kChunk * 0.5f, kChunk * 0.5f);
@@ -106,13 +113,17 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 grass = Kit::Mix(kGrassLow, kGrassHigh, (h + 20.0f) / 90.0f);
         return Kit::Mix(kRock, grass, (n.y - 0.72f) * 6.0f);
     };
-    Kit::BuildTerrain(
-        engine, groundRoot, level.ground, path, chunks, kChunk, [](float) { return 48; }, color,
-        groundMaterial);
-    Kit::BuildPropMeshes(engine, groundRoot, "Trees", trees, kinds, kChunk, Kit::FlatLit());
+    Kit::GroundLook ground;
+    ground.tileCells = 48;
+    ground.color = color;
+    ground.material = Kit::FlatLit();
+    ground.propMaterial = Kit::FlatLit();
+    // Past the fog's end a prop is fog-coloured anyway.
+    ground.hideDistance = level.look.fogEnd;
+    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, trees, kinds);
 
     glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const glm::vec2& c : chunks) {
+    for (const glm::vec2& c : tiles.centres) {
         lo = glm::min(lo, c - glm::vec2(kChunk * 0.5f));
         hi = glm::max(hi, c + glm::vec2(kChunk * 0.5f));
     }

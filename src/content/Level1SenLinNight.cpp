@@ -131,11 +131,11 @@ Kit::PropKind Boulder() {
 }
 
 std::vector<Kit::Prop> ScatterForest(const LevelContent& level, const Kit::PathProximity& path,
-                                     const std::vector<glm::vec2>& chunks) {
+                                     const Kit::Tiles& tiles) {
     const TerrainShape& ground = level.ground;
     Random random(kSeed);
     std::vector<Kit::Prop> props;
-    for (const glm::vec2& centre : chunks) {
+    for (const glm::vec2& centre : tiles.centres) {
         // Dense along the route, where the forest is seen up close; thinner towards the fog.
         float distance = path.Distance(centre.x, centre.y);
         int count = distance < 600.0f ? 420 : (distance < 1400.0f ? 220 : 90);
@@ -227,8 +227,8 @@ void AddSky(Engine& engine, const LevelContent& level) {
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
     const auto& points = level.path.points;
     Kit::PathProximity path(points);
-    std::vector<glm::vec2> chunks = Kit::ChunksAlong(path, points, kChunk, kMargin);
-    std::vector<Kit::Prop> props = ScatterForest(level, path, chunks);
+    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
+    std::vector<Kit::Prop> props = ScatterForest(level, path, tiles);
     std::vector<Kit::PropKind> kinds{Pine(kNeedles), Snag(), Boulder(),
                                      Pine(Kit::Mix(kNeedles, kMoss, 0.5f))};
     SceneObject& groundRoot = engine.createObject("Ground");
@@ -243,13 +243,17 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 moss = Kit::Mix(kMoss, kMossHigh, (p.y + 30.0f) / 140.0f);
         return Kit::Mix(kRock, moss, (n.y - 0.7f) * 5.0f);
     };
-    Kit::BuildTerrain(
-        engine, groundRoot, level.ground, path, chunks, kChunk,
-        [](float distance) { return distance < 900.0f ? 48 : 28; }, color, Kit::FlatLit());
-    Kit::BuildPropMeshes(engine, groundRoot, "Forest", props, kinds, kChunk, Kit::FlatLit());
+    Kit::GroundLook ground;
+    ground.tileCells = 48;
+    ground.color = color;
+    ground.material = Kit::FlatLit();
+    ground.propMaterial = Kit::FlatLit();
+    // Past the fog's end a prop is fog-coloured anyway.
+    ground.hideDistance = level.look.fogEnd;
+    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, props, kinds);
 
     glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const glm::vec2& c : chunks) {
+    for (const glm::vec2& c : tiles.centres) {
         lo = glm::min(lo, c - glm::vec2(kChunk * 0.5f));
         hi = glm::max(hi, c + glm::vec2(kChunk * 0.5f));
     }

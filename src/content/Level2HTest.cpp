@@ -177,11 +177,11 @@ Kit::PropKind Boulder() {
 }
 
 std::vector<Kit::Prop> ScatterDesert(const LevelContent& level, const Kit::PathProximity& path,
-                                     const std::vector<glm::vec2>& chunks) {
+                                     const Kit::Tiles& tiles) {
     const TerrainShape& ground = level.ground;
     Random random(kSeed);
     std::vector<Kit::Prop> props;
-    for (const glm::vec2& centre : chunks) {
+    for (const glm::vec2& centre : tiles.centres) {
         float distance = path.Distance(centre.x, centre.y);
         int count = distance < 800.0f ? 260 : 80;
         for (int i = 0; i < count; ++i) {
@@ -230,8 +230,8 @@ void AddSun(Engine& engine, const LevelLook& look) {
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
     const auto& points = level.path.points;
     Kit::PathProximity path(points);
-    std::vector<glm::vec2> chunks = Kit::ChunksAlong(path, points, kChunk, kMargin);
-    std::vector<Kit::Prop> props = ScatterDesert(level, path, chunks);
+    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
+    std::vector<Kit::Prop> props = ScatterDesert(level, path, tiles);
     std::vector<Kit::PropKind> kinds{Spire(), Cactus(), Shrub(), Boulder()};
     SceneObject& groundRoot = engine.createObject("Ground");
     Kit::AddPropColliders(engine, groundRoot, props, kinds, path, kColliderReach);
@@ -246,13 +246,17 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         }
         return Kit::Mix(Strata(p.y), kUmber, (0.6f - n.y) * 0.5f);
     };
-    Kit::BuildTerrain(
-        engine, groundRoot, level.ground, path, chunks, kChunk,
-        [](float distance) { return distance < 1000.0f ? 72 : 36; }, color, Kit::FlatLit());
-    Kit::BuildPropMeshes(engine, groundRoot, "Rocks", props, kinds, kChunk, Kit::FlatLit());
+    Kit::GroundLook ground;
+    ground.tileCells = 72;
+    ground.color = color;
+    ground.material = Kit::FlatLit();
+    ground.propMaterial = Kit::FlatLit();
+    // Past the fog's end a prop is fog-coloured anyway.
+    ground.hideDistance = level.look.fogEnd;
+    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, props, kinds);
 
     glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const glm::vec2& c : chunks) {
+    for (const glm::vec2& c : tiles.centres) {
         lo = glm::min(lo, c - glm::vec2(kChunk * 0.5f));
         hi = glm::max(hi, c + glm::vec2(kChunk * 0.5f));
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <set>
 
 #include "content/CameraFollower.h"
 #include "platform/core/Engine.h"
@@ -85,69 +86,81 @@ float PathProximity::Distance(float x, float z, float* pathY) const {
     return std::sqrt(best);
 }
 
-std::vector<glm::vec2> ChunksAlong(const PathProximity& path, const std::vector<glm::vec3>& points,
-                                   float chunk, float margin) {
+Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin) {
+    Tiles tiles;
+    tiles.size = size;
     glm::vec2 lo(1e30f), hi(-1e30f);
     for (const auto& p : points) {
         lo = glm::min(lo, glm::vec2(p.x, p.z));
         hi = glm::max(hi, glm::vec2(p.x, p.z));
     }
-    lo -= glm::vec2(margin);
-    hi += glm::vec2(margin);
-    std::vector<glm::vec2> chunks;
-    for (float cz = lo.y; cz < hi.y; cz += chunk)
-        for (float cx = lo.x; cx < hi.x; cx += chunk) {
-            glm::vec2 centre(cx + chunk * 0.5f, cz + chunk * 0.5f);
+    tiles.min = lo - glm::vec2(margin);
+    tiles.max = hi + glm::vec2(margin);
+    for (float tz = tiles.min.y; tz < tiles.max.y; tz += size)
+        for (float tx = tiles.min.x; tx < tiles.max.x; tx += size) {
+            glm::vec2 centre(tx + size * 0.5f, tz + size * 0.5f);
             // Only the ground that can be seen from the route.
-            if (path.Distance(centre.x, centre.y) <= margin + chunk * 0.7f)
-                chunks.push_back(centre);
+            if (path.Distance(centre.x, centre.y) <= margin + size * 0.7f)
+                tiles.centres.push_back(centre);
         }
-    return chunks;
-}
-
-void BuildTerrain(Engine& engine, SceneObject& parent, const TerrainShape& ground, const PathProximity& path,
-                  const std::vector<glm::vec2>& chunks, float chunk, const std::function<int(float)>& cells,
-                  const Meshes::ColorFunction& color, const std::shared_ptr<Material>& material) {
-    for (const glm::vec2& centre : chunks) {
-        auto height = [&](float x, float z) { return ground.height(x + centre.x, z + centre.y); };
-        auto worldColor = [&](const glm::vec3& p, const glm::vec3& n) {
-            return color(p + glm::vec3(centre.x, 0.0f, centre.y), n);
-        };
-        int n = std::max(2, cells(path.Distance(centre.x, centre.y)));
-        MeshPtr mesh = Meshes::terrain(chunk, chunk, n, n, height, worldColor);
-        SceneObject& object = engine.createObject("Terrain", &parent.transform());
-        object.transform().setLocalPosition({centre.x, 0.0f, centre.y});
-        object.addComponent<MeshRenderer>(mesh, material);
-    }
+    return tiles;
 }
 
 namespace {
-glm::mat4 PropMatrix(const Prop& prop) {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), prop.position);
+glm::mat4 PropMatrix(const Prop& prop, const glm::vec3& origin) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), prop.position - origin);
     m = glm::rotate(m, glm::radians(prop.yaw), glm::vec3(0.0f, 1.0f, 0.0f));
     return glm::scale(m, glm::vec3(prop.scale));
 }
+
+std::pair<int, int> TileIndex(const Tiles& tiles, float x, float z) {
+    return {static_cast<int>(std::floor((x - tiles.min.x) / tiles.size)),
+            static_cast<int>(std::floor((z - tiles.min.y) / tiles.size))};
+}
 } // namespace
 
-void BuildPropMeshes(Engine& engine, SceneObject& parent, const std::string& name,
-                     const std::vector<Prop>& props, const std::vector<PropKind>& kinds, float chunk,
-                     const std::shared_ptr<Material>& material) {
-    std::map<std::pair<int, int>, std::vector<const Prop*>> cells;
-    for (const Prop& prop : props) {
-        if (prop.kind < 0 || prop.kind >= static_cast<int>(kinds.size()) || !kinds[prop.kind].mesh)
-            continue;
-        auto key = std::make_pair(static_cast<int>(std::floor(prop.position.x / chunk)),
-                                  static_cast<int>(std::floor(prop.position.z / chunk)));
-        cells[key].push_back(&prop);
-    }
-    for (const auto& [key, members] : cells) {
-        auto mesh = std::make_shared<Mesh>(name);
-        for (const Prop* prop : members)
-            Meshes::append(*mesh, *kinds[prop->kind].mesh, PropMatrix(*prop));
-        mesh->markChanged();
-        SceneObject& object = engine.createObject(name, &parent.transform());
-        object.addComponent<MeshRenderer>(mesh, material);
-    }
+void BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& ground, const Tiles& tiles,
+                 const GroundLook& look, const std::vector<Prop>& props, const std::vector<PropKind>& kinds) {
+    std::set<std::pair<int, int>> included;
+    for (const glm::vec2& c : tiles.centres)
+        included.insert(TileIndex(tiles, c.x, c.y));
+    // Props by tile and kind, so each tile gathers its own.
+    std::map<std::pair<int, int>, std::vector<const Prop*>> byTile;
+    for (const Prop& prop : props)
+        if (prop.kind >= 0 && prop.kind < static_cast<int>(kinds.size()) && kinds[prop.kind].mesh)
+            byTile[TileIndex(tiles, prop.position.x, prop.position.z)].push_back(&prop);
+
+    TerrainLayout layout;
+    layout.min = tiles.min;
+    layout.max = tiles.max;
+    layout.tileSize = tiles.size;
+    layout.tileCells = look.tileCells;
+    layout.detailDistance = look.detailDistance;
+    layout.color = look.color;
+    layout.material = look.material;
+    layout.includeTile = [&](glm::vec2 centre) {
+        return included.count(TileIndex(tiles, centre.x, centre.y)) > 0;
+    };
+    std::vector<glm::mat4> placements;
+    BuildTerrain(engine, parent.transform(), ground, layout, [&](SceneObject& tile, glm::vec2 centre) {
+        auto found = byTile.find(TileIndex(tiles, centre.x, centre.y));
+        if (found == byTile.end())
+            return;
+        const glm::vec3 origin(centre.x, 0.0f, centre.y);
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            placements.clear();
+            for (const Prop* prop : found->second)
+                if (prop->kind == static_cast<int>(k))
+                    placements.push_back(PropMatrix(*prop, origin));
+            PropSet set;
+            set.name = kinds[k].mesh->name.empty() ? "Props" : kinds[k].mesh->name;
+            set.detailed = kinds[k].mesh.get();
+            set.simple = kinds[k].simple.get();
+            set.hideDistance = look.hideDistance;
+            set.material = look.propMaterial;
+            AddTileProps(engine, tile, layout, set, placements);
+        }
+    });
 }
 
 int AddPropColliders(Engine& engine, SceneObject& parent, const std::vector<Prop>& props,

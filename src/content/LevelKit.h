@@ -41,21 +41,20 @@ private:
     std::vector<glm::vec3> m_points;
 };
 
-// The square chunks of side `chunk` whose centres lie within `margin` of the route.
-std::vector<glm::vec2> ChunksAlong(const PathProximity& path, const std::vector<glm::vec3>& points,
-                                   float chunk, float margin);
+// The square tiles of side `size` whose centres lie within `margin` of the route, on a grid that
+// starts at `min`.
+struct Tiles {
+    glm::vec2 min{0.0f}, max{0.0f};
+    float size = 1600.0f;
+    std::vector<glm::vec2> centres;
+};
+Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin);
 
-// One terrain mesh per chunk under `parent`; `cells(distanceToRoute)` picks each chunk's grid.
-void BuildTerrain(Platform::Engine& engine, Platform::SceneObject& parent, const TerrainShape& ground,
-                  const PathProximity& path, const std::vector<glm::vec2>& chunks, float chunk,
-                  const std::function<int(float distance)>& cells,
-                  const Platform::Meshes::ColorFunction& color,
-                  const std::shared_ptr<Platform::Material>& material);
-
-// A kind of prop: its mesh at scale 1 (base at the origin) and, for props near the route, a box
-// collider (centre and full size at scale 1).
+// A kind of prop: its mesh at scale 1 (base at the origin), a plainer one for far away (optional)
+// and, for props near the route, a box collider (centre and full size at scale 1).
 struct PropKind {
     Platform::MeshPtr mesh;
+    Platform::MeshPtr simple;
     glm::vec3 colliderCentre{0.0f};
     glm::vec3 colliderSize{0.0f}; // zero: no collider
 };
@@ -67,10 +66,19 @@ struct Prop {
     int kind = 0;
 };
 
-// Merges the props into one mesh per chunk cell (one draw each) under `parent`.
-void BuildPropMeshes(Platform::Engine& engine, Platform::SceneObject& parent, const std::string& name,
-                     const std::vector<Prop>& props, const std::vector<PropKind>& kinds, float chunk,
-                     const std::shared_ptr<Platform::Material>& material);
+// How the ground of the tiles is drawn (the shared terrain builder: culled chunks, coarser with
+// distance) and its props gathered per chunk, hidden beyond `hideDistance`.
+struct GroundLook {
+    int tileCells = 48;
+    float detailDistance = 900.0f;
+    Platform::Meshes::ColorFunction color;
+    std::shared_ptr<Platform::Material> material;
+    std::shared_ptr<Platform::Material> propMaterial;
+    float hideDistance = 1e30f;
+};
+void BuildGround(Platform::Engine& engine, Platform::SceneObject& parent, const TerrainShape& ground,
+                 const Tiles& tiles, const GroundLook& look, const std::vector<Prop>& props,
+                 const std::vector<PropKind>& kinds);
 
 // Box colliders for the props within `near` metres (horizontally) of the route, under one
 // "Colliders" object. Built in every run, drawn or not: rings placed by the scheduler avoid them.
