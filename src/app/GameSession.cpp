@@ -190,8 +190,14 @@ LevelOutcome GameSession::RunLevel(double maxSeconds) {
         Frame();
         if (gm && gm->m_scoreSystem && gm->m_scoreSystem->LastResult())
             break;
+        if (LevelRefused())
+            break;
     }
     return Outcome();
+}
+
+bool GameSession::LevelRefused() const {
+    return GameManager::instance && GameManager::instance->levelRefused;
 }
 
 LevelOutcome GameSession::Outcome() const {
