@@ -70,6 +70,8 @@ public:
     LevelOutcome Outcome() const;
     // Notes of the running level judged so far (hit or missed).
     int JudgedNotes() const;
+    // The level asked for was refused at set-up (its song cannot be flown); no result will come.
+    bool LevelRefused() const;
     bool quitRequested() const;
 
     // Writes the last drawn frame; false when nothing was drawn.

@@ -8,6 +8,7 @@
 #include <span>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/Log.h"
@@ -195,6 +196,27 @@ TEST(PreferenceStoreFaults, ABackupIsNeverReplacedByAnEmptierStore) {
     EXPECT_EQ(PreferenceFile::inspectFile(bak2).values.size(), 3u);
 }
 
+TEST(PreferenceStoreFaults, AFileThatCannotBeReadAtAllIsNeverWrittenOver) {
+    // Something in the way that is not a database we can open (here a folder where the file should
+    // be): the game runs on defaults, and none of them may land on top of whatever is there.
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    fs::create_directories(file);
+    std::ofstream(file / "keep") << "whatever this is";
+    LogCapture log;
+    {
+        auto store = PreferenceStore::open(file);
+        EXPECT_FALSE(store->persistent());
+        EXPECT_TRUE(log.contains(LogLevel::Error, "never written over"));
+        store->setInt("coins", 1);
+        EXPECT_TRUE(store->retryWrites());
+        EXPECT_EQ(store->getInt("coins"), 1);
+    }
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(fs::exists(file / "keep"));
+    EXPECT_EQ(filesStartingWith(dir.path(), "prefs.db.damaged-"), 0);
+}
+
 // Files the fuzzer and the faults above produced stay here; the reader judges each without a crash.
 TEST(PreferenceStoreFaults, TheReaderJudgesTheFuzzerFindings) {
     using Verdict = PreferenceReading::Verdict;
@@ -240,7 +262,10 @@ public:
             ::umount2(m_path.c_str(), MNT_DETACH);
     }
     bool mounted() const { return m_mounted; }
+    // Root writes through any permission, so it needs a read-only mount; anyone else a mode.
     bool setReadOnly(bool readOnly) {
+        if (!m_mounted)
+            return ::chmod(m_path.c_str(), readOnly ? 0555 : 0755) == 0;
         return ::mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) ==
                0;
     }
@@ -324,7 +349,9 @@ TEST(PreferenceStoreFaults, ADamagedStoreOnAFullDiskIsRestoredWithoutLosingTheBa
 TEST(PreferenceStoreFaults, AReadOnlyFolderIsReadAndWrittenLater) {
     TempDir dir;
     ScratchMount disk(dir / "disk", "2m");
-    SKIP_UNLESS_MOUNTED(disk);
+    if (geteuid() == 0) {
+        SKIP_UNLESS_MOUNTED(disk);
+    }
     auto file = disk.path() / "prefs.db";
     saveProgress(file, 55);
     ASSERT_TRUE(disk.setReadOnly(true));
