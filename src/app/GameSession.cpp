@@ -21,6 +21,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
@@ -52,38 +53,26 @@ GameSession::~GameSession() {
 
 void GameSession::SetUpBackends() {
     Engine& engine = *m_engine;
-    // Order within each frame hook: input, then the presentation, sound and simulation.
-    engine.addSubsystem<AnimationSystem>();
-    engine.addSubsystem<TweenSystem>();
-    // The window pumps SDL events in its input hook, so it goes before the input system.
-    RenderSystem* renderSystem = nullptr;
+    std::optional<RenderOptions> render;
     if (m_options.presentation != Presentation::None) {
-        RenderOptions render;
-        render.headless = m_options.presentation == Presentation::Offscreen;
-        render.window.fullscreen = m_options.fullscreen;
-        render.drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
-        renderSystem = &engine.addSubsystem<RenderSystem>(engine, render);
+        render.emplace();
+        render->headless = m_options.presentation == Presentation::Offscreen;
+        render->window.fullscreen = m_options.fullscreen;
+        render->drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
     }
-    auto& input = engine.addSubsystem<InputSystem>();
-    if (Window* window = renderSystem ? renderSystem->window() : nullptr) {
-        window->addEventListener([&input](const SDL_Event& event) { input.handleEvent(event); });
-        input.setScreenSize(renderSystem->targetSize());
-    }
-    engine.addSubsystem<AudioSystem>(engine);
-    auto& physics = engine.addSubsystem<PhysicsSystem>();
-    auto& events = engine.addSubsystem<EventSystem>();
+    StandardSubsystems systems = addStandardSubsystems(engine, SubsystemSet::game(std::move(render)));
+    PhysicsSystem& physics = *systems.physics;
     // Taps the UI does not take go to the 3D scene under them (the menus' 3D buttons).
-    events.setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
+    systems.events->setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
         Camera* camera = Camera::main(engine);
         if (!camera)
             return std::nullopt;
         return camera->screenPointToRay(point);
     });
-    events.setWorldPicker([&physics](const Ray& ray) -> SceneObject* {
+    systems.events->setWorldPicker([&physics](const Ray& ray) -> SceneObject* {
         auto hit = physics.raycast(ray);
         return hit ? &hit->object() : nullptr;
     });
-    engine.addSubsystem<UiSystem>(engine);
 }
 
 void GameSession::Boot() {

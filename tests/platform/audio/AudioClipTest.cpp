@@ -8,6 +8,7 @@
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/core/Resources.h"
+#include "platform/subsystems/StandardSubsystems.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(AudioClipTest, CacheSharesClipsUntilNothingHoldsThem) {
     EXPECT_EQ(AudioClips::load("a"), a) << "a second load shares the first";
     {
         Engine engine;
-        engine.addSubsystem<AudioSystem>(engine);
+        addStandardSubsystems(engine, {.audio = AudioSystemOptions{}});
         auto& source = engine.createObject("S").addComponent<AudioSource>(AudioClips::load("b"));
         source.playOneShot(AudioClips::load("a"));
         a.reset();

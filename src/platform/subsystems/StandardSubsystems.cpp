@@ -1,0 +1,63 @@
+#include "platform/subsystems/StandardSubsystems.h"
+
+#include <SDL.h>
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/anim/TweenSystem.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UiSystem.h"
+
+namespace Corvane::Velomir::Platform {
+
+namespace {
+template <class T, class... Args> T* ensure(Engine& engine, Args&&... args) {
+    if (T* existing = engine.subsystem<T>())
+        return existing;
+    return &engine.addSubsystem<T>(std::forward<Args>(args)...);
+}
+} // namespace
+
+SubsystemSet SubsystemSet::game(std::optional<RenderOptions> render) {
+    SubsystemSet set;
+    set.animation = true;
+    set.tweens = true;
+    set.render = std::move(render);
+    set.input = true;
+    set.audio = AudioSystemOptions{};
+    set.physics = true;
+    set.events = true;
+    set.ui = true;
+    return set;
+}
+
+StandardSubsystems addStandardSubsystems(Engine& engine, const SubsystemSet& set) {
+    StandardSubsystems out;
+    if (set.animation)
+        out.animation = ensure<AnimationSystem>(engine);
+    if (set.tweens)
+        out.tweens = ensure<TweenSystem>(engine);
+    if (set.render)
+        out.render = ensure<RenderSystem>(engine, engine, *set.render);
+    if (set.input)
+        out.input = ensure<InputSystem>(engine);
+    if (out.render && out.input)
+        if (Window* window = out.render->window()) {
+            InputSystem* input = out.input;
+            window->addEventListener([input](const SDL_Event& event) { input->handleEvent(event); });
+            input->setScreenSize(out.render->targetSize());
+        }
+    if (set.audio)
+        out.audio = ensure<AudioSystem>(engine, engine, *set.audio);
+    if (set.physics)
+        out.physics = ensure<PhysicsSystem>(engine);
+    if (set.events)
+        out.events = ensure<EventSystem>(engine);
+    if (set.ui)
+        out.ui = ensure<UiSystem>(engine, engine);
+    return out;
+}
+
+} // namespace Corvane::Velomir::Platform
