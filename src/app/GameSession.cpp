@@ -21,12 +21,14 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/RewardVideoService.h"
 #include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreLevel.h"
 #include "scoring/ScoreSystem.h"
+#include "services/AdManager.h"
 #include "settings/Setting.h"
 
 namespace Corvane::Velomir::App {
@@ -60,7 +62,12 @@ void GameSession::SetUpBackends() {
         render->window.fullscreen = m_options.fullscreen;
         render->drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
     }
-    StandardSubsystems systems = addStandardSubsystems(engine, SubsystemSet::game(std::move(render)));
+    RewardVideoOptions ads;
+    ads.fill = ParseAdFill(m_options.ads).value_or(AdFill::Fill);
+    ads.stepped = m_options.presentation != Presentation::Window;
+    ads.seed = m_options.seed;
+    StandardSubsystems systems =
+        addStandardSubsystems(engine, SubsystemSet::game(std::move(render), ads, m_options.dataDir));
     PhysicsSystem& physics = *systems.physics;
     // Taps the UI does not take go to the 3D scene under them (the menus' 3D buttons).
     systems.events->setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
@@ -82,6 +89,7 @@ void GameSession::Boot() {
         return;
     }
     root->setName("GameManager");
+    AdManager::Instance().noAdMode = m_options.noAds;
     if (auto* audio = m_engine->subsystem<AudioSystem>())
         if (Camera* camera = Camera::main(*m_engine))
             if (auto* fader = camera->object().getComponent<CameraFader>())

@@ -8,6 +8,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Window.h"
+#include "platform/services/AnalyticsClient.h"
 #include "platform/ui/UiSystem.h"
 
 namespace Corvane::Velomir::Platform {
@@ -20,16 +21,19 @@ template <class T, class... Args> T* ensure(Engine& engine, Args&&... args) {
 }
 } // namespace
 
-SubsystemSet SubsystemSet::game(std::optional<RenderOptions> render) {
+SubsystemSet SubsystemSet::game(std::optional<RenderOptions> render, RewardVideoOptions ads,
+                                std::filesystem::path analyticsFolder) {
     SubsystemSet set;
     set.animation = true;
     set.tweens = true;
     set.render = std::move(render);
+    set.rewardVideo = ads;
     set.input = true;
     set.audio = AudioSystemOptions{};
     set.physics = true;
     set.events = true;
     set.ui = true;
+    set.analytics = std::move(analyticsFolder);
     return set;
 }
 
@@ -41,6 +45,8 @@ StandardSubsystems addStandardSubsystems(Engine& engine, const SubsystemSet& set
         out.tweens = ensure<TweenSystem>(engine);
     if (set.render)
         out.render = ensure<RenderSystem>(engine, engine, *set.render);
+    if (set.rewardVideo)
+        out.rewardVideo = ensure<RewardVideoService>(engine, engine, *set.rewardVideo);
     if (set.input)
         out.input = ensure<InputSystem>(engine);
     if (out.render && out.input)
@@ -57,6 +63,8 @@ StandardSubsystems addStandardSubsystems(Engine& engine, const SubsystemSet& set
         out.events = ensure<EventSystem>(engine);
     if (set.ui)
         out.ui = ensure<UiSystem>(engine, engine);
+    if (set.analytics)
+        out.analytics = ensure<AnalyticsClient>(engine, *set.analytics);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/services/AnalyticsClient.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -73,10 +74,13 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryHookAndCallbackInTheDocumentedOrder) {
     const std::map<const Subsystem*, std::string> names = {
         {systems.animation, "Animation"}, {systems.tweens, "Tweens"}, {systems.render, "Render"},
         {systems.input, "Input"},         {systems.audio, "Audio"},   {systems.physics, "Physics"},
-        {systems.events, "Events"},       {systems.ui, "Ui"}};
+        {systems.events, "Events"},       {systems.ui, "Ui"},         {systems.rewardVideo, "RewardVideo"},
+        {systems.analytics, "Analytics"}};
     // The hooks each standard subsystem works in; the others it inherits as empty ones.
     const std::map<std::string, std::vector<FrameHook>> works = {
         {"Render", {FrameHook::PollInput, FrameHook::Render}},
+        {"RewardVideo", {FrameHook::PollInput, FrameHook::AfterClocks}},
+        {"Analytics", {}},
         {"Input", {FrameHook::PollInput}},
         {"Audio", {FrameHook::AfterClocks}},
         {"Ui", {FrameHook::AfterClocks}},
@@ -89,7 +93,7 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryHookAndCallbackInTheDocumentedOrder) {
         {FrameHook::FixedStep, "fixedStep"}, {FrameHook::UiEvents, "uiEvents"},
         {FrameHook::Animate, "animate"},     {FrameHook::UpdateTweens, "updateTweens"},
         {FrameHook::Render, "render"},       {FrameHook::EndFrame, "endFrame"}};
-    ASSERT_EQ(names.size(), 8u) << "every standard subsystem is there";
+    ASSERT_EQ(names.size(), 10u) << "every standard subsystem is there";
 
     Journal journal;
     engine.time().fixedDeltaTime = static_cast<float>(1.0 / 60.0); // one physics step per frame
@@ -151,15 +155,35 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryHookAndCallbackInTheDocumentedOrder) {
     engine.frame();
     engine.setFrameTrace(nullptr);
 
+    // clang-format off
     const Journal expected = {
-        "-- frame --",           "Render.pollInput",    "Input.pollInput",     "Audio.afterClocks",
-        "Ui.afterClocks",        "Physics.fixedStep",   "Events.uiEvents",     "Button.pointer down",
-        "Newcomer.start",        "Button.update",       "Probe.update",        "Victim.update",
-        "Newcomer.update",       "Probe.task resumed",  "Probe.delayed call",  "Animation.animate",
-        "Probe.animation event", "Tweens.updateTweens", "tween step",          "Button.lateUpdate",
-        "Probe.lateUpdate",      "Victim.lateUpdate",   "Newcomer.lateUpdate", "Render.render",
-        "Victim.onDestroy",      "scene built",
+        "-- frame --",
+        // poll input
+        "Render.pollInput", "RewardVideo.pollInput", "Input.pollInput",
+        // advance clocks
+        "RewardVideo.afterClocks", "Audio.afterClocks", "Ui.afterClocks",
+        // fixed steps
+        "Physics.fixedStep",
+        // UI events
+        "Events.uiEvents", "Button.pointer down",
+        // start new components
+        "Newcomer.start",
+        // per-frame ticks
+        "Button.update", "Probe.update", "Victim.update", "Newcomer.update",
+        // timed tasks, then delayed calls
+        "Probe.task resumed", "Probe.delayed call",
+        // animation sampling and events
+        "Animation.animate", "Probe.animation event",
+        // tweens
+        "Tweens.updateTweens", "tween step",
+        // late ticks
+        "Button.lateUpdate", "Probe.lateUpdate", "Victim.lateUpdate", "Newcomer.lateUpdate",
+        // render
+        "Render.render",
+        // end of frame: deferred destroys, then finished scene loads
+        "Victim.onDestroy", "scene built",
     };
+    // clang-format on
     EXPECT_EQ(journal, expected);
 }
 
