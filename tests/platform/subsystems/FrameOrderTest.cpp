@@ -63,7 +63,11 @@ private:
 // the order it makes them. The expected order is the documented one (platform/core/README.md):
 // input, clocks, fixed steps, UI events, starts, updates, tasks and delayed calls, animation,
 // tweens, late updates, render, end of frame (deferred destroys, then finished scene loads).
-class FrameOrderTest : public Testing::EngineTest {};
+class FrameOrderTest : public Testing::EngineTest {
+protected:
+    // Outlives the objects: their last callbacks come at tear-down.
+    Journal journal;
+};
 
 TEST_F(FrameOrderTest, OneFrameRunsEveryHookAndCallbackInTheDocumentedOrder) {
     RenderOptions render;
@@ -95,7 +99,6 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryHookAndCallbackInTheDocumentedOrder) {
         {FrameHook::Render, "render"},       {FrameHook::EndFrame, "endFrame"}};
     ASSERT_EQ(names.size(), 10u) << "every standard subsystem is there";
 
-    Journal journal;
     engine.time().fixedDeltaTime = static_cast<float>(1.0 / 60.0); // one physics step per frame
     systems.input->setScreenSize({320, 240});
 
@@ -120,7 +123,7 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryHookAndCallbackInTheDocumentedOrder) {
     Animation& animation = probeObject.addComponent<Animation>();
     animation.addClip(clip);
     animation.play("Beat");
-    engine.registerScene("Next", [&journal](Engine&) { journal.push_back("scene built"); });
+    engine.registerScene("Next", [this](Engine&) { journal.push_back("scene built"); });
     engine.frame();
     (void)pressed;
 
@@ -136,7 +139,7 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryHookAndCallbackInTheDocumentedOrder) {
     float value = 0.0f;
     systems.tweens->tweenFloat(
         probe.lifeline(), [&value] { return value; },
-        [&journal, &value](float v) {
+        [this, &value](float v) {
             if (value == 0.0f)
                 journal.push_back("tween step");
             value = v;
