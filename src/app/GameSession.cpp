@@ -65,6 +65,11 @@ void GameSession::SetUpBackends() {
     RewardVideoOptions ads;
     ads.fill = ParseAdFill(m_options.ads).value_or(AdFill::Fill);
     ads.stepped = m_options.presentation != Presentation::Window;
+    // In a window a video is a real full-screen cover that the player closes; headless it plays
+    // for a fixed time and closes itself.
+    ads.overlay = m_options.presentation == Presentation::Window && render;
+    if (ads.overlay)
+        ads.videoSeconds = 6.0;
     ads.seed = m_options.seed;
     StandardSubsystems systems =
         addStandardSubsystems(engine, SubsystemSet::game(std::move(render), ads, m_options.dataDir));
@@ -167,8 +172,14 @@ LevelOutcome GameSession::RunLevel(double maxSeconds) {
         Frame();
         if (gm && gm->m_scoreSystem && gm->m_scoreSystem->LastResult())
             break;
+        if (LevelRefused())
+            break;
     }
     return Outcome();
+}
+
+bool GameSession::LevelRefused() const {
+    return GameManager::instance && GameManager::instance->levelRefused;
 }
 
 LevelOutcome GameSession::Outcome() const {

@@ -207,7 +207,9 @@ void BuildNoteManager(SceneObject& root) {
     auto& manager = root.addComponent<Notes::H_NoteManager>();
     manager.noteToKeyBoardMap = holders;
     for (int i = 0; i < 10; ++i) {
-        manager.songsWeHave.push_back(AudioClips::load("songs/song" + std::to_string(i)));
+        // A level plays one song: it decodes once the level hands it to the song source.
+        manager.songsWeHave.push_back(
+            AudioClips::load("songs/song" + std::to_string(i), AudioClips::Decode::WhenPlayed));
         manager.vols.push_back(0.8f);
     }
     SceneObject& source = child(root, "Audio Source");

@@ -236,6 +236,7 @@ void GameManager::ChangeScene(int sceneIndex, int flightIndex, int musicIndex) {
     }
     if (sceneIndex < 0 || sceneIndex > 9)
         return;
+    levelRefused = false;
     const SceneEntry& entry = kSceneTable[sceneIndex];
     startTask(OnGameSceneFromShopPressed(entry.sceneName, entry.animationName, flightIndex, musicIndex,
                                          sceneIndex));
@@ -279,6 +280,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     SceneObject* rig = TTObj_InScene.get();
     if (!rig) {
         Log::error("No flight rig: level " + sceneName + " cannot be set up");
+        levelRefused = true;
         return;
     }
     ResetFlyer();
@@ -286,6 +288,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         m_scoreSystem->ResetRebornTimes();
     state = GameState::Playing;
     m_gameOvered = false;
+    levelRefused = false;
 
     rig->setActive(true);
     rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
@@ -300,6 +303,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     noteManager = nm;
     if (!nm) {
         Log::error("The note manager could not be built for " + sceneName);
+        levelRefused = true;
         return;
     }
     auto* scheduler = nm->getComponent<H_NoteManager>();
@@ -338,6 +342,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     const Level& level = H_LevelManager::instance->currentLevel;
     if (!scheduler) {
         Log::error("The note manager has no scheduler");
+        levelRefused = true;
         return;
     }
     scheduler->SetSong(level.music);
@@ -348,6 +353,16 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         Log::error("Song " + std::to_string(level.music) + " has no notes; the level is not started");
         scheduler->object().setActive(false);
         state = GameState::InTransition;
+        levelRefused = true;
+        return;
+    }
+    if (std::string problem = scheduler->SongProblem(level.music); !problem.empty()) {
+        // A flight without its music would play in silence and judge no note: refused like a
+        // song without a chart.
+        Log::error("Song " + std::to_string(level.music) + ": " + problem + "; the level is not started");
+        scheduler->object().setActive(false);
+        state = GameState::InTransition;
+        levelRefused = true;
         return;
     }
     int levelIndex = H_LevelManager::currentLevelIndex;

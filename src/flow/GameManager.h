@@ -101,6 +101,9 @@ public:
     int m_noviceGuideMusicIndex = 0;
     bool isPaused = false;
     bool m_gameOvered = false;
+    // The last level set up was refused (no notes, no music); what runs the game headless reads it
+    // to stop instead of waiting for a flight that will not come.
+    bool levelRefused = false;
     Platform::TaskHandle runingLevel;
     // When set the game manager is not kept across scene loads.
     bool Signed = false;

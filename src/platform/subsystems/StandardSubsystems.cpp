@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Window.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/VideoOverlay.h"
 #include "platform/ui/UiSystem.h"
 
 namespace Corvane::Velomir::Platform {
@@ -27,6 +28,7 @@ SubsystemSet SubsystemSet::game(std::optional<RenderOptions> render, RewardVideo
     set.animation = true;
     set.tweens = true;
     set.render = std::move(render);
+    set.videoOverlay = ads.overlay && set.render.has_value();
     set.rewardVideo = ads;
     set.input = true;
     set.audio = AudioSystemOptions{};
@@ -47,6 +49,8 @@ StandardSubsystems addStandardSubsystems(Engine& engine, const SubsystemSet& set
         out.render = ensure<RenderSystem>(engine, engine, *set.render);
     if (set.rewardVideo)
         out.rewardVideo = ensure<RewardVideoService>(engine, engine, *set.rewardVideo);
+    if (set.videoOverlay && out.rewardVideo && out.render)
+        out.videoOverlay = ensure<VideoOverlay>(engine, *out.rewardVideo, *out.render);
     if (set.input)
         out.input = ensure<InputSystem>(engine);
     if (out.render && out.input)

@@ -7,9 +7,10 @@
 //               system reads them;
 //   afterClocks the video service steps its clock and raises its reports, the audio system mixes
 //               a headless frame, then the UI finds the renderer and the event system.
-// Each of the others has a hook of its own: physics fixedStep, the event system uiEvents,
-// animation animate, tweens updateTweens, the renderer render. The executable and every test
-// fixture assemble their engines here, so a test runs the frame the game runs.
+//   uiEvents    the video cover takes taps first, then the event system hands the rest out.
+// Each of the others has a hook of its own: physics fixedStep, animation animate, tweens updateTweens, the
+// renderer render. The executable and every test fixture assemble their engines here, so a test runs the
+// frame the game runs.
 #include <filesystem>
 #include <optional>
 
@@ -26,6 +27,7 @@ class InputSystem;
 class PhysicsSystem;
 class TweenSystem;
 class UiSystem;
+class VideoOverlay;
 
 // Which of the standard subsystems to add; the fields are in the standard order.
 struct SubsystemSet {
@@ -35,6 +37,8 @@ struct SubsystemSet {
     std::optional<RenderOptions> render{};
     // None: no rewarded-video service (one is added with default options on first use).
     std::optional<RewardVideoOptions> rewardVideo{};
+    // The video's full-screen cover with its close button (needs the renderer and the service).
+    bool videoOverlay = false;
     bool input = false;
     // None: no audio system.
     std::optional<AudioSystemOptions> audio{};
@@ -55,6 +59,7 @@ struct StandardSubsystems {
     TweenSystem* tweens = nullptr;
     RenderSystem* render = nullptr;
     RewardVideoService* rewardVideo = nullptr;
+    VideoOverlay* videoOverlay = nullptr;
     InputSystem* input = nullptr;
     AudioSystem* audio = nullptr;
     PhysicsSystem* physics = nullptr;
