@@ -5,6 +5,7 @@
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
 #include "flow/LoadingController.h"
+#include "flow/PromptView.h"
 #include "flow/SoundManager.h"
 #include "guide/Guide.h"
 #include "notes/H_NoteLoader.h"
@@ -25,7 +26,6 @@
 #include "scoring/ScoreSystem.h"
 #include "services/AnalyticsManager.h"
 #include "settings/Setting.h"
-#include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir {
 
@@ -53,6 +53,16 @@ void useClip(SceneObject& object, const std::string& animationName) {
         animation->setClip(state->clip());
     else
         Log::error("'" + object.name() + "' has no animation named " + animationName);
+}
+
+// The pause menu's home control disables itself when tapped; "Init" makes it choosable again. It is
+// called on the component directly: the menu is inactive when this happens, and messages reach only
+// active objects.
+void MakeChoosable(SceneObject* control) {
+    if (!control)
+        return;
+    for (const auto& component : control->components())
+        component->receive("Init");
 }
 
 AudioSource* audioOf(SceneObject* object) {
@@ -121,7 +131,8 @@ void GameManager::awake() {
     if (SceneObject* canvas = object().find("Canvas")) {
         m_canvas = canvas;
         if (!canvas->children().empty())
-            m_promptWindow = canvas->children().front()->getComponent<PromptWindow>();
+            if (auto* view = canvas->children().front()->getComponent<PromptView>())
+                m_promptWindow = dynamic_cast<Component*>(view);
     }
     CheckAdRewardDate();
     ShowProgressNotice();
@@ -201,7 +212,8 @@ void GameManager::CheckQuit() {
 void GameManager::OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
                              std::function<void()> onCancel, bool showCancel, bool showConfirm) {
     mPromptWindowShow = true;
-    if (!m_promptWindow) {
+    PromptView* window = promptWindow();
+    if (!window) {
         // Without a prompt window there is nobody to ask: a quit request quits at once.
         if (onConfirm && prompt == Localization::translate("exitGame"))
             onConfirm();
@@ -209,12 +221,16 @@ void GameManager::OpenWindow(const std::string& prompt, std::function<void()> on
         return;
     }
     SoundManager::PlaySfx("SFXHit", false);
-    m_promptWindow->Build(
+    window->Build(
         prompt, std::move(onConfirm), std::move(onCancel), [this] { OnPromptWindowCancelFinish(); },
         showCancel, showConfirm);
     if (m_canvas)
         m_canvas->setActive(true);
     m_promptWindow->object().setActive(true);
+}
+
+PromptView* GameManager::promptWindow() const {
+    return dynamic_cast<PromptView*>(m_promptWindow.get());
 }
 
 void GameManager::OnPromptWindowCancelFinish() {
@@ -292,6 +308,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
 
     rig->setActive(true);
     rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
+    MakeChoosable(m_ReturnHomeBtn.get());
     rig->sendMessage("ChangeFlight", flightIndex, MessageOptions::DontRequireReceiver);
     if (auto* camera = rig->getComponentInChildren<Camera>(true))
         camera->farClip = FarClipForScene(engine().activeSceneName());
@@ -635,6 +652,8 @@ void GameManager::ReturnHome() {
     if (loadingController)
         startTask(loadingController->LoadHomeScene(true, [this] {
             UnloadNode();
+            // The home control disabled itself when tapped; the next pause offers it again.
+            MakeChoosable(m_ReturnHomeBtn.get());
             if (m_ReturnUI)
                 m_ReturnUI->setActive(false);
         }));
@@ -648,6 +667,27 @@ void GameManager::ReturnHome() {
     runingLevel.reset();
     isPaused = false;
     engine().time().timeScale = 1.0f;
+}
+
+void GameManager::SwitchCameraOnShelf(float delay) {
+    if (m_cameraToShelfTweener.isActive())
+        return;
+    Camera* camera = Camera::main(engine());
+    if (!camera) {
+        Log::warning("No main camera to turn towards the shelf");
+        return;
+    }
+    TweenSystem& tweens = TweenSystem::of(engine());
+    if (cameraTowardShelf) {
+        m_cameraToShelfTweener = tweens.localRotate(camera->transform(), m_originRotate, 1.0f)
+                                     .setEase(Ease::InOutQuad)
+                                     .setDelay(delay)
+                                     .onComplete([this] { cameraTowardShelf = false; });
+    } else {
+        m_cameraToShelfTweener = tweens.localRotate(camera->transform(), m_shelfRotate, 1.0f)
+                                     .setEase(Ease::InOutQuad)
+                                     .onComplete([this] { cameraTowardShelf = true; });
+    }
 }
 
 void GameManager::SetGuideLevel(int sceneIndex, int musicIndex) {
