@@ -53,12 +53,10 @@ void Engine::setPreferences(std::unique_ptr<PreferenceStore> store) {
 // ---- frame loop
 
 void Engine::frame() {
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->pollInput(*this);
+    runHook(FrameHook::PollInput, [this](Subsystem& s) { s.pollInput(*this); });
 
     advanceClocks();
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->afterClocks(*this);
+    runHook(FrameHook::AfterClocks, [this](Subsystem& s) { s.afterClocks(*this); });
 
     m_fixedAccumulator += m_time.deltaTime;
     int steps = 0;
@@ -68,12 +66,10 @@ void Engine::frame() {
             m_fixedAccumulator = 0.0;
             break;
         }
-        for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-            m_subsystems[i]->fixedStep(*this, m_time.fixedDeltaTime);
+        runHook(FrameHook::FixedStep, [this](Subsystem& s) { s.fixedStep(*this, m_time.fixedDeltaTime); });
     }
 
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->uiEvents(*this);
+    runHook(FrameHook::UiEvents, [this](Subsystem& s) { s.uiEvents(*this); });
 
     runStarts();
 
@@ -93,10 +89,8 @@ void Engine::frame() {
     m_tasks.resumeDue();
     runDelayedCalls();
 
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->animate(*this);
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->updateTweens(*this);
+    runHook(FrameHook::Animate, [this](Subsystem& s) { s.animate(*this); });
+    runHook(FrameHook::UpdateTweens, [this](Subsystem& s) { s.updateTweens(*this); });
 
     const std::size_t lateCount = m_lateTicking.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
@@ -110,8 +104,7 @@ void Engine::frame() {
         }
     }
 
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->render(*this);
+    runHook(FrameHook::Render, [this](Subsystem& s) { s.render(*this); });
 
     endOfFrame();
 }
@@ -174,8 +167,7 @@ void Engine::endOfFrame() {
                 destroyComponentNow(*c);
     }
     finishPendingLoads();
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->endFrame(*this);
+    runHook(FrameHook::EndFrame, [this](Subsystem& s) { s.endFrame(*this); });
     if (m_tickHoles > 256 && m_tickHoles * 4 > m_ticking.size()) {
         std::erase(m_ticking, nullptr);
         for (std::size_t i = 0; i < m_ticking.size(); ++i)
