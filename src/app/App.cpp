@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "app/ChartCommand.h"
@@ -58,6 +59,34 @@ private:
     double m_draws = 0.0, m_triangles = 0.0;
     double m_start = 0.0;
     std::vector<double> m_samples;
+};
+
+// The process's peak resident memory so far, in MB (Linux: /proc); negative where it cannot be read.
+double PeakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return -1.0;
+}
+
+// With --stats, the peak memory after one, five and ten minutes of frames: a long run must stay flat.
+class MemoryMarks {
+public:
+    void check(double seconds) {
+        static constexpr int kMinutes[] = {1, 5, 10};
+        while (m_next < std::size(kMinutes) && seconds + 1e-9 >= kMinutes[m_next] * 60.0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "Peak memory after %d min: %.0f MB", kMinutes[m_next],
+                          PeakMemoryMB());
+            Log::info(line);
+            ++m_next;
+        }
+    }
+
+private:
+    std::size_t m_next = 0;
 };
 
 void logOutcome(int level, const LevelOutcome& outcome) {
@@ -127,12 +156,15 @@ int RunGame(const Options& options) {
               std::to_string(options.seed) + ")");
 
     FrameTimes frameTimes;
+    MemoryMarks memoryMarks;
     auto frame = [&] {
         if (options.stats)
             frameTimes.begin();
         game.Frame();
-        if (options.stats)
+        if (options.stats) {
             frameTimes.end(engine.subsystem<RenderSystem>());
+            memoryMarks.check(engine.time().unscaledTime);
+        }
     };
     auto timeUp = [&] {
         return options.seconds >= 0.0 && engine.time().unscaledTime + 1e-9 >= options.seconds;

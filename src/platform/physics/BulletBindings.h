@@ -1,6 +1,7 @@
 #pragma once
 // What the physics components hold of Bullet. Included by the physics sources only, so that no
 // Bullet header reaches the game.
+#include <cstdint>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
@@ -42,6 +43,9 @@ struct ColliderBinding {
     glm::vec3 scale{1.0f};
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The transform's change stamp when the pose above was last compared with it; 0 (never) after
+    // anything rebuilt the binding. Most scenery never moves, and then there is nothing to compute.
+    std::uint64_t stamp = 0;
 };
 
 struct BodyBinding {
