@@ -181,7 +181,7 @@ int RunGame(const Options& options) {
             return 1;
         }
         double longestStartFrame = WallClock::current().seconds() - startedAt;
-        int startFrames = 1;
+        int startFrames = 1, longestStartIndex = 0;
         bool judged = false;
         bool reported = false;
         while (!game.quitRequested() && !timeUp()) {
@@ -193,15 +193,20 @@ int RunGame(const Options& options) {
             }
             LevelOutcome outcome = game.Outcome();
             if (options.stats && !judged) {
-                longestStartFrame = std::max(longestStartFrame, WallClock::current().seconds() - frameStart);
+                const double took = WallClock::current().seconds() - frameStart;
+                if (took > longestStartFrame) {
+                    longestStartFrame = took;
+                    longestStartIndex = startFrames;
+                }
                 ++startFrames;
                 if (game.JudgedNotes() > 0 || outcome.finished) {
                     judged = true;
-                    char line[120];
+                    char line[160];
                     std::snprintf(
                         line, sizeof line,
-                        "Level start: longest frame %.1f ms over the %d frames up to the first judged note",
-                        longestStartFrame * 1000.0, startFrames);
+                        "Level start: longest frame %.1f ms (frame %d) over the %d frames up to the "
+                        "first judged note",
+                        longestStartFrame * 1000.0, longestStartIndex, startFrames);
                     Log::info(line);
                 }
             }

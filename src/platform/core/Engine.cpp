@@ -214,8 +214,9 @@ void Engine::registerComponent(Component& c) {
 // objects that are never active and so never start: they cost the passes nothing.
 void Engine::joinTicks(Component& c) {
     auto insert = [&c](std::vector<TickSlot>& slots, std::size_t Component::*index) {
-        auto at = std::lower_bound(slots.begin(), slots.end(), c.m_serial,
-                                   [](const TickSlot& slot, std::uint64_t serial) { return slot.serial < serial; });
+        auto at =
+            std::lower_bound(slots.begin(), slots.end(), c.m_serial,
+                             [](const TickSlot& slot, std::uint64_t serial) { return slot.serial < serial; });
         std::size_t i = static_cast<std::size_t>(at - slots.begin());
         slots.insert(at, TickSlot{&c, c.m_serial});
         for (; i < slots.size(); ++i)

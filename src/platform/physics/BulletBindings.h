@@ -1,9 +1,9 @@
 #pragma once
 // What the physics components hold of Bullet. Included by the physics sources only, so that no
 // Bullet header reaches the game.
-#include <cstdint>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
