@@ -57,17 +57,6 @@ Text& text(SceneObject& object, const std::string& value, int size, const glm::v
     return t;
 }
 
-// A caption and its figure, one row of the result panel.
-Text& resultRow(SceneObject& panel, const char* name, const char* term, float y) {
-    SceneObject& row = child(panel, name);
-    rect(row, {0.5f, 1.0f}, {0.0f, y}, {520.0f, 44.0f});
-    SceneObject& caption = child(row, "Caption");
-    rect(caption, {0.0f, 0.5f}, {130.0f, 0.0f}, {260.0f, 44.0f});
-    text(caption, Localization::translate(term), 28, kWhite, TextAnchor::MiddleLeft);
-    SceneObject& figure = child(row, "Value");
-    rect(figure, {1.0f, 0.5f}, {-130.0f, 0.0f}, {260.0f, 44.0f});
-    return text(figure, "0", 30, kGold, TextAnchor::MiddleRight);
-}
 // A labelled button; `action` runs on click.
 Button& labelledButton(SceneObject& parent, const char* name, const std::string& label, glm::vec2 anchor,
                        glm::vec2 position, const glm::vec4& color, std::function<void()> action) {

@@ -217,6 +217,8 @@ private:
     bool m_buttonsWired = false;
     bool m_billed = false;
     int m_billings = 0;
+    // The owed video is being shown; the revive offer waits for its outcome.
+    bool m_videoPending = false;
     // A leaving button was pressed: the screen is on its way out.
     bool m_leaving = false;
     bool m_nextLevelBtnVisible = true;

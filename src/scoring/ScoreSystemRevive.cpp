@@ -33,7 +33,7 @@ void ScoreSystem::OfferReborn() {
 }
 
 bool ScoreSystem::RebornOffered() const {
-    return !m_billed && !m_leaving && m_rebornPanel && m_rebornPanel->activeInHierarchy() &&
+    return !m_billed && !m_leaving && !m_videoPending && m_rebornPanel && m_rebornPanel->activeInHierarchy() &&
            object().activeInHierarchy();
 }
 
@@ -87,6 +87,7 @@ void ScoreSystem::Skip() {
 
 void ScoreSystem::PlayOwedVideo() {
     m_adCompleted = false;
+    m_videoPending = true;
     Ref<ScoreSystem> self = this;
     AdManager::Instance().ShowRewardedAd(
         nullptr,
@@ -95,6 +96,7 @@ void ScoreSystem::PlayOwedVideo() {
                 return;
             ScoreSystem& s = *self.get();
             s.m_needPlayAds = false;
+            s.m_videoPending = false;
             if (s.m_success) {
                 s.Billing();
                 return;
@@ -110,6 +112,7 @@ void ScoreSystem::PlayOwedVideo() {
                 return;
             ScoreSystem& s = *self.get();
             s.m_needPlayAds = false;
+            s.m_videoPending = false;
             // No video, no new offer: the result is billed as it stands.
             if (s.m_success)
                 s.Billing();
