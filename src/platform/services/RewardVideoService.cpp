@@ -188,6 +188,10 @@ public:
         if (m_stop || !m_options.stepped)
             return;
         m_now = std::max(m_now, seconds);
+        // Most frames nothing falls due: waking the service's thread only to find that out would
+        // cost two thread switches a frame.
+        if (!m_busy && !dueLocked())
+            return;
         m_wake.notify_all();
         m_idle.wait(lock, [this] { return m_stop || (!m_busy && !dueLocked()); });
     }
