@@ -21,6 +21,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/AnalyticsClient.h"
 #include "platform/services/RewardVideoService.h"
 #include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/Button.h"

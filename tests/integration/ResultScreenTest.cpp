@@ -150,5 +150,20 @@ TEST_F(ResultScreenTest, TheFirstPauseOfARetryPauses) {
     EXPECT_EQ(engine().time().timeScale, 0.0f);
 }
 
+TEST_F(ResultScreenTest, TheShopButtonFliesBackToTheHangar) {
+    startLevel(0);
+    finish(120, 120, true);
+    run(4.0);
+    score->m_shopBtn->click();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const std::string& scene = engine().activeSceneName();
+            return scene == "Shop" || scene == "Shop_rian";
+        },
+        10.0))
+        << engine().activeSceneName();
+    EXPECT_FALSE(score->object().activeSelf());
+}
+
 } // namespace
 } // namespace Corvane::Velomir
