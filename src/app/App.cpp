@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "app/AuthorCommand.h"
 #include "app/ChartCommand.h"
 #include "app/GameSession.h"
 #include "platform/core/Log.h"
@@ -323,6 +324,8 @@ int Main(int argc, char** argv) {
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
 
+    AuthorCommands author(cli);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -332,6 +335,8 @@ int Main(int argc, char** argv) {
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
     if (simulate->parsed())
         return RunSimulation(simulation, options);
+    if (author.parsed())
+        return author.Run(options);
     return RunGame(options);
 }
 
