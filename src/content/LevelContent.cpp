@@ -1,5 +1,7 @@
 #include "content/LevelContent.h"
 
+#include "content/levels/Levels.h"
+
 #include <array>
 #include <cmath>
 
@@ -43,6 +45,8 @@ LevelLook MeadowNoon() {
 }
 
 LevelContent Make(int sceneIndex) {
+    if (const LevelBuilder* builder = LevelBuilderFor(sceneIndex))
+        return builder->make(sceneIndex);
     LevelContent level;
     level.sceneIndex = sceneIndex;
     level.sceneName = GameManager::kSceneTable[sceneIndex].sceneName;
@@ -167,6 +171,10 @@ void BuildLevelScene(Engine& engine, int sceneIndex) {
             if (auto* camera = root->getComponentInChildren<Camera>(true))
                 camera->setSkyGradient(look.skyTop, look.skyHorizon, look.skyBottom);
     // The ground is only looked at: a run that draws nothing (simulation) goes without it.
+    if (const LevelBuilder* builder = LevelBuilderFor(sceneIndex)) {
+        builder->build(engine, level, engine.subsystem<RenderSystem>() != nullptr);
+        return;
+    }
     if (engine.subsystem<RenderSystem>())
         BuildGround(engine, level);
 }

@@ -1,0 +1,147 @@
+// Floating islands with waterfalls: grassy rocks hang in the air on both sides of the route, the
+// nearest ones close enough that a long trail starting beside one winds in tighter to keep clear.
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+
+#include "content/levels/LevelKit.h"
+#include "content/levels/Levels.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilders.h"
+
+namespace Corvane::Velomir::Content {
+
+using namespace Platform;
+
+namespace {
+
+constexpr float kCloudSea = -380.0f;
+
+LevelLook SkyIslandsLook() {
+    LevelLook look{};
+    look.skyTop = {0.30f, 0.52f, 0.90f, 1.0f};
+    look.skyHorizon = {0.86f, 0.84f, 0.95f, 1.0f};
+    look.skyBottom = {0.96f, 0.94f, 0.98f, 1.0f};
+    look.sunColor = {1.0f, 0.94f, 0.80f, 1.0f};
+    look.sunEuler = {50.0f, -40.0f, 0.0f};
+    look.sunIntensity = 1.1f;
+    look.ambient = {0.50f, 0.52f, 0.62f, 1.0f};
+    look.fogStart = 700.0f;
+    look.fogEnd = 4200.0f;
+    look.grassLow = {0.36f, 0.70f, 0.30f, 1.0f};
+    look.grassHigh = {0.55f, 0.80f, 0.36f, 1.0f};
+    look.rock = {0.55f, 0.46f, 0.40f, 1.0f};
+    look.water = {0.55f, 0.80f, 0.98f, 0.75f};
+    look.foliage = {0.18f, 0.50f, 0.26f, 1.0f};
+    look.trunk = {0.45f, 0.30f, 0.18f, 1.0f};
+    return look;
+}
+
+// One island: a grassy cap on an upside-down cone of rock, a few trees, maybe a waterfall off its lip.
+void AddIsland(Mesh& rock, Mesh& water, const LevelLook& look, Random& random, const glm::vec3& top,
+               float radius, bool waterfall) {
+    const float depth = radius * random.range(1.6f, 2.4f);
+    Meshes::append(
+        rock, *Meshes::cone(radius, depth, 7, look.rock),
+        glm::rotate(Kit::Place(top - glm::vec3(0, depth * 0.5f + 2.0f, 0), random.range(0.0f, 3.0f)),
+                    3.14159265f, glm::vec3(1, 0, 0)));
+    Meshes::append(rock,
+                   *Meshes::cylinder(radius * 1.02f, 4.0f, 9, Kit::mix(look.grassLow, look.grassHigh, 0.4f)),
+                   Kit::Place(top - glm::vec3(0, 1.0f, 0)));
+    const int trees = static_cast<int>(radius / 4.0f);
+    for (int t = 0; t < trees; ++t) {
+        float a = random.range(0.0f, 6.283f), r = random.range(0.0f, radius * 0.75f);
+        glm::vec3 at = top + glm::vec3(std::cos(a) * r, 1.0f, std::sin(a) * r);
+        float s = random.range(0.6f, 1.2f);
+        Meshes::append(rock, *Meshes::cylinder(0.8f, 4.0f, 5, look.trunk),
+                       Kit::Place(at + glm::vec3(0, 2.0f * s, 0), 0, glm::vec3(s)));
+        Meshes::append(rock, *Meshes::cone(4.5f, 11.0f, 6, look.foliage),
+                       Kit::Place(at + glm::vec3(0, 8.0f * s, 0), 0, glm::vec3(s)));
+    }
+    if (waterfall) {
+        float a = random.range(0.0f, 6.283f);
+        glm::vec3 lip = top + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * (radius * 0.98f);
+        const float fall = random.range(160.0f, 260.0f);
+        Meshes::append(water, *Meshes::box({5.0f, fall, 2.0f}, look.water),
+                       Kit::Place(lip - glm::vec3(0, fall * 0.5f, 0), -a));
+        Meshes::append(water, *Meshes::box({9.0f, fall * 0.6f, 1.0f}, {0.9f, 0.96f, 1.0f, 0.35f}),
+                       Kit::Place(lip - glm::vec3(0, fall * 0.3f + 4.0f, 0), -a));
+    }
+}
+
+} // namespace
+
+LevelContent MakeFloatingIslands(int sceneIndex) {
+    TerrainShape below;
+    below.height = [](float, float) { return -60.0f; };
+    FlightPathSpec spec;
+    spec.seconds = 220.0f;
+    spec.speed = 52.0f;
+    spec.clearance = 60.0f;
+    spec.seed = 606u;
+    LevelContent level = MakeLevelBase(sceneIndex, below, spec);
+    level.look = SkyIslandsLook();
+    level.ground.height = [](float, float) { return kCloudSea; };
+    return level;
+}
+
+void BuildFloatingIslands(Engine& engine, const LevelContent& level, bool drawn) {
+    const LevelLook& look = level.look;
+    Random random(6061u);
+    SceneObject& islands = engine.createObject("Islands");
+    auto rock = std::make_shared<Mesh>();
+    auto water = std::make_shared<Mesh>();
+    const auto& points = level.path.points;
+    // Near islands, alternating sides: their caps reach to within a ring's reach of the route.
+    for (std::size_t i = 30, n = 0; i + 8 < points.size(); i += 18, ++n) {
+        Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
+        float side = (n % 2 == 0) ? 1.0f : -1.0f;
+        float radius = random.range(13.0f, 19.0f);
+        float offset = radius + random.range(30.0f, 38.0f);
+        glm::vec3 top =
+            frame.position + frame.right * (side * offset) + glm::vec3(0, random.range(-22.0f, 6.0f), 0);
+        Kit::SceneryCollider(engine, islands, top - glm::vec3(0, radius * 0.4f, 0), radius);
+        if (drawn)
+            AddIsland(*rock, *water, look, random, top, radius, n % 3 != 1);
+    }
+    if (!drawn)
+        return;
+    // Far islands: the archipelago in the sky that the route threads through.
+    for (std::size_t i = 0; i < points.size(); i += 12) {
+        Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
+        float side = random.range(0.0f, 1.0f) < 0.5f ? -1.0f : 1.0f;
+        float radius = random.range(35.0f, 110.0f);
+        glm::vec3 top = frame.position + frame.right * (side * random.range(220.0f, 1100.0f)) +
+                        frame.forward * random.range(-200.0f, 200.0f) +
+                        glm::vec3(0, random.range(-180.0f, 140.0f), 0);
+        AddIsland(*rock, *water, look, random, top, radius, random.range(0.0f, 1.0f) < 0.6f);
+    }
+    Kit::MergedProps(engine, &islands, "IslandMesh", rock, Kit::FlatMaterial());
+    auto waterMaterial = Material::create("Velomir/Unlit/Transparent");
+    Kit::MergedProps(engine, &islands, "Waterfalls", water, waterMaterial);
+
+    // The sea of clouds far below, soft billows on a pale floor.
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (const auto& p : points) {
+        lo = glm::min(lo, glm::vec2(p.x, p.z));
+        hi = glm::max(hi, glm::vec2(p.x, p.z));
+    }
+    glm::vec2 centre = (lo + hi) * 0.5f, size = hi - lo + glm::vec2(9000.0f);
+    SceneObject& clouds = Kit::MergedProps(engine, nullptr, "CloudSea",
+                                           Meshes::plane(size.x, size.y, 1, 1, {0.93f, 0.93f, 0.98f, 1.0f}),
+                                           Kit::SmoothMaterial());
+    clouds.transform().setLocalPosition({centre.x, kCloudSea, centre.y});
+    auto billows = std::make_shared<Mesh>();
+    for (int k = 0; k < 260; ++k) {
+        glm::vec3 at(centre.x + random.range(-0.5f, 0.5f) * size.x * 0.6f, kCloudSea,
+                     centre.y + random.range(-0.5f, 0.5f) * size.y * 0.6f);
+        float s = random.range(60.0f, 180.0f);
+        Meshes::append(*billows, *Meshes::sphere(1.0f, 8, 5, {0.98f, 0.97f, 1.0f, 1.0f}),
+                       Kit::Place(at, 0.0f, glm::vec3(s, s * 0.35f, s)));
+    }
+    Kit::MergedProps(engine, nullptr, "Billows", billows, Kit::SmoothMaterial());
+}
+
+} // namespace Corvane::Velomir::Content
