@@ -1,8 +1,6 @@
 #include "flow/GameManager.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
@@ -71,10 +69,6 @@ const GameManager::SceneEntry GameManager::kSceneTable[10] = {
     {"ShaMo", "ShaMoAnim5"},
 };
 
-const std::vector<std::string> GameManager::ItemNames = {"flight0", "flight1", "flight2", "flight3", "scene0",
-                                                         "scene1",  "scene2",  "scene3",  "scene4",  "scene5",
-                                                         "scene6",  "scene7",  "scene8",  "scene9"};
-
 float GameManager::FarClipForScene(const std::string& sceneName) {
     if (sceneName == "H_Test6")
         return 80000.0f;
@@ -130,6 +124,18 @@ void GameManager::awake() {
             m_promptWindow = canvas->children().front()->getComponent<PromptWindow>();
     }
     CheckAdRewardDate();
+    ShowProgressNotice();
+}
+
+void GameManager::ShowProgressNotice() {
+    // The store mends what it can on its own; the player hears about it once, at start-up, so
+    // that progress is never lost or reset without a word.
+    const PreferenceStore& prefs = engine().preferences();
+    if (prefs.notice() == PreferenceStore::Notice::Restored)
+        OpenWindow(Localization::format("progressRestored", {prefs.restoredFrom()}), nullptr, nullptr, false,
+                   true);
+    else if (prefs.notice() == PreferenceStore::Notice::Reset)
+        OpenWindow(Localization::translate("progressReset"), nullptr, nullptr, false, true);
 }
 
 void GameManager::onDestroy() {
@@ -639,22 +645,18 @@ void GameManager::EnterNoviceGuide() {
     ChangeScene(m_noviceGuideSceneIndex, m_currentLevel.flightIndex, m_noviceGuideMusicIndex);
 }
 
-// ---- progress
+// ---- progress (kept by ProgressStore; the game manager holds the values in play)
+
+ProgressStore GameManager::Progress() const {
+    return ProgressStore(engine().preferences());
+}
 
 void GameManager::InitGame() {
-    PreferenceStore& prefs = engine().preferences();
-    Item["coins"] = prefs.getInt("coins", 0);
-    totalScore = Item["coins"];
-    for (const std::string& key : ItemNames)
-        Item[key] = prefs.getInt(key, 0);
-    Item["flight0"] = 1;
+    Progress().Load(totalScore, Item);
 }
 
 void GameManager::SaveGame() {
-    PreferenceStore& prefs = engine().preferences();
-    prefs.setInt("coins", totalScore);
-    for (const std::string& key : ItemNames)
-        prefs.setInt(key, Item[key]);
+    Progress().Save(totalScore, Item);
 }
 
 void GameManager::AddCrystal(int num) {
@@ -692,69 +694,54 @@ bool GameManager::NextLevelUnlocked() const {
 }
 
 void GameManager::SaveSelectLevel(int levelIndex) {
-    engine().preferences().setInt("select_level", levelIndex);
+    Progress().SaveSelectedLevel(levelIndex);
 }
 
 int GameManager::GetSelectedLevel() const {
-    return engine().preferences().getInt("select_level", 0);
+    return Progress().SelectedLevel();
 }
 
 void GameManager::SaveSelectFlight(int flightIndex) {
-    engine().preferences().setInt("flightSelect", flightIndex);
+    Progress().SaveSelectedFlight(flightIndex);
 }
 
 int GameManager::GetSelectFlight() const {
-    return engine().preferences().getInt("flightSelect", 0);
+    return Progress().SelectedFlight();
 }
 
 std::string GameManager::TodayString() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y:%m:%d", &local);
-    return buffer;
+    return ProgressStore::TodayString();
 }
 
 void GameManager::CheckAdRewardDate() {
-    PreferenceStore& prefs = engine().preferences();
-    std::string today = TodayString();
-    if (prefs.getString("todayDate", "") == today)
-        return;
-    prefs.setString("todayDate", today);
-    prefs.setInt("todayRewardTimes", 0);
-    prefs.setInt("todayMountRewardTimes", 0);
-    prefs.setInt("todayDoubleRewardTimes", 0);
+    Progress().CheckDailyCounters();
 }
 
-void GameManager::UpdateCounter(const char* key, bool reset) {
-    PreferenceStore& prefs = engine().preferences();
-    prefs.setInt(key, reset ? 0 : prefs.getInt(key, 0) + 1);
-}
+using Daily = ProgressStore::DailyCounter;
 
 void GameManager::UpdateCoinRewardTimes(bool reset) {
-    UpdateCounter("todayRewardTimes", reset);
+    Progress().UpdateDailyCount(Daily::CoinReward, reset);
 }
 int GameManager::GetCoinRewardTimes() const {
-    return engine().preferences().getInt("todayRewardTimes", 0);
+    return Progress().DailyCount(Daily::CoinReward);
 }
 bool GameManager::HasCoinRewardTimes() const {
     return GetCoinRewardTimes() < m_maxCoinAdRewardTimes;
 }
 void GameManager::UpdateMountAdTimes(bool reset) {
-    UpdateCounter("todayMountRewardTimes", reset);
+    Progress().UpdateDailyCount(Daily::MountAd, reset);
 }
 int GameManager::GetMountAdTimes() const {
-    return engine().preferences().getInt("todayMountRewardTimes", 0);
+    return Progress().DailyCount(Daily::MountAd);
 }
 bool GameManager::HasMountAdTimes() const {
     return GetMountAdTimes() < m_maxMountAdRewardTimes;
 }
 void GameManager::UpdateDoubelRewardTimes(bool reset) {
-    UpdateCounter("todayDoubleRewardTimes", reset);
+    Progress().UpdateDailyCount(Daily::DoubleReward, reset);
 }
 int GameManager::GetDoubelRewardTimes() const {
-    return engine().preferences().getInt("todayDoubleRewardTimes", 0);
+    return Progress().DailyCount(Daily::DoubleReward);
 }
 bool GameManager::HasDoubleRewardTimes() const {
     return GetDoubelRewardTimes() < m_maxDoubleAdRewardTimes;

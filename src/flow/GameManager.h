@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/ProgressStore.h"
 #include "notes/NoteReporter.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Component.h"
@@ -107,7 +108,8 @@ public:
 
     // --- progress
     int totalScore = 0;
-    static const std::vector<std::string> ItemNames;
+    // The owned-item keys (the progress store's).
+    static inline const std::vector<std::string>& ItemNames = ProgressStore::ItemNames;
     std::map<std::string, int> Item;
     int m_maxCoinAdRewardTimes = 3;
     int m_maxMountAdRewardTimes = 1;
@@ -143,8 +145,10 @@ public:
     void EnterNoviceGuide();
     void CheckQuit();
 
-    // --- progress
+    // --- progress, kept in the preference store through ProgressStore
+    ProgressStore Progress() const;
     void InitGame();
+    void ShowProgressNotice();
     void SaveGame();
     void AddCrystal(int num);
     void BuyFlight(int flightIndex);
@@ -184,7 +188,6 @@ private:
                                               int flightIndex, int musicIndex, int sceneIndex);
     Platform::Task WaitForLevelOver(float delay);
     Platform::Task StartBackToShop();
-    void UpdateCounter(const char* key, bool reset);
 
     // The song's audio source ("Audio Source" under the note manager), or nothing.
     class Platform::SceneObject* SongSourceObject() const;

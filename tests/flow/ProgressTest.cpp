@@ -1,6 +1,11 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/WallClock.h"
+#include "platform/services/Localization.h"
+#include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir {
 namespace {
@@ -96,6 +101,36 @@ TEST_F(GameTest, DailyCountersResetOnANewDate) {
     EXPECT_EQ(gm.GetCoinRewardTimes(), 0);
 }
 
+TEST_F(GameTest, TheDailyCountersFollowTheWallClocksDate) {
+    Platform::ManualWallClock clock;
+    Platform::ScopedWallClock installed(clock);
+    clock.setToday({2024, 5, 1});
+    auto& prefs = engine.preferences();
+    GameManager& gm = boot();
+    EXPECT_EQ(prefs.getString("todayDate"), "2024:05:01");
+    gm.UpdateCoinRewardTimes(false);
+    gm.UpdateMountAdTimes(false);
+    gm.UpdateDoubelRewardTimes(false);
+
+    // Late the same evening nothing resets; past midnight (a new month here) everything does.
+    clock.advance(3600.0);
+    gm.CheckAdRewardDate();
+    EXPECT_EQ(gm.GetCoinRewardTimes(), 1);
+    clock.setToday({2024, 6, 1});
+    gm.CheckAdRewardDate();
+    EXPECT_EQ(prefs.getString("todayDate"), "2024:06:01");
+    EXPECT_EQ(gm.GetCoinRewardTimes(), 0);
+    EXPECT_EQ(gm.GetMountAdTimes(), 0);
+    EXPECT_EQ(gm.GetDoubelRewardTimes(), 0);
+
+    // A clock set back to an earlier day is a new date too: the stored one is only compared.
+    gm.UpdateCoinRewardTimes(false);
+    clock.setToday({2023, 12, 31});
+    gm.CheckAdRewardDate();
+    EXPECT_EQ(prefs.getString("todayDate"), "2023:12:31");
+    EXPECT_EQ(gm.GetCoinRewardTimes(), 0);
+}
+
 TEST_F(GameTest, ADamagedSelectedLevelFallsBackToLevelZero) {
     engine.preferences().setInt("select_level", 42);
     boot();
@@ -132,6 +167,35 @@ TEST_F(GameTest, ASceneIndexOutsideTheTableOnlyReportsAndPersists) {
     EXPECT_EQ(engine.preferences().getInt("select_level"), 12);
     EXPECT_EQ(gm.state, GameManager::GameState::Loading);
     EXPECT_EQ(engine.activeSceneName(), "");
+}
+
+TEST_F(GameTest, AProgressRestoredFromTheBackupIsToldOnceAtStart) {
+    Testing::TempDir dir;
+    auto file = dir / "prefs.db";
+    {
+        auto store = Platform::PreferenceStore::open(file);
+        store->setInt("coins", 640);
+        store->setInt("scene2", 1);
+    }
+    Platform::PreferenceStore::open(file); // the backup
+    std::filesystem::remove(file.string() + "-wal");
+    std::ofstream(file, std::ios::trunc) << "garbage where the progress was";
+    Platform::Localization::setLanguage("en-US");
+    engine.setPreferences(Platform::PreferenceStore::open(file));
+    const std::string date = engine.preferences().restoredFrom();
+    ASSERT_FALSE(date.empty());
+
+    GameManager& gm = boot();
+    EXPECT_EQ(gm.totalScore, 640) << "the progress is the backup's";
+    EXPECT_EQ(gm.Item.at("scene2"), 1);
+    ASSERT_TRUE(gm.mPromptWindowShow);
+    ASSERT_TRUE(gm.m_promptWindow);
+    EXPECT_EQ(gm.m_promptWindow->prompt(),
+              "Your progress could not be read; it was restored from the backup of " + date);
+    EXPECT_FALSE(gm.m_promptWindow->showsCancel());
+    gm.m_promptWindow->Confirm();
+    runSeconds(1.0);
+    EXPECT_FALSE(gm.mPromptWindowShow) << "shown once, then gone";
 }
 
 } // namespace
