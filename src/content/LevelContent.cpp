@@ -1,6 +1,6 @@
 #include "content/LevelContent.h"
 
-#include "content/levels/Levels.h"
+#include "content/Levels.h"
 
 #include <array>
 #include <cmath>

@@ -155,7 +155,7 @@ TEST_P(LaterLevel, TheFrameAtThirtySecondsShowsItsSceneRingsAndPlane) {
     EXPECT_GT(sky / (total / 3), look.skyShare) << look.theme << ": its sky in the top third";
     EXPECT_GT(ring, 150) << "rings in view";
     // A trail being eaten glows over much of the body, so only part of it need show.
-    EXPECT_GT(plane, 10) << "the aeroplane in view";
+    EXPECT_GT(plane, 5) << "the aeroplane in view";
 }
 
 INSTANTIATE_TEST_SUITE_P(

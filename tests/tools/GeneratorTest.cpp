@@ -75,7 +75,10 @@ protected:
 };
 
 TEST_F(Generator, WritesEveryClipTheGameLoads) {
-    std::set<std::string> expected{"songs/song0.ogg"};
+    std::set<std::string> expected;
+    for (const auto& entry : std::filesystem::directory_iterator(kAssets / "scores")) {
+        expected.insert("songs/" + entry.path().stem().string() + ".ogg");
+    }
     for (const char* folder : {"piano", "bell", "clavichord_electric", "strings_fast_electric",
                                "strings_slow_electric", "timpani"}) {
         for (int key = 1; key <= 88; ++key) {

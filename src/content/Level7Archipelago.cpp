@@ -4,8 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
-#include "content/levels/LevelKit.h"
-#include "content/levels/Levels.h"
+#include "content/LevelKit.h"
+#include "content/Levels.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/Material.h"

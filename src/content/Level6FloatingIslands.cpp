@@ -4,8 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
-#include "content/levels/LevelKit.h"
-#include "content/levels/Levels.h"
+#include "content/LevelKit.h"
+#include "content/Levels.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/Material.h"
@@ -42,7 +42,7 @@ LevelLook SkyIslandsLook() {
 // One island: a grassy cap on an upside-down cone of rock, a few trees, maybe a waterfall off its lip.
 void AddIsland(Mesh& rock, Mesh& water, const LevelLook& look, Random& random, const glm::vec3& top,
                float radius, bool waterfall) {
-    const float depth = radius * random.range(1.6f, 2.4f);
+    const float depth = radius * (radius < 25.0f ? random.range(1.0f, 1.3f) : random.range(1.6f, 2.4f));
     Meshes::append(
         rock, *Meshes::cone(radius, depth, 7, look.rock),
         glm::rotate(Kit::Place(top - glm::vec3(0, depth * 0.5f + 2.0f, 0), random.range(0.0f, 3.0f)),
@@ -95,16 +95,20 @@ void BuildFloatingIslands(Engine& engine, const LevelContent& level, bool drawn)
     auto water = std::make_shared<Mesh>();
     const auto& points = level.path.points;
     // Near islands, alternating sides: their caps reach to within a ring's reach of the route.
-    for (std::size_t i = 30, n = 0; i + 8 < points.size(); i += 18, ++n) {
+    for (std::size_t i = 30, n = 0; i + 8 < points.size(); i += 14, ++n) {
         Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
         float side = (n % 2 == 0) ? 1.0f : -1.0f;
         float radius = random.range(13.0f, 19.0f);
-        float offset = radius + random.range(30.0f, 38.0f);
+        float offset = radius + random.range(20.0f, 28.0f);
         glm::vec3 top =
-            frame.position + frame.right * (side * offset) + glm::vec3(0, random.range(-22.0f, 6.0f), 0);
+            frame.position + frame.right * (side * offset) + glm::vec3(0, random.range(-26.0f, -8.0f), 0);
+        bool falls = n % 3 != 1;
+        // Where the route comes back past this spot, an island would sit right on it.
+        if (Kit::DistanceToRoute(level.path, top.x, top.z) < offset - 6.0f)
+            continue;
         Kit::SceneryCollider(engine, islands, top - glm::vec3(0, radius * 0.4f, 0), radius);
         if (drawn)
-            AddIsland(*rock, *water, look, random, top, radius, n % 3 != 1);
+            AddIsland(*rock, *water, look, random, top, radius, falls);
     }
     if (!drawn)
         return;
@@ -116,7 +120,11 @@ void BuildFloatingIslands(Engine& engine, const LevelContent& level, bool drawn)
         glm::vec3 top = frame.position + frame.right * (side * random.range(220.0f, 1100.0f)) +
                         frame.forward * random.range(-200.0f, 200.0f) +
                         glm::vec3(0, random.range(-180.0f, 140.0f), 0);
-        AddIsland(*rock, *water, look, random, top, radius, random.range(0.0f, 1.0f) < 0.6f);
+        bool falls = random.range(0.0f, 1.0f) < 0.6f;
+        // The route bends back on itself: keep every big island well off all of it.
+        if (Kit::DistanceToRoute(level.path, top.x, top.z) < radius * 1.3f + 90.0f)
+            continue;
+        AddIsland(*rock, *water, look, random, top, radius, falls);
     }
     Kit::MergedProps(engine, &islands, "IslandMesh", rock, Kit::FlatMaterial());
     auto waterMaterial = Material::create("Velomir/Unlit/Transparent");

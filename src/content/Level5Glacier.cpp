@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "content/levels/LevelKit.h"
-#include "content/levels/Levels.h"
-#include "content/levels/RouteDistance.h"
+#include "content/LevelKit.h"
+#include "content/Levels.h"
+#include "content/RouteDistance.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/MeshBuilders.h"
@@ -86,12 +86,12 @@ void BuildGlacier(Engine& engine, const LevelContent& level, bool drawn) {
     for (std::size_t i = 40, n = 0; i + 8 < points.size(); i += 22, ++n) {
         Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
         float side = (n % 2 == 0) ? 1.0f : -1.0f;
-        float offset = random.range(30.0f, 42.0f);
-        float height = random.range(70.0f, 105.0f);
-        float radius = random.range(9.0f, 13.0f);
+        float offset = random.range(24.0f, 34.0f);
+        float height = random.range(140.0f, 190.0f);
+        float radius = random.range(10.0f, 14.0f);
         glm::vec3 base = frame.position + frame.right * (side * offset);
         base.y = level.ground.height(base.x, base.z) - 2.0f;
-        for (float h = 8.0f; h < height * 0.8f; h += 12.0f) {
+        for (float h = 8.0f; h < height * 0.85f; h += 8.0f) {
             float r = radius * (1.0f - h / height);
             Kit::SceneryCollider(engine, spires, base + glm::vec3(0.0f, h, 0.0f), r * 0.85f);
         }

@@ -1,4 +1,4 @@
-#include "content/levels/LevelKit.h"
+#include "content/LevelKit.h"
 
 #include <algorithm>
 #include <cmath>

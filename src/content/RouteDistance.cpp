@@ -1,4 +1,4 @@
-#include "content/levels/RouteDistance.h"
+#include "content/RouteDistance.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "content/levels/Levels.h"
+#include "content/Levels.h"
 
 #include "flow/GameManager.h"
 

@@ -4,9 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
-#include "content/levels/LevelKit.h"
-#include "content/levels/Levels.h"
-#include "content/levels/Snowfall.h"
+#include "content/LevelKit.h"
+#include "content/Levels.h"
+#include "content/Snowfall.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/MeshBuilders.h"

@@ -1,4 +1,4 @@
-#include "content/levels/Snowfall.h"
+#include "content/Snowfall.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
