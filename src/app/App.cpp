@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/WallClock.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/DemoScene.h"
 
 namespace Corvane::Velomir::App {
@@ -25,7 +26,13 @@ constexpr double kLevelTimeout = 600.0;
 class FrameTimes {
 public:
     void begin() { m_start = WallClock::current().seconds(); }
-    void end() { m_samples.push_back(WallClock::current().seconds() - m_start); }
+    void end(const RenderSystem* render) {
+        m_samples.push_back(WallClock::current().seconds() - m_start);
+        if (render) {
+            m_draws += static_cast<double>(render->lastFrameStats().drawCalls);
+            m_triangles += static_cast<double>(render->lastFrameStats().triangles);
+        }
+    }
     void print() const {
         if (m_samples.empty())
             return;
@@ -39,9 +46,14 @@ public:
                       "Frame time over %zu frames: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms",
                       sorted.size(), at(0.5), at(0.9), at(0.99), sorted.back() * 1000.0);
         Log::info(line);
+        double n = static_cast<double>(sorted.size());
+        std::snprintf(line, sizeof line, "Per frame: %.1f draws, %.0f triangles", m_draws / n,
+                      m_triangles / n);
+        Log::info(line);
     }
 
 private:
+    double m_draws = 0.0, m_triangles = 0.0;
     double m_start = 0.0;
     std::vector<double> m_samples;
 };
@@ -76,6 +88,8 @@ int RunGame(const Options& options) {
     session.control = options.control;
     session.autoplay = options.autoplay;
     session.drawEveryFrame = options.stats;
+    session.ads = options.ads;
+    session.noAds = options.noAds;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -87,7 +101,7 @@ int RunGame(const Options& options) {
             frameTimes.begin();
         game.Frame();
         if (options.stats)
-            frameTimes.end();
+            frameTimes.end(engine.subsystem<RenderSystem>());
     };
     auto timeUp = [&] {
         return options.seconds >= 0.0 && engine.time().unscaledTime + 1e-9 >= options.seconds;
@@ -123,17 +137,18 @@ int RunGame(const Options& options) {
     return 0;
 }
 
-int RunSimulation(int level, bool autoplay, const std::string& control, std::uint64_t seed,
-                  const std::string& dataDir) {
+int RunSimulation(int level, bool autoplay, const Options& options) {
     const double start = WallClock::current().seconds();
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
     SessionOptions session;
     session.presentation = Presentation::None;
-    session.seed = seed;
-    session.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
+    session.seed = options.seed;
+    session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     session.autoplay = autoplay;
-    session.control = control;
+    session.control = options.control;
+    session.ads = options.ads;
+    session.noAds = options.noAds;
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
@@ -167,6 +182,13 @@ int Main(int argc, char** argv) {
     cli.add_flag("--demo", options.demo, "Show the engine's demo scene instead of the game");
     cli.add_flag("--autoplay", options.autoplay,
                  "Let the autoplay pilot fly (through the emulated gyroscope)");
+    const std::vector<std::string> adModes = {"fill", "none", "close-early", "error", "slow"};
+    const char* adsHelp =
+        "How the local rewarded-video service behaves: fill (default), none (no video loads), "
+        "close-early (videos close before their reward), error (videos fail while showing), "
+        "slow (loads take several seconds)";
+    cli.add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
+    cli.add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
     cli.add_flag(
         "--windowed", [&](std::int64_t) { options.fullscreen = false; }, "Run in a window (the default)");
 
@@ -186,6 +208,8 @@ int Main(int argc, char** argv) {
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers");
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
+    simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
+    simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
 
     try {
         cli.parse(argc, argv);
@@ -195,7 +219,7 @@ int Main(int argc, char** argv) {
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
     if (simulate->parsed())
-        return RunSimulation(simLevel, simAutoplay, options.control, options.seed, options.dataDir);
+        return RunSimulation(simLevel, simAutoplay, options);
     return RunGame(options);
 }
 

@@ -21,13 +21,15 @@ struct Options {
     bool autoplay = false;
     // Show the engine's demo scene instead of the game.
     bool demo = false;
+    // How the local rewarded-video service behaves, and ad-free mode.
+    std::string ads = "fill";
+    bool noAds = false;
 };
 
 int Main(int argc, char** argv);
 int RunGame(const Options& options);
 // `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
-int RunSimulation(int level, bool autoplay, const std::string& control, std::uint64_t seed,
-                  const std::string& dataDir);
+int RunSimulation(int level, bool autoplay, const Options& options);
 
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();

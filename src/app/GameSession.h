@@ -27,6 +27,9 @@ struct SessionOptions {
     bool autoplay = false;
     // Offscreen: draw every frame (for frame-time figures) rather than only the picture asked for.
     bool drawEveryFrame = false;
+    // How the local rewarded-video service behaves (--ads), and ad-free mode (--no-ads).
+    std::string ads = "fill";
+    bool noAds = false;
 };
 
 struct LevelOutcome {

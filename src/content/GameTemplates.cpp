@@ -34,6 +34,11 @@
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
+#include "services/ALManager.h"
+#include "services/AdManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/GAManager.h"
+#include "services/OpenadManager.h"
 #include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir::Content {
@@ -88,6 +93,12 @@ void BuildGameManager(SceneObject& root) {
     auto& sound = root.addComponent<SoundManager>();
     sound.sounds = LoadClips(kSoundEffects, "sfx");
     sound.music = LoadClips(kMusic, "music");
+    // The facades first: the plugins register with them when they start.
+    root.addComponent<AnalyticsManager>();
+    root.addComponent<GAManager>();
+    root.addComponent<ALManager>();
+    root.addComponent<AdManager>();
+    root.addComponent<OpenadManager>();
 
     SceneObject& canvas = child(root, "Canvas");
     child(canvas, "PromptWindow").addComponent<PromptWindow>();
@@ -196,7 +207,9 @@ void BuildNoteManager(SceneObject& root) {
     auto& manager = root.addComponent<Notes::H_NoteManager>();
     manager.noteToKeyBoardMap = holders;
     for (int i = 0; i < 10; ++i) {
-        manager.songsWeHave.push_back(AudioClips::load("songs/song" + std::to_string(i)));
+        // A level plays one song: it decodes once the level hands it to the song source.
+        manager.songsWeHave.push_back(
+            AudioClips::load("songs/song" + std::to_string(i), AudioClips::Decode::WhenPlayed));
         manager.vols.push_back(0.8f);
     }
     SceneObject& source = child(root, "Audio Source");
