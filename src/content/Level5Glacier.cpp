@@ -77,7 +77,10 @@ LevelContent MakeGlacier(int sceneIndex) {
 
 void BuildGlacier(Engine& engine, const LevelContent& level, bool drawn) {
     const LevelLook& look = level.look;
+    // Where the spires stand comes from its own numbers, so a run that draws nothing places them
+    // exactly where a drawn one does; their looks use another sequence.
     Random random(5051u);
+    Random paint(5052u);
     SceneObject& spires = engine.createObject("IceSpires");
     auto spireMesh = std::make_shared<Mesh>();
     const auto& points = level.path.points;
@@ -90,19 +93,22 @@ void BuildGlacier(Engine& engine, const LevelContent& level, bool drawn) {
         float height = random.range(140.0f, 190.0f);
         float radius = random.range(10.0f, 14.0f);
         glm::vec3 base = frame.position + frame.right * (side * offset);
+        // Where the route bends back past this spot, a spire would stand in its way.
+        if (Kit::DistanceToRoute(level.path, base.x, base.z) < offset - 6.0f)
+            continue;
         base.y = level.ground.height(base.x, base.z) - 2.0f;
         for (float h = 8.0f; h < height * 0.85f; h += 8.0f) {
             float r = radius * (1.0f - h / height);
             Kit::SceneryCollider(engine, spires, base + glm::vec3(0.0f, h, 0.0f), r * 0.85f);
         }
         if (drawn) {
-            glm::vec4 ice = Kit::mix(look.foliage, look.grassHigh, random.range(0.0f, 0.5f));
+            glm::vec4 ice = Kit::mix(look.foliage, look.grassHigh, paint.range(0.0f, 0.5f));
             Meshes::append(*spireMesh, *Meshes::cone(radius, height, 6, ice),
-                           Kit::Place(base + glm::vec3(0, height * 0.5f, 0), random.range(0.0f, 3.0f)));
+                           Kit::Place(base + glm::vec3(0, height * 0.5f, 0), paint.range(0.0f, 3.0f)));
             // A smaller shard leaning at its foot.
             Meshes::append(*spireMesh, *Meshes::cone(radius * 0.5f, height * 0.45f, 5, look.trunk),
                            Kit::Place(base + frame.forward * (radius * 1.2f) + glm::vec3(0, height * 0.2f, 0),
-                                      random.range(0.0f, 3.0f)));
+                                      paint.range(0.0f, 3.0f)));
         }
     }
     if (!drawn)

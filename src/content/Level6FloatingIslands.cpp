@@ -89,7 +89,10 @@ LevelContent MakeFloatingIslands(int sceneIndex) {
 
 void BuildFloatingIslands(Engine& engine, const LevelContent& level, bool drawn) {
     const LevelLook& look = level.look;
+    // Where the near islands stand comes from its own numbers, so a run that draws nothing places
+    // them exactly where a drawn one does; their looks and the far islands use another sequence.
     Random random(6061u);
+    Random paint(6062u);
     SceneObject& islands = engine.createObject("Islands");
     auto rock = std::make_shared<Mesh>();
     auto water = std::make_shared<Mesh>();
@@ -108,7 +111,7 @@ void BuildFloatingIslands(Engine& engine, const LevelContent& level, bool drawn)
             continue;
         Kit::SceneryCollider(engine, islands, top - glm::vec3(0, radius * 0.4f, 0), radius);
         if (drawn)
-            AddIsland(*rock, *water, look, random, top, radius, falls);
+            AddIsland(*rock, *water, look, paint, top, radius, falls);
     }
     if (!drawn)
         return;
