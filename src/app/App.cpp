@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -69,6 +71,35 @@ void logOutcome(int level, const LevelOutcome& outcome) {
               ", completion " + completion + "%, grade " + outcome.grade + ", total score " +
               std::to_string(outcome.totalScore) + ", crystals " + std::to_string(outcome.crystals));
 }
+// A number of seconds: finite and not negative. "nan" and "inf" parse as numbers, and a run told
+// to last "nan" seconds would never end.
+CLI::Validator FiniteSeconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0.0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.0)
+                return "must be a finite number of seconds, 0 or more, not \"" + text + "\"";
+            return {};
+        },
+        "SECONDS>=0");
+}
+
+// A seed as written: decimal digits from 0 to 2^64 - 1. The number parser would take "-1" and
+// wrap it silently to 2^64 - 1, so a run would not repeat what was asked for.
+CLI::Validator SeedNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                             [](char c) { return c >= '0' && c <= '9'; });
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (!digits || ec != std::errc() || end != text.data() + text.size())
+                return "must be a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
+            return {};
+        },
+        "0..2^64-1");
+}
 } // namespace
 
 std::string DefaultDataDir() {
@@ -111,15 +142,30 @@ int RunGame(const Options& options) {
         // first.
         int level = options.level.value_or(0);
         game.Boot();
-        if (!game.StartLevel(level))
+        if (!game.StartLevel(level)) {
+            std::cerr << "velomir: level " << level << " cannot be started\n";
             return 1;
+        }
         bool reported = false;
         while (!game.quitRequested() && !timeUp()) {
             frame();
+            if (game.LevelRefused()) {
+                std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
+                return 1;
+            }
             LevelOutcome outcome = game.Outcome();
             if (outcome.finished && !reported) {
                 logOutcome(level, outcome);
                 reported = true;
+                // Headless with no time given, nobody is there to quit: the result is the end.
+                if (options.headless && options.seconds < 0.0)
+                    break;
+            }
+            if (options.headless && options.seconds < 0.0 && !reported &&
+                engine.time().unscaledTime >= kLevelTimeout) {
+                std::cerr << "velomir: level " << level << " gave no result within " << kLevelTimeout
+                          << " seconds\n";
+                return 1;
             }
         }
     } else {
@@ -156,6 +202,10 @@ int RunSimulation(int level, bool autoplay, const Options& options) {
         return 1;
     }
     LevelOutcome outcome = game.RunLevel(kLevelTimeout);
+    if (game.LevelRefused()) {
+        std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
+        return 1;
+    }
     double wall = WallClock::current().seconds() - start;
     std::cout << OutcomeJson(level, outcome, game.engine().time().frameCount, wall) << std::endl;
     return outcome.finished ? 0 : 1;
@@ -169,8 +219,8 @@ int Main(int argc, char** argv) {
     cli.add_flag("--headless", options.headless,
                  "Run without a window (fixed 1/60 s frames, sound mixed per frame)");
     cli.add_option("--seconds", options.seconds, "Quit after this many seconds of frames")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
+        ->check(FiniteSeconds());
+    cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the save file (default: " + DefaultDataDir() + ")");
     cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(CLI::Range(0, 9));
@@ -206,7 +256,7 @@ int Main(int argc, char** argv) {
     simulate->add_flag("--autoplay", simAutoplay, "Let the autoplay pilot fly");
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
-    simulate->add_option("--seed", options.seed, "Seed of the game's random numbers");
+    simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");

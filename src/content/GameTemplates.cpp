@@ -5,6 +5,7 @@
 #include "content/FlightInterface.h"
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
+#include "content/ShopRooms.h"
 #include "control/ControlManager.h"
 #include "control/GyroController.h"
 #include "control/StickController.h"
@@ -40,6 +41,7 @@
 #include "services/GAManager.h"
 #include "services/OpenadManager.h"
 #include "shop/PromptWindow.h"
+#include "shop/RayClick.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -143,6 +145,8 @@ void BuildFlightRig(SceneObject& root) {
     camera.setMain();
     auto& fader = realCamera.addComponent<CameraFader>();
     fader.initialColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    // Taps on the pause menu's 3D controls.
+    realCamera.addComponent<RayClick>();
     SceneObject& ui = child(realCamera, "VRCameraUI");
     child(ui, "PauseBtn");
     child(ui, "ComboTitle").addComponent<ScoreSystem::Combo>();
@@ -248,6 +252,7 @@ void RegisterTemplates(Engine& engine) {
 void RegisterGame(Engine& engine) {
     RegisterTemplates(engine);
     RegisterLevelScenes(engine);
+    RegisterShopScenes(engine);
 }
 
 } // namespace Corvane::Velomir::Content

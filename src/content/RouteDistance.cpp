@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Corvane::Velomir::Content::Kit {
+namespace Corvane::Velomir::Content::Scenery {
 
 RouteDistance::RouteDistance(const std::vector<glm::vec3>& route, float margin, float cell)
     : m_cell(cell), m_margin(margin) {
@@ -47,4 +47,4 @@ float RouteDistance::operator()(float x, float z) const {
     return top + (bottom - top) * tz;
 }
 
-} // namespace Corvane::Velomir::Content::Kit
+} // namespace Corvane::Velomir::Content::Scenery

@@ -5,6 +5,7 @@
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
 #include "flow/LoadingController.h"
+#include "flow/PromptView.h"
 #include "flow/SoundManager.h"
 #include "guide/Guide.h"
 #include "notes/H_NoteLoader.h"
@@ -25,7 +26,6 @@
 #include "scoring/ScoreSystem.h"
 #include "services/AnalyticsManager.h"
 #include "settings/Setting.h"
-#include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir {
 
@@ -53,6 +53,16 @@ void useClip(SceneObject& object, const std::string& animationName) {
         animation->setClip(state->clip());
     else
         Log::error("'" + object.name() + "' has no animation named " + animationName);
+}
+
+// The pause menu's home control disables itself when tapped; "Init" makes it choosable again. It is
+// called on the component directly: the menu is inactive when this happens, and messages reach only
+// active objects.
+void MakeChoosable(SceneObject* control) {
+    if (!control)
+        return;
+    for (const auto& component : control->components())
+        component->receive("Init");
 }
 
 AudioSource* audioOf(SceneObject* object) {
@@ -121,7 +131,8 @@ void GameManager::awake() {
     if (SceneObject* canvas = object().find("Canvas")) {
         m_canvas = canvas;
         if (!canvas->children().empty())
-            m_promptWindow = canvas->children().front()->getComponent<PromptWindow>();
+            if (auto* view = canvas->children().front()->getComponent<PromptView>())
+                m_promptWindow = dynamic_cast<Component*>(view);
     }
     CheckAdRewardDate();
     ShowProgressNotice();
@@ -201,7 +212,8 @@ void GameManager::CheckQuit() {
 void GameManager::OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
                              std::function<void()> onCancel, bool showCancel, bool showConfirm) {
     mPromptWindowShow = true;
-    if (!m_promptWindow) {
+    PromptView* window = promptWindow();
+    if (!window) {
         // Without a prompt window there is nobody to ask: a quit request quits at once.
         if (onConfirm && prompt == Localization::translate("exitGame"))
             onConfirm();
@@ -209,12 +221,16 @@ void GameManager::OpenWindow(const std::string& prompt, std::function<void()> on
         return;
     }
     SoundManager::PlaySfx("SFXHit", false);
-    m_promptWindow->Build(
+    window->Build(
         prompt, std::move(onConfirm), std::move(onCancel), [this] { OnPromptWindowCancelFinish(); },
         showCancel, showConfirm);
     if (m_canvas)
         m_canvas->setActive(true);
     m_promptWindow->object().setActive(true);
+}
+
+PromptView* GameManager::promptWindow() const {
+    return dynamic_cast<PromptView*>(m_promptWindow.get());
 }
 
 void GameManager::OnPromptWindowCancelFinish() {
@@ -236,6 +252,7 @@ void GameManager::ChangeScene(int sceneIndex, int flightIndex, int musicIndex) {
     }
     if (sceneIndex < 0 || sceneIndex > 9)
         return;
+    levelRefused = false;
     const SceneEntry& entry = kSceneTable[sceneIndex];
     startTask(OnGameSceneFromShopPressed(entry.sceneName, entry.animationName, flightIndex, musicIndex,
                                          sceneIndex));
@@ -279,6 +296,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     SceneObject* rig = TTObj_InScene.get();
     if (!rig) {
         Log::error("No flight rig: level " + sceneName + " cannot be set up");
+        levelRefused = true;
         return;
     }
     ResetFlyer();
@@ -286,9 +304,11 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         m_scoreSystem->ResetRebornTimes();
     state = GameState::Playing;
     m_gameOvered = false;
+    levelRefused = false;
 
     rig->setActive(true);
     rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
+    MakeChoosable(m_ReturnHomeBtn.get());
     rig->sendMessage("ChangeFlight", flightIndex, MessageOptions::DontRequireReceiver);
     if (auto* camera = rig->getComponentInChildren<Camera>(true))
         camera->farClip = FarClipForScene(engine().activeSceneName());
@@ -300,6 +320,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     noteManager = nm;
     if (!nm) {
         Log::error("The note manager could not be built for " + sceneName);
+        levelRefused = true;
         return;
     }
     auto* scheduler = nm->getComponent<H_NoteManager>();
@@ -338,6 +359,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     const Level& level = H_LevelManager::instance->currentLevel;
     if (!scheduler) {
         Log::error("The note manager has no scheduler");
+        levelRefused = true;
         return;
     }
     scheduler->SetSong(level.music);
@@ -348,6 +370,16 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         Log::error("Song " + std::to_string(level.music) + " has no notes; the level is not started");
         scheduler->object().setActive(false);
         state = GameState::InTransition;
+        levelRefused = true;
+        return;
+    }
+    if (std::string problem = scheduler->SongProblem(level.music); !problem.empty()) {
+        // A flight without its music would play in silence and judge no note: refused like a
+        // song without a chart.
+        Log::error("Song " + std::to_string(level.music) + ": " + problem + "; the level is not started");
+        scheduler->object().setActive(false);
+        state = GameState::InTransition;
+        levelRefused = true;
         return;
     }
     int levelIndex = H_LevelManager::currentLevelIndex;
@@ -620,6 +652,8 @@ void GameManager::ReturnHome() {
     if (loadingController)
         startTask(loadingController->LoadHomeScene(true, [this] {
             UnloadNode();
+            // The home control disabled itself when tapped; the next pause offers it again.
+            MakeChoosable(m_ReturnHomeBtn.get());
             if (m_ReturnUI)
                 m_ReturnUI->setActive(false);
         }));
@@ -633,6 +667,27 @@ void GameManager::ReturnHome() {
     runingLevel.reset();
     isPaused = false;
     engine().time().timeScale = 1.0f;
+}
+
+void GameManager::SwitchCameraOnShelf(float delay) {
+    if (m_cameraToShelfTweener.isActive())
+        return;
+    Camera* camera = Camera::main(engine());
+    if (!camera) {
+        Log::warning("No main camera to turn towards the shelf");
+        return;
+    }
+    TweenSystem& tweens = TweenSystem::of(engine());
+    if (cameraTowardShelf) {
+        m_cameraToShelfTweener = tweens.localRotate(camera->transform(), m_originRotate, 1.0f)
+                                     .setEase(Ease::InOutQuad)
+                                     .setDelay(delay)
+                                     .onComplete([this] { cameraTowardShelf = false; });
+    } else {
+        m_cameraToShelfTweener = tweens.localRotate(camera->transform(), m_shelfRotate, 1.0f)
+                                     .setEase(Ease::InOutQuad)
+                                     .onComplete([this] { cameraTowardShelf = true; });
+    }
 }
 
 void GameManager::SetGuideLevel(int sceneIndex, int musicIndex) {

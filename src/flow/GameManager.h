@@ -4,6 +4,7 @@
 // when its length has elapsed or health runs out, and carries out what the player chooses after
 // the result (retry, next level, shop, home, revive). It also keeps the player's progress.
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ namespace Notes {
 class H_NoteManager;
 }
 class LoadingController;
-class PromptWindow;
+class PromptView;
 
 class GameManager : public Platform::Component,
                     public Notes::NoteReporter,
@@ -87,13 +88,16 @@ public:
     Platform::Ref<ScoreSystem::ScoreSystem> m_scoreSystem;
     Platform::Ref<NoviceGuide::Guide> m_guide;
     Platform::Ref<Platform::SceneObject> m_ReturnUI;
+    // The pause menu's home control ("Image"); it answers "Init" by becoming choosable again.
     Platform::Ref<Platform::SceneObject> m_ReturnHomeBtn;
     Platform::Ref<InputController::ControlManager> m_controlManager;
     Platform::Ref<ScoreSystem::HealthSystem> m_healthSystem;
     Platform::Ref<Platform::SceneObject> m_FlyerPlayership;
     Platform::Ref<Platform::SceneObject> m_player;
     Platform::Ref<Platform::SceneObject> m_canvas;
-    Platform::Ref<PromptWindow> m_promptWindow;
+    // The component on the canvas's first child that is the prompt window (a PromptView).
+    Platform::Ref<Platform::Component> m_promptWindow;
+    PromptView* promptWindow() const;
     bool mPromptWindowShow = false;
     LevelInfo m_currentLevel;
     bool isGuideLevel = false;
@@ -101,10 +105,17 @@ public:
     int m_noviceGuideMusicIndex = 0;
     bool isPaused = false;
     bool m_gameOvered = false;
+    // The last level set up was refused (no notes, no music); what runs the game headless reads it
+    // to stop instead of waiting for a flight that will not come.
+    bool levelRefused = false;
     Platform::TaskHandle runingLevel;
     // When set the game manager is not kept across scene loads.
     bool Signed = false;
     bool firstEnter = false;
+    // The shop camera facing the room and facing the aeroplane shelf (Euler angles, degrees).
+    glm::vec3 m_originRotate{14.0f, -93.6f, -2.3f};
+    glm::vec3 m_shelfRotate{0.0f, -154.0f, -2.3f};
+    bool cameraTowardShelf = false;
 
     // --- progress
     int totalScore = 0;
@@ -144,6 +155,9 @@ public:
     void SetGuideLevel(int sceneIndex, int musicIndex);
     void EnterNoviceGuide();
     void CheckQuit();
+    // Turns the shop camera to the shelf, or back to the room after `delay` seconds; ignored
+    // while a turn is running.
+    void SwitchCameraOnShelf(float delay);
 
     // --- progress, kept in the preference store through ProgressStore
     ProgressStore Progress() const;

@@ -80,6 +80,11 @@ bool Snow(const Pixel& p) {
 bool Grass(const Pixel& p) {
     return p.g > 110 && p.g > p.r + 30 && p.g > p.b + 30;
 }
+// A floating island: its grassy cap or the grey-brown rock under it.
+bool Island(const Pixel& p) {
+    const bool rock = p.r > 50 && p.r < 150 && p.g <= p.r && p.g + 25 >= p.r && p.b <= p.g + 5;
+    return rock || Grass(p);
+}
 bool Sea(const Pixel& p) {
     return p.b > 90 && p.b > p.r + 50 && p.g < p.b && p.g > p.r;
 }
@@ -161,7 +166,7 @@ TEST_P(LaterLevel, TheFrameAtThirtySecondsShowsItsSceneRingsAndPlane) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, LaterLevel,
     ::testing::Values(LevelLook{5, "glacier", &Snow, 0.3, &BlueSky, 0.1, &Purple},
-                      LevelLook{6, "floating islands", &Grass, 0.02, &BlueSky, 0.2, &Purple},
+                      LevelLook{6, "floating islands", &Island, 0.03, &BlueSky, 0.2, &Purple},
                       LevelLook{7, "archipelago", &Sea, 0.2, &BlueSky, 0.1, &Purple},
                       LevelLook{8, "Christmas village", &MoonlitSnow, 0.2, &NightSky, 0.3, &Cyan},
                       LevelLook{9, "desert", &Sand, 0.3, &WarmSky, 0.3, &Purple}),

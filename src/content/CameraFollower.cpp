@@ -1,14 +1,13 @@
-#include "content/Snowfall.h"
+#include "content/CameraFollower.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
 
 namespace Corvane::Velomir::Content {
 
-void Snowfall::lateUpdate() {
+void CameraFollower::lateUpdate() {
     if (Platform::Camera* camera = Platform::Camera::main(engine()))
-        object().transform().setPosition(camera->object().transform().position() +
-                                         glm::vec3(0.0f, 60.0f, 0.0f));
+        transform().setPosition(camera->transform().position());
 }
 
 } // namespace Corvane::Velomir::Content

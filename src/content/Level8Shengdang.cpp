@@ -4,9 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
+#include "content/LevelBuilders.h"
 #include "content/LevelKit.h"
-#include "content/Levels.h"
-#include "content/Snowfall.h"
+#include "content/SceneryKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/MeshBuilders.h"
@@ -29,24 +29,30 @@ LevelLook WinterNight() {
     look.ambient = {0.20f, 0.23f, 0.36f, 1.0f};
     look.fogStart = 300.0f;
     look.fogEnd = 2600.0f;
-    look.grassLow = {0.80f, 0.84f, 0.95f, 1.0f}; // snow
-    look.grassHigh = {0.92f, 0.94f, 1.0f, 1.0f};
-    look.rock = {0.40f, 0.36f, 0.40f, 1.0f};
-    look.water = {1.0f, 0.78f, 0.38f, 1.0f}; // window light
-    look.foliage = {0.08f, 0.30f, 0.16f, 1.0f};
-    look.trunk = {0.36f, 0.24f, 0.16f, 1.0f};
     return look;
 }
 
+// The colours of its ground and props.
+Scenery::Palette Colours() {
+    Scenery::Palette palette{};
+    palette.grassLow = {0.80f, 0.84f, 0.95f, 1.0f}; // snow
+    palette.grassHigh = {0.92f, 0.94f, 1.0f, 1.0f};
+    palette.rock = {0.40f, 0.36f, 0.40f, 1.0f};
+    palette.water = {1.0f, 0.78f, 0.38f, 1.0f}; // window light
+    palette.foliage = {0.08f, 0.30f, 0.16f, 1.0f};
+    palette.trunk = {0.36f, 0.24f, 0.16f, 1.0f};
+    return palette;
+}
+
 float Hills(float x, float z) {
-    return 34.0f * Kit::fbm(x / 700.0f, z / 700.0f, 818u, 3) - 12.0f;
+    return 34.0f * Scenery::fbm(x / 700.0f, z / 700.0f, 818u, 3) - 12.0f;
 }
 
 glm::mat4 Facing(const glm::vec3& at, float yaw) {
-    return Kit::Place(at, yaw);
+    return Scenery::Place(at, yaw);
 }
 
-void AddHouse(Mesh& solid, Mesh& glow, const LevelLook& look, Random& random, const glm::vec3& at,
+void AddHouse(Mesh& solid, Mesh& glow, const Scenery::Palette& look, Random& random, const glm::vec3& at,
               float yaw) {
     const float w = random.range(12.0f, 18.0f), h = random.range(8.0f, 12.0f), d = random.range(10.0f, 14.0f);
     static const glm::vec4 walls[] = {{0.62f, 0.30f, 0.24f, 1.0f},
@@ -74,14 +80,14 @@ void AddHouse(Mesh& solid, Mesh& glow, const LevelLook& look, Random& random, co
                    base * glm::translate(glm::mat4(1.0f), {0, 2.0f, -(d * 0.5f + 0.1f)}));
 }
 
-void AddTree(Mesh& solid, Mesh& glow, const LevelLook& look, Random& random, const glm::vec3& at,
+void AddTree(Mesh& solid, Mesh& glow, const Scenery::Palette& look, Random& random, const glm::vec3& at,
              float scale) {
-    glm::mat4 base = Kit::Place(at, random.range(0.0f, 3.0f), glm::vec3(scale));
+    glm::mat4 base = Scenery::Place(at, random.range(0.0f, 3.0f), glm::vec3(scale));
     Meshes::append(solid, *Meshes::cylinder(1.0f, 4.0f, 5, look.trunk),
                    base * glm::translate(glm::mat4(1.0f), {0, 2.0f, 0}));
     Meshes::append(solid, *Meshes::cone(7.0f, 14.0f, 7, look.foliage),
                    base * glm::translate(glm::mat4(1.0f), {0, 10.0f, 0}));
-    Meshes::append(solid, *Meshes::cone(4.2f, 8.0f, 7, Kit::mix(look.foliage, look.grassHigh, 0.55f)),
+    Meshes::append(solid, *Meshes::cone(4.2f, 8.0f, 7, Scenery::mix(look.foliage, look.grassHigh, 0.55f)),
                    base * glm::translate(glm::mat4(1.0f), {0, 17.0f, 0}));
     static const glm::vec4 bulbs[] = {{1.0f, 0.25f, 0.2f, 1.0f},
                                       {1.0f, 0.85f, 0.3f, 1.0f},
@@ -101,29 +107,32 @@ void AddTree(Mesh& solid, Mesh& glow, const LevelLook& look, Random& random, con
 
 } // namespace
 
-LevelContent MakeChristmasVillage(int sceneIndex) {
+namespace {
+
+LevelContent Make(int sceneIndex) {
     TerrainShape hills;
     hills.height = &Hills;
     FlightPathSpec spec;
     spec.seconds = 160.0f;
     spec.speed = 45.0f;
-    spec.clearance = 48.0f;
+    spec.clearance = 62.0f;
     spec.seed = 808u;
-    LevelContent level = MakeLevelBase(sceneIndex, hills, spec);
+    LevelContent level = Scenery::RouteOver(sceneIndex, hills, spec);
     level.look = WinterNight();
     return level;
 }
 
-void BuildChristmasVillage(Engine& engine, const LevelContent& level, bool drawn) {
+void Build(Engine& engine, const LevelContent& level, bool drawn) {
     if (!drawn)
         return;
-    const LevelLook& look = level.look;
+    const Scenery::Palette look = Colours();
     Random random(8081u);
-    auto chunks = Kit::BuildGround(
+    auto chunks = Scenery::BuildGround(
         engine, level,
         [&look](const glm::vec3& p, const glm::vec3& n) {
-            float drift = Kit::noise(p.x / 40.0f, p.z / 40.0f, 3u);
-            return Kit::mix(Kit::mix(look.grassLow, look.grassHigh, drift), look.rock, (0.8f - n.y) * 3.0f);
+            float drift = Scenery::noise(p.x / 40.0f, p.z / 40.0f, 3u);
+            return Scenery::mix(Scenery::mix(look.grassLow, look.grassHigh, drift), look.rock,
+                                (0.8f - n.y) * 3.0f);
         },
         1200.0f, 40, 1800.0f);
     (void)chunks;
@@ -132,7 +141,7 @@ void BuildChristmasVillage(Engine& engine, const LevelContent& level, bool drawn
     const auto& points = level.path.points;
     // Lanes of houses on both sides of the route, gaps for fields, a tree at every few doors.
     for (std::size_t i = 12; i + 4 < points.size(); i += 2) {
-        Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
+        Scenery::RouteFrame frame = Scenery::FrameAt(level.path, i);
         if ((i / 80) % 4 == 3)
             continue; // open fields between the hamlets
         for (int side = -1; side <= 1; side += 2) {
@@ -153,13 +162,13 @@ void BuildChristmasVillage(Engine& engine, const LevelContent& level, bool drawn
                 glm::vec3 at = frame.position + frame.right * (side * 44.0f);
                 at.y = level.ground.height(at.x, at.z);
                 Meshes::append(*solid, *Meshes::cylinder(0.35f, 6.0f, 4, look.rock),
-                               Kit::Place(at + glm::vec3(0, 3.0f, 0)));
+                               Scenery::Place(at + glm::vec3(0, 3.0f, 0)));
                 Meshes::append(*glow, *Meshes::sphere(0.9f, 6, 4, {1.0f, 0.86f, 0.55f, 1.0f}),
-                               Kit::Place(at + glm::vec3(0, 6.4f, 0)));
+                               Scenery::Place(at + glm::vec3(0, 6.4f, 0)));
             }
-        // The square: one great tree right under the route every hamlet.
+        // The square: one great tree beside the route in every hamlet.
         if (i % 80 == 40) {
-            glm::vec3 at = frame.position + frame.right * 40.0f;
+            glm::vec3 at = frame.position + frame.right * 75.0f;
             at.y = level.ground.height(at.x, at.z);
             AddTree(*solid, *glow, look, random, at, 3.2f);
         }
@@ -169,21 +178,21 @@ void BuildChristmasVillage(Engine& engine, const LevelContent& level, bool drawn
         for (int k = 0; k < 60; ++k) {
             float x = chunk.centre.x + random.range(-0.5f, 0.5f) * chunk.size;
             float z = chunk.centre.y + random.range(-0.5f, 0.5f) * chunk.size;
-            if (Kit::DistanceToRoute(level.path, x, z) < 120.0f)
+            if (Scenery::DistanceToRoute(level.path, x, z) < 120.0f)
                 continue;
             float s = random.range(0.8f, 1.5f);
-            glm::mat4 m = Kit::Place({x, level.ground.height(x, z), z}, 0.0f, glm::vec3(s));
+            glm::mat4 m = Scenery::Place({x, level.ground.height(x, z), z}, 0.0f, glm::vec3(s));
             Meshes::append(*solid, *Meshes::cone(6.0f, 18.0f, 6, look.foliage),
                            m * glm::translate(glm::mat4(1.0f), {0, 9.0f, 0}));
             Meshes::append(*solid, *Meshes::cone(3.2f, 6.0f, 6, look.grassHigh),
                            m * glm::translate(glm::mat4(1.0f), {0, 16.0f, 0}));
         }
     }
-    Kit::MergedProps(engine, nullptr, "Village", solid, Kit::FlatMaterial());
-    Kit::MergedProps(engine, nullptr, "Lights", glow, Kit::GlowMaterial());
+    Scenery::MergedProps(engine, nullptr, "Village", solid, Scenery::FlatMaterial());
+    Scenery::MergedProps(engine, nullptr, "Lights", glow, Scenery::GlowMaterial());
 
-    SceneObject& snow = engine.createObject("Snowfall");
-    snow.addComponent<Snowfall>();
+    // Snow falls round the camera wherever it flies; the flakes stay where they fell.
+    SceneObject& snow = Kit::SkyAnchor(engine, "Snowfall");
     auto& flakes = snow.addComponent<ParticleSystem>();
     flakes.shape = ParticleShape::Sphere;
     flakes.shapeRadius = 110.0f;
@@ -197,6 +206,12 @@ void BuildChristmasVillage(Engine& engine, const LevelContent& level, bool drawn
     flakes.drag = 0.3f;
     flakes.startColor = {1.0f, 1.0f, 1.0f, 0.9f};
     flakes.startColorAlt = {0.85f, 0.9f, 1.0f, 0.7f};
+}
+
+} // namespace
+
+LevelBuilder Level8Shengdang() {
+    return {&Make, &Build};
 }
 
 } // namespace Corvane::Velomir::Content
