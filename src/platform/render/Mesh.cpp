@@ -49,10 +49,22 @@ void Mesh::markChanged() {
     ++m_version;
 }
 
+void Mesh::markAppended(std::size_t firstNew) {
+    if (firstNew != m_boundsCover || firstNew > positions.size()) {
+        markChanged();
+        return;
+    }
+    for (std::size_t i = firstNew; i < positions.size(); ++i)
+        m_bounds.encapsulate(positions[i]);
+    m_boundsCover = positions.size();
+    ++m_version;
+}
+
 void Mesh::recalculateBounds() {
     m_bounds = {};
     for (const auto& p : positions)
         m_bounds.encapsulate(p);
+    m_boundsCover = positions.size();
 }
 
 void Mesh::recalculateNormals() {

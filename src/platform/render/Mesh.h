@@ -45,6 +45,9 @@ public:
 
     // Call after changing the vertex or index lists: refreshes the bounds and re-uploads on next draw.
     void markChanged();
+    // The same after vertices were only added at the end, from `firstNew` on: the bounds grow by
+    // the new vertices alone (a mesh built by appending many pieces stays linear in its size).
+    void markAppended(std::size_t firstNew);
     std::uint64_t version() const { return m_version; }
     const Bounds& bounds() const { return m_bounds; }
     void recalculateBounds();
@@ -64,6 +67,7 @@ public:
 private:
     void releaseGpu();
     Bounds m_bounds;
+    std::size_t m_boundsCover = 0; // how many positions the bounds were last computed over
     std::uint64_t m_version = 1;
     mutable GpuState m_gpu;
 };
