@@ -21,6 +21,7 @@ const LevelBuilder& LevelBuilderFor(int sceneIndex) {
         builders.fill(Level0HTest4());
         builders[1] = Level1SenLinNight();
         builders[2] = Level2HTest();
+        builders[3] = Level3SenLin();
         return builders;
     }();
     return table[static_cast<std::size_t>(std::clamp(sceneIndex, 0, 9))];

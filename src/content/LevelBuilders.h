@@ -29,5 +29,6 @@ LevelContent NewLevelContent(int sceneIndex);
 LevelBuilder Level0HTest4();
 LevelBuilder Level1SenLinNight();
 LevelBuilder Level2HTest();
+LevelBuilder Level3SenLin();
 
 } // namespace Corvane::Velomir::Content

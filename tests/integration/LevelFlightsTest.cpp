@@ -131,6 +131,8 @@ bool Plane(int r, int g, int b) {
 const SceneLook kLooks[] = {
     {1, "night sky and forest", [](int r, int g, int b) { return r + g + b < 150 && b > r + 15; }, 0.5},
     {2, "red rock and dusk sky", [](int r, int g, int b) { return r > g + 40 && r > b + 10; }, 0.5},
+    {3, "green forest under the morning haze", [](int r, int g, int b) { return g > r + 20 && g > b + 30; },
+     0.3},
 };
 
 void PrintTo(const SceneLook& look, std::ostream* os) {
@@ -164,7 +166,7 @@ TEST_P(LevelScreenshot, TheFrameAtThirtySecondsShowsItsSceneRingsAndPlane) {
     EXPECT_GT(plane, 12) << "the aeroplane in view";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelFlight, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFlight, ::testing::Values(1, 2, 3));
 INSTANTIATE_TEST_SUITE_P(Levels, LevelScreenshot, ::testing::ValuesIn(kLooks),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
