@@ -22,6 +22,7 @@ const LevelBuilder& LevelBuilderFor(int sceneIndex) {
         builders[1] = Level1SenLinNight();
         builders[2] = Level2HTest();
         builders[3] = Level3SenLin();
+        builders[4] = Level4HTest2();
         return builders;
     }();
     return table[static_cast<std::size_t>(std::clamp(sceneIndex, 0, 9))];

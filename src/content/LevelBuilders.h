@@ -30,5 +30,6 @@ LevelBuilder Level0HTest4();
 LevelBuilder Level1SenLinNight();
 LevelBuilder Level2HTest();
 LevelBuilder Level3SenLin();
+LevelBuilder Level4HTest2();
 
 } // namespace Corvane::Velomir::Content

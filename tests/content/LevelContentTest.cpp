@@ -58,7 +58,7 @@ TEST(LevelContent, EveryRouteOutlastsItsLevelAndKeepsClearOfTheGround) {
 
 TEST(LevelContent, TheLevelsLookApartAtAGlance) {
     // Sky and horizon are what a glance takes in first; no two levels may share them.
-    const int levels[] = {0, 1, 2, 3};
+    const int levels[] = {0, 1, 2, 3, 4};
     for (int a : levels)
         for (int b : levels) {
             if (b <= a)
@@ -101,7 +101,7 @@ TEST_F(LevelScenery, LevelZerosTreesGiveTheRingsSomethingToAvoid) {
 
 TEST_F(LevelScenery, LevelsWithoutAvoidanceKeepTheirSceneryOutOfTheRingCircle) {
     // Levels 1 to 4 place rings without looking: the scenery near the route must stay below them.
-    for (int i : {1, 2, 3}) {
+    for (int i : {1, 2, 3, 4}) {
         SCOPED_TRACE(i);
         engine.destroyAllObjects();
         engine.frame();

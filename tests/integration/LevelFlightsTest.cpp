@@ -166,7 +166,7 @@ TEST_P(LevelScreenshot, TheFrameAtThirtySecondsShowsItsSceneRingsAndPlane) {
     EXPECT_GT(plane, 12) << "the aeroplane in view";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelFlight, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFlight, ::testing::Values(1, 2, 3, 4));
 INSTANTIATE_TEST_SUITE_P(Levels, LevelScreenshot, ::testing::ValuesIn(kLooks),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
