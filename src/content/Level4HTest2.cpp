@@ -41,7 +41,8 @@ LevelLook Sunset() {
     look.sunColor = {1.0f, 0.68f, 0.45f, 1.0f};
     look.sunEuler = {9.0f, 0.0f, 0.0f}; // turned towards the route in Make
     look.sunIntensity = 1.2f;
-    look.ambient = {0.50f, 0.40f, 0.56f, 1.0f};
+    // Cloud tops take much of their light from the glowing sky, not only from the low sun.
+    look.ambient = {0.70f, 0.58f, 0.70f, 1.0f};
     look.fogStart = 700.0f;
     look.fogEnd = 4200.0f;
     return look;
@@ -59,7 +60,9 @@ TerrainShape CloudSea() {
     shape.height = [](float x, float z) {
         // Soft billows, rounder than hills: the noise squared keeps the tops broad.
         float b = Kit::Fbm(x, z, kSeed, 4, 1.0f / 420.0f, 0.5f) + 0.5f;
-        float billows = b * b * 55.0f;
+        // Cauliflower heads on the billows: rounded lumps, bulging up, never dipping into hollows.
+        float lumps = 1.0f - std::abs(Kit::Fbm(x + 310.0f, z - 170.0f, kSeed + 7u, 2, 1.0f / 110.0f) * 2.0f);
+        float billows = b * b * 55.0f + lumps * lumps * 12.0f;
         return std::max(billows, Peaks(x, z));
     };
     return shape;
@@ -127,7 +130,8 @@ std::vector<Kit::Prop> ScatterClouds(const LevelContent& level, const Kit::PathP
     std::vector<Kit::Prop> props;
     for (const glm::vec2& centre : tiles.centres) {
         float distance = path.Distance(centre.x, centre.y);
-        int count = distance < 900.0f ? 30 : 10;
+        // Puffs sit on the sea all round the route, so that it reads as cloud and not as dunes.
+        int count = distance < 900.0f ? 90 : 30;
         for (int i = 0; i < count; ++i) {
             float x = centre.x + random.range(-kChunk * 0.5f, kChunk * 0.5f);
             float z = centre.y + random.range(-kChunk * 0.5f, kChunk * 0.5f);
@@ -137,7 +141,7 @@ std::vector<Kit::Prop> ScatterClouds(const LevelContent& level, const Kit::PathP
             float y = ground.height(x, z);
             if (Peaks(x, z) > 20.0f)
                 continue;
-            int kind = pick < 0.45f ? 0 : 1;
+            int kind = pick < 0.18f ? 0 : 1;
             float top = kind == 0 ? 93.0f : 20.0f;
             // Towers pass beside the route, never under the rings.
             if (!Kit::ClearOfRoute(path, {x, y, z}, top * scale, 60.0f + 30.0f * scale, 36.0f))
@@ -164,6 +168,37 @@ void AddSun(Engine& engine, const LevelLook& look) {
     glowMaterial->setMainTexture(Kit::SoftDot());
     glowMaterial->setColor({1.0f, 0.5f, 0.25f, 1.0f});
     glow.addComponent<MeshRenderer>(Meshes::quad(560.0f, 560.0f), glowMaterial);
+}
+
+// High wisps of cirrus catching the sunset: long thin streaks over the sun's half of the sky,
+// brightest near it, on the sky anchor so they stay on the horizon.
+void AddCirrus(Engine& engine, const LevelLook& look) {
+    SceneObject& sky = Kit::SkyAnchor(engine, "Cirrus");
+    float yaw = glm::radians(look.sunEuler.y);
+    float sunAzimuth = std::atan2(-std::sin(yaw), -std::cos(yaw));
+    Random random(kSeed + 5u);
+    auto streaks = std::make_shared<Mesh>("Cirrus");
+    for (int i = 0; i < 34; ++i) {
+        float azimuth = sunAzimuth + random.range(-1.9f, 1.9f);
+        float elevation = random.range(0.12f, 0.38f);
+        glm::vec3 d(std::cos(elevation) * std::sin(azimuth), std::sin(elevation),
+                    std::cos(elevation) * std::cos(azimuth));
+        float nearSun = 1.0f - std::min(1.0f, std::abs(azimuth - sunAzimuth) / 1.9f);
+        glm::vec4 color = Kit::Mix(glm::vec4(0.78f, 0.58f, 0.74f, 1.0f), glm::vec4(1.0f, 0.78f, 0.56f, 1.0f),
+                                   nearSun * (1.0f - elevation));
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), d * 900.0f);
+        // Lying along the sky, stretched sideways to the view, slightly tilted.
+        // Kept square to the line of sight: a streak turned towards the viewer would read as a ray.
+        m = glm::rotate(m, azimuth + random.range(-0.12f, 0.12f), glm::vec3(0, 1, 0));
+        m = glm::rotate(m, random.range(-0.06f, 0.06f), glm::vec3(0, 0, 1));
+        m = glm::scale(m, {random.range(60.0f, 150.0f), random.range(3.5f, 8.0f), random.range(8.0f, 20.0f)});
+        auto tinted = Meshes::sphere(1.0f, 10, 4, color);
+        Meshes::append(*streaks, *tinted, m);
+    }
+    streaks->markChanged();
+    SceneObject& layer = engine.createObject("Wisps", &sky.transform());
+    // Thin enough to let the sky through.
+    layer.addComponent<MeshRenderer>(streaks, Kit::Unlit(glm::vec4(1.0f, 1.0f, 1.0f, 0.6f), true));
 }
 
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
@@ -199,6 +234,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     ground.hideDistance = level.look.fogEnd;
     Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, props, kinds);
     AddSun(engine, level.look);
+    AddCirrus(engine, level.look);
 }
 } // namespace
 

@@ -133,6 +133,10 @@ const SceneLook kLooks[] = {
     {2, "red rock and dusk sky", [](int r, int g, int b) { return r > g + 40 && r > b + 10; }, 0.5},
     {3, "green forest under the morning haze", [](int r, int g, int b) { return g > r + 20 && g > b + 30; },
      0.3},
+    // Rose and lavender cloud tops under a peach and orange sky; the canyon's rock is redder and
+    // darker, with less blue in it.
+    {4, "sunset clouds and sky",
+     [](int r, int g, int b) { return r > g + 25 && r > 110 && (b > g || g > 120); }, 0.5},
 };
 
 void PrintTo(const SceneLook& look, std::ostream* os) {
