@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AuthorCommand.h"
 #include "app/ChartCommand.h"
 #include "app/GameSession.h"
 #include "platform/core/Log.h"
@@ -280,6 +281,8 @@ int Main(int argc, char** argv) {
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
 
+    AuthorCommands author(cli);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -289,6 +292,8 @@ int Main(int argc, char** argv) {
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
     if (simulate->parsed())
         return RunSimulation(simLevel, simAutoplay, options);
+    if (author.parsed())
+        return author.Run(options);
     return RunGame(options);
 }
 
