@@ -31,5 +31,10 @@ LevelBuilder Level1SenLinNight();
 LevelBuilder Level2HTest();
 LevelBuilder Level3SenLin();
 LevelBuilder Level4HTest2();
+LevelBuilder Level5HTest3();
+LevelBuilder Level6HTest5();
+LevelBuilder Level7HTest6();
+LevelBuilder Level8Shengdang();
+LevelBuilder Level9ShaMo();
 
 } // namespace Corvane::Velomir::Content
