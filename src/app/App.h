@@ -24,6 +24,8 @@ struct Options {
     // How the local rewarded-video service behaves, and ad-free mode.
     std::string ads = "fill";
     bool noAds = false;
+    // The interface language of this run ("zh" or "en-US"), not stored; empty: the player's own.
+    std::string language;
 };
 
 int Main(int argc, char** argv);

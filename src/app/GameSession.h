@@ -30,6 +30,12 @@ struct SessionOptions {
     // How the local rewarded-video service behaves (--ads), and ad-free mode (--no-ads).
     std::string ads = "fill";
     bool noAds = false;
+    // The interface language of this run (--language), applied over the stored one and not
+    // stored; empty: the stored language, else the system's.
+    std::string language;
+    // The size of the offscreen frame (Presentation::Offscreen), for pictures at a phone's size.
+    int frameWidth = 1280;
+    int frameHeight = 720;
 };
 
 struct LevelOutcome {

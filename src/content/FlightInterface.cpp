@@ -1,5 +1,6 @@
 #include "content/FlightInterface.h"
 
+#include "content/SettingsPanel.h"
 #include "control/Joystick.h"
 #include "control/StickController.h"
 #include "flow/GameManager.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -55,13 +57,26 @@ Text& text(SceneObject& object, const std::string& value, int size, const glm::v
     return t;
 }
 
+// The text follows the language from now on.
+Text& localize(Text& t, const char* term) {
+    LocalizedText::attach(t, term);
+    return t;
+}
+
+// A control's or a button's caption (its child "Label") follows the language.
+void localizeLabel(Component& control, const char* term) {
+    if (SceneObject* label = control.object().find("Label"))
+        if (auto* t = label->getComponent<Text>())
+            LocalizedText::attach(*t, term);
+}
+
 // A caption and its figure, one row of the result panel.
 Text& resultRow(SceneObject& panel, const char* name, const char* term, float y) {
     SceneObject& row = child(panel, name);
     rect(row, {0.5f, 1.0f}, {0.0f, y}, {520.0f, 44.0f});
     SceneObject& caption = child(row, "Caption");
     rect(caption, {0.0f, 0.5f}, {130.0f, 0.0f}, {260.0f, 44.0f});
-    text(caption, Localization::translate(term), 28, kWhite, TextAnchor::MiddleLeft);
+    localize(text(caption, Localization::translate(term), 28, kWhite, TextAnchor::MiddleLeft), term);
     SceneObject& figure = child(row, "Value");
     rect(figure, {1.0f, 0.5f}, {-130.0f, 0.0f}, {260.0f, 44.0f});
     return text(figure, "0", 30, kGold, TextAnchor::MiddleRight);
@@ -118,21 +133,29 @@ void BuildPauseMenu(SceneObject& returnUi) {
     dim.setColor({0.0f, 0.0f, 0.0f, 0.35f});
     dim.raycastTarget = false;
     SceneObject& panel = child(returnUi, "Panel");
-    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 300.0f});
+    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 340.0f});
     Image& plate = panel.addComponent<Image>();
     plate.setColor(kPanel);
     plate.raycastTarget = false;
     SceneObject& title = child(panel, "Title");
-    rect(title, {0.5f, 1.0f}, {0.0f, -60.0f}, {500.0f, 60.0f});
-    text(title, Localization::translate("paused"), 40, kGold);
+    rect(title, {0.5f, 1.0f}, {0.0f, -55.0f}, {500.0f, 60.0f});
+    localize(text(title, Localization::translate("paused"), 40, kGold), "paused");
     bool hasHome = returnUi.engine().hasScene("Home");
-    worldControl(returnUi, "Continue", Localization::translate("continue"),
-                 {hasHome ? -130.0f : 0.0f, -60.0f}, {0.18f, 0.55f, 0.32f, 1.0f}, ButtonType::ProceedGame);
+    localizeLabel(worldControl(returnUi, "Continue", Localization::translate("continue"),
+                               {hasHome ? -130.0f : 0.0f, -90.0f}, {0.18f, 0.55f, 0.32f, 1.0f},
+                               ButtonType::ProceedGame),
+                  "continue");
     // The home control stays the menu's child "Image", where the game manager looks for it. It
     // shows only in a game that has a home screen to go back to.
-    worldControl(returnUi, "Image", Localization::translate("home"), {130.0f, -60.0f},
-                 {0.25f, 0.32f, 0.55f, 1.0f}, ButtonType::ReturnHome);
+    localizeLabel(worldControl(returnUi, "Image", Localization::translate("home"), {130.0f, -90.0f},
+                               {0.25f, 0.32f, 0.55f, 1.0f}, ButtonType::ReturnHome),
+                  "home");
     returnUi.find("Image")->setActive(hasHome);
+    // The settings, between the title and the way on.
+    H_UIClick& settings = worldControl(returnUi, "Settings", Localization::translate("shopSettings"),
+                                       {0.0f, 0.0f}, {0.46f, 0.28f, 0.52f, 1.0f}, ButtonType::OpenSetting);
+    localizeLabel(settings, "shopSettings");
+    settings.m_settingUI = SettingsPanelObject(returnUi.engine());
 }
 
 void BuildPromptWindow(SceneObject& canvasObject) {
@@ -156,18 +179,21 @@ void BuildPromptWindow(SceneObject& canvasObject) {
     panel.addComponent<Image>().setColor(kPanel);
     window->m_window = &panel;
     SceneObject& message = child(panel, "Message");
-    rect(message, {0.5f, 1.0f}, {0.0f, -80.0f}, {560.0f, 100.0f});
-    Text& prompt = text(message, "", 30, kWhite);
+    // Room for four lines: the longest messages (a damaged save) wrap that far in either language.
+    rect(message, {0.5f, 1.0f}, {0.0f, -100.0f}, {560.0f, 160.0f});
+    Text& prompt = text(message, "", 28, kWhite);
     prompt.wrap = true;
     window->m_prompt = &prompt;
-    window->m_confirmBtn =
-        &labelledButton(panel, "Confirm", Localization::translate("confirm"), {0.5f, 0.0f}, {130.0f, 70.0f},
-                        {0.18f, 0.55f, 0.32f, 1.0f}, [window] { window->Confirm(); })
-             .object();
-    window->m_cancelBtn =
-        &labelledButton(panel, "Cancel", Localization::translate("cancel"), {0.5f, 0.0f}, {-130.0f, 70.0f},
-                        {0.45f, 0.2f, 0.22f, 1.0f}, [window] { window->Cancel(); })
-             .object();
+    Button& confirm =
+        labelledButton(panel, "Confirm", Localization::translate("confirm"), {0.5f, 0.0f}, {130.0f, 70.0f},
+                       {0.18f, 0.55f, 0.32f, 1.0f}, [window] { window->Confirm(); });
+    localizeLabel(confirm, "confirm");
+    window->m_confirmBtn = &confirm.object();
+    Button& cancel =
+        labelledButton(panel, "Cancel", Localization::translate("cancel"), {0.5f, 0.0f}, {-130.0f, 70.0f},
+                       {0.45f, 0.2f, 0.22f, 1.0f}, [window] { window->Cancel(); });
+    localizeLabel(cancel, "cancel");
+    window->m_cancelBtn = &cancel.object();
 }
 
 void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles) {
@@ -219,7 +245,7 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
     slider.setFillRect(&fillRect);
     SceneObject& label = child(bar, "Label");
     rect(label, {0.5f, 1.0f}, {0.0f, 18.0f}, {420.0f, 26.0f});
-    text(label, Localization::translate("invincible"), 20, kWhite);
+    localize(text(label, Localization::translate("invincible"), 20, kWhite), "invincible");
     health.rapidUI = &bar;
     health.invincibleProgress = &slider;
 
