@@ -134,7 +134,8 @@ void BuildResultScreen(SceneObject& result) {
     auto& score = *result.getComponent<ScoreSystem::ScoreSystem>();
     // The screen hides the world behind it: the figures must read over any sky and any ring.
     SceneObject& backdrop = child(result, "Background");
-    backdrop.addComponent<RectTransform>().stretch();
+    // Beyond the 1280 x 720 layout, so that a wide phone screen shows no world at the sides.
+    backdrop.addComponent<RectTransform>().stretch(-600.0f);
     Image& back = backdrop.addComponent<Image>();
     back.setColor({1.0f, 1.0f, 1.0f, 0.88f});
     score.m_background = &back;
@@ -324,6 +325,9 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
     Canvas& canvas = ui.addComponent<Canvas>();
     canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     canvas.referenceResolution = {1280.0f, 720.0f};
+    // Always 720 units tall: a wide phone screen adds room at the sides and never cuts the result's
+    // title off at the top.
+    canvas.matchWidthOrHeight = 1.0f;
     (void)camera;
 
     // Pause: two bars on a round button, top right.

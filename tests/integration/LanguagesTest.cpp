@@ -24,6 +24,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
+#include "scoring/ScoreSystem.h"
 #include "settings/Setting.h"
 #include "support/EngineTest.h"
 #include "support/Taps.h"
@@ -58,6 +59,14 @@ std::string PathOf(const SceneObject& object) {
     for (const SceneObject* o = object.parent(); o; o = o->parent())
         path = o->name() + "/" + path;
     return path;
+}
+
+// Not scaled away: a text under a hidden (scale 0) button is not on the screen.
+bool OnScreen(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (o->transform().localScale().x < 0.01f)
+            return false;
+    return true;
 }
 
 class Languages : public ::testing::Test {
@@ -108,6 +117,18 @@ protected:
             EXPECT_LE(size.x, box.x + 1.0f) << label << " is wider than its box";
             EXPECT_LE(size.y, box.y + 1.0f) << label << " is taller than its box";
             EXPECT_EQ(text->missingGlyphs(), 0) << label;
+            // A text on the screen itself keeps its whole box inside the frame.
+            Canvas* canvas = rect->canvas();
+            if (canvas && canvas->renderMode != CanvasMode::WorldSpace && OnScreen(text->object())) {
+                auto corners = rect->worldCorners();
+                glm::vec2 frame(engine().subsystem<UiSystem>()->frameSize());
+                for (const glm::vec3& corner : {corners[0], corners[2]}) {
+                    EXPECT_GE(corner.x, -1.0f) << label << " leaves the screen";
+                    EXPECT_GE(corner.y, -1.0f) << label << " leaves the screen";
+                    EXPECT_LE(corner.x, frame.x + 1.0f) << label << " leaves the screen";
+                    EXPECT_LE(corner.y, frame.y + 1.0f) << label << " leaves the screen";
+                }
+            }
         }
         EXPECT_GT(checked, 0) << where << " " << screen;
     }
@@ -217,6 +238,23 @@ TEST_F(Languages, EveryTextFitsItsBoxInBothLanguagesOnBothScreens) {
             ASSERT_TRUE(gm.isPaused);
             expectTextsFit("pause menu");
             keepPicture("pause-" + std::string(language) + "-" + std::to_string(screen.x));
+            gm.HandleClick();
+
+            // The result, as the game manager shows it at a level's end, and the revive offer.
+            engine().time().timeScale = 0.0f;
+            gm.HideFlyerUI();
+            gm.isPaused = true;
+            gm.state = GameManager::GameState::InTransition;
+            ScoreSystem::ScoreSystem& score = *gm.m_scoreSystem;
+            score.MaxHits = 120;
+            score.LongNodeMaxAddition = 0;
+            score.object().setActive(true);
+            score.DisplayResult(100, 80, 0, true);
+            engine().runFor(6.0);
+            expectTextsFit("result");
+            keepPicture("result-" + std::string(language) + "-" + std::to_string(screen.x));
+            score.m_rebornPanel->setActive(true);
+            expectTextsFit("revive offer");
         }
     // Nothing the screens asked for was missing from either table.
     for (const std::string& term : Localization::requestedTerms())
