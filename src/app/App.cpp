@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AssetRoots.h"
 #include "app/ChartCommand.h"
 #include "app/GameSession.h"
 #include "platform/core/Log.h"
@@ -121,6 +122,7 @@ int RunGame(const Options& options) {
     session.drawEveryFrame = options.stats;
     session.ads = options.ads;
     session.noAds = options.noAds;
+    session.assetRoots = options.assetRoots;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -195,6 +197,7 @@ int RunSimulation(int level, bool autoplay, const Options& options) {
     session.control = options.control;
     session.ads = options.ads;
     session.noAds = options.noAds;
+    session.assetRoots = options.assetRoots;
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
@@ -239,6 +242,8 @@ int Main(int argc, char** argv) {
         "slow (loads take several seconds)";
     cli.add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     cli.add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
+    const char* assetsHelp = "Folder of the game's assets (default: beside the executable)";
+    cli.add_option("--assets", options.assets, assetsHelp);
     cli.add_flag(
         "--windowed", [&](std::int64_t) { options.fullscreen = false; }, "Run in a window (the default)");
 
@@ -260,6 +265,7 @@ int Main(int argc, char** argv) {
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
+    simulate->add_option("--assets", options.assets, assetsHelp);
 
     try {
         cli.parse(argc, argv);
@@ -268,6 +274,13 @@ int Main(int argc, char** argv) {
     }
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
+    std::string assetsError;
+    auto roots = FindAssetRoots(options.assets, ExecutableDir(), assetsError);
+    if (!roots) {
+        std::cerr << "velomir: " << assetsError << "\n";
+        return 1;
+    }
+    options.assetRoots = std::move(*roots);
     if (simulate->parsed())
         return RunSimulation(simLevel, simAutoplay, options);
     return RunGame(options);

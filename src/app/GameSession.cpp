@@ -37,7 +37,10 @@ using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
     // Generated content (synthesised audio) first, then what authors wrote by hand.
-    Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
+    if (options.assetRoots.empty())
+        Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
+    else
+        Resources::setRoots(options.assetRoots);
     EngineOptions engineOptions;
     engineOptions.headless = options.presentation != Presentation::Window;
     engineOptions.seed = options.seed;

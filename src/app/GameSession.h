@@ -3,9 +3,11 @@
 // from its template, and (for --level and simulate) a level started straight away.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 
@@ -30,6 +32,8 @@ struct SessionOptions {
     // How the local rewarded-video service behaves (--ads), and ad-free mode (--no-ads).
     std::string ads = "fill";
     bool noAds = false;
+    // The asset folders, searched in order; empty: the ones the build was made from (tests).
+    std::vector<std::filesystem::path> assetRoots;
 };
 
 struct LevelOutcome {
