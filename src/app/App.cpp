@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/AssetRoots.h"
+#include "app/AuthorCommand.h"
 #include "app/ChartCommand.h"
 #include "app/GameSession.h"
 #include "platform/core/Log.h"
@@ -144,18 +145,37 @@ int RunGame(const Options& options) {
         // first.
         int level = options.level.value_or(0);
         game.Boot();
+        // From a menu the level starts within a frame: its start counts as one.
+        double startedAt = WallClock::current().seconds();
         if (!game.StartLevel(level)) {
             std::cerr << "velomir: level " << level << " cannot be started\n";
             return 1;
         }
+        double longestStartFrame = WallClock::current().seconds() - startedAt;
+        int startFrames = 1;
+        bool judged = false;
         bool reported = false;
         while (!game.quitRequested() && !timeUp()) {
+            double frameStart = WallClock::current().seconds();
             frame();
             if (game.LevelRefused()) {
                 std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
                 return 1;
             }
             LevelOutcome outcome = game.Outcome();
+            if (options.stats && !judged) {
+                longestStartFrame = std::max(longestStartFrame, WallClock::current().seconds() - frameStart);
+                ++startFrames;
+                if (game.JudgedNotes() > 0 || outcome.finished) {
+                    judged = true;
+                    char line[120];
+                    std::snprintf(
+                        line, sizeof line,
+                        "Level start: longest frame %.1f ms over the %d frames up to the first judged note",
+                        longestStartFrame * 1000.0, startFrames);
+                    Log::info(line);
+                }
+            }
             if (outcome.finished && !reported) {
                 logOutcome(level, outcome);
                 reported = true;
@@ -267,6 +287,8 @@ int Main(int argc, char** argv) {
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
     simulate->add_option("--assets", options.assets, assetsHelp);
 
+    AuthorCommands author(cli);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -274,6 +296,9 @@ int Main(int argc, char** argv) {
     }
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
+    // The authoring tools read and write the files they are given, not the game's assets.
+    if (author.parsed())
+        return author.Run(options);
     std::string assetsError;
     auto roots = FindAssetRoots(options.assets, ExecutableDir(), assetsError);
     if (!roots) {
