@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/AssetRoots.h"
 #include "app/AuthorCommand.h"
@@ -117,6 +120,7 @@ int RunGame(const Options& options) {
     session.presentation = options.headless ? Presentation::Offscreen : Presentation::Window;
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    session.contentDir = options.contentDir;
     session.fullscreen = options.fullscreen;
     session.control = options.control;
     session.autoplay = options.autoplay;
@@ -205,7 +209,30 @@ int RunGame(const Options& options) {
     return 0;
 }
 
-int RunSimulation(int level, bool autoplay, const Options& options) {
+namespace {
+// "A:B" with 0 <= A <= B, both finite.
+std::optional<std::pair<float, float>> ParseSpan(const std::string& text) {
+    auto colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    try {
+        std::size_t used = 0;
+        float a = std::stof(text.substr(0, colon), &used);
+        if (used != colon)
+            return std::nullopt;
+        std::string rest = text.substr(colon + 1);
+        float b = std::stof(rest, &used);
+        if (used != rest.size() || !std::isfinite(a) || !std::isfinite(b) || a < 0.0f || b < a)
+            return std::nullopt;
+        return std::make_pair(a, b);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+int RunSimulation(const SimulationOptions& simulation, const Options& options) {
+    const int level = simulation.level;
     const double start = WallClock::current().seconds();
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
@@ -213,18 +240,24 @@ int RunSimulation(int level, bool autoplay, const Options& options) {
     session.presentation = Presentation::None;
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    session.autoplay = autoplay;
+    session.contentDir = options.contentDir;
+    session.autoplay = simulation.autoplay;
     session.control = options.control;
     session.ads = options.ads;
     session.noAds = options.noAds;
     session.assetRoots = options.assetRoots;
+    if (!simulation.missBetween.empty())
+        session.missBetween = ParseSpan(simulation.missBetween);
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
         std::cerr << "velomir: level " << level << " cannot be started\n";
         return 1;
     }
-    LevelOutcome outcome = game.RunLevel(kLevelTimeout);
+    ResultChoices choices;
+    choices.revive = simulation.onFail == "revive";
+    choices.takeOffer = simulation.takeOffer;
+    LevelOutcome outcome = game.RunLevel(kLevelTimeout, choices);
     if (game.LevelRefused()) {
         std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
         return 1;
@@ -246,6 +279,9 @@ int Main(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the save file (default: " + DefaultDataDir() + ")");
+    const char* contentHelp = "A folder of content read before the game's own, laid out like it "
+                              "(charts/song0.sm, songs/song0.json, songs/song0.wav)";
+    cli.add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(CLI::Range(0, 9));
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
     cli.add_option("--control", options.control, "Steering: gyro (mouse, keys, controller) or stick")
@@ -275,14 +311,27 @@ int Main(int argc, char** argv) {
 
     auto* simulate =
         cli.add_subcommand("simulate", "Fly a level headless as fast as possible; print its result");
-    int simLevel = 0;
-    simulate->add_option("--level", simLevel, "The level (0 to 9)")->required()->check(CLI::Range(0, 9));
-    bool simAutoplay = false;
-    simulate->add_flag("--autoplay", simAutoplay, "Let the autoplay pilot fly");
+    SimulationOptions simulation;
+    simulate->add_option("--level", simulation.level, "The level (0 to 9)")
+        ->required()
+        ->check(CLI::Range(0, 9));
+    simulate->add_flag("--autoplay", simulation.autoplay, "Let the autoplay pilot fly");
+    simulate
+        ->add_option("--miss-between", simulation.missBetween,
+                     "A:B: the pilot steers away from the notes due between A and B seconds of the song")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return ParseSpan(value) ? std::string() : std::string("expected A:B with 0 <= A <= B");
+            },
+            "A:B"));
+    simulate->add_option("--on-fail", simulation.onFail, "What the player presses on the revive offer")
+        ->check(CLI::IsMember({"revive", "skip"}));
+    simulate->add_flag("--take-offer", simulation.takeOffer, "Accept the result's reward offer");
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
+    simulate->add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
     simulate->add_option("--assets", options.assets, assetsHelp);
@@ -307,7 +356,7 @@ int Main(int argc, char** argv) {
     }
     options.assetRoots = std::move(*roots);
     if (simulate->parsed())
-        return RunSimulation(simLevel, simAutoplay, options);
+        return RunSimulation(simulation, options);
     return RunGame(options);
 }
 

@@ -14,6 +14,8 @@ struct Options {
     double seconds = -1.0;
     std::uint64_t seed = 1;
     std::string dataDir;
+    // Content searched before the game's own (--content).
+    std::string contentDir;
     std::optional<int> level;
     std::string screenshot;
     std::string control;
@@ -32,10 +34,21 @@ struct Options {
     std::vector<std::filesystem::path> assetRoots;
 };
 
+// What `velomir simulate` is told besides the game options.
+struct SimulationOptions {
+    int level = 0;
+    bool autoplay = false;
+    // "A:B": the pilot steers away from the notes due between A and B seconds of the song.
+    std::string missBetween;
+    // What the player presses on the revive offer: "revive" or "skip".
+    std::string onFail = "skip";
+    bool takeOffer = false;
+};
+
 int Main(int argc, char** argv);
 int RunGame(const Options& options);
 // `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
-int RunSimulation(int level, bool autoplay, const Options& options);
+int RunSimulation(const SimulationOptions& simulation, const Options& options);
 
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();
