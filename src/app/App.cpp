@@ -128,6 +128,7 @@ int RunGame(const Options& options) {
     session.ads = options.ads;
     session.noAds = options.noAds;
     session.assetRoots = options.assetRoots;
+    session.language = options.language;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -300,6 +301,9 @@ int Main(int argc, char** argv) {
     cli.add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
     const char* assetsHelp = "Folder of the game's assets (default: beside the executable)";
     cli.add_option("--assets", options.assets, assetsHelp);
+    cli.add_option("--language", options.language,
+                   "Interface language of this run: zh (Chinese) or en-US (English); not stored")
+        ->check(CLI::IsMember({"zh", "en-US"}));
     cli.add_flag(
         "--windowed", [&](std::int64_t) { options.fullscreen = false; }, "Run in a window (the default)");
 

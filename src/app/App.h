@@ -32,6 +32,8 @@ struct Options {
     std::string assets;
     // The asset folders the game reads, found from `assets` and the executable's place.
     std::vector<std::filesystem::path> assetRoots;
+    // The interface language of this run ("zh" or "en-US"), not stored; empty: the player's own.
+    std::string language;
 };
 
 // What `velomir simulate` is told besides the game options.
