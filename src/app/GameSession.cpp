@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/DemoPlayer.h"
 #include "content/Content.h"
+#include "content/StartScreens.h"
 #include "control/AutoPilot.h"
 #include "control/ControlManager.h"
 #include "flow/GameManager.h"
@@ -42,6 +44,7 @@ GameSession::GameSession(const SessionOptions& options) : m_options(options) {
     std::filesystem::path dataDir = options.dataDir;
     m_engine->setPreferences(PreferenceStore::open(dataDir / "prefs.db"));
     SetUpBackends();
+    Content::SetStartOptions({options.forceIntro});
     Content::RegisterGame(*m_engine);
 }
 
@@ -97,11 +100,28 @@ void GameSession::Boot() {
         if (Camera* camera = Camera::main(*m_engine))
             if (auto* fader = camera->object().getComponent<CameraFader>())
                 fader->audioVolume = [audio](float v) { audio->setListenerVolume(v); };
+    AttachToGameManager();
+    // The game manager's components start in the first frame.
+    m_engine->frame();
+}
+
+void GameSession::BootGame() {
+    if (!m_engine->loadSceneNow(Content::kBootScene))
+        Log::error("The first scene could not be loaded");
+    if (m_options.autoplay && m_options.demo) {
+        SceneObject& demo = m_engine->createObject("DemoPlayer");
+        m_engine->keepAcrossLoads(demo);
+        demo.addComponent<DemoPlayer>();
+    }
+}
+
+void GameSession::AttachToGameManager() {
+    if (m_attached || !GameManager::instance)
+        return;
+    m_attached = true;
     ApplyControlMode();
     if (m_options.autoplay)
         AddAutoPilot();
-    // The game manager's components start in the first frame.
-    m_engine->frame();
 }
 
 void GameSession::ApplyControlMode() {
@@ -156,6 +176,7 @@ void GameSession::NoteFailure() {
 
 void GameSession::Frame() {
     m_engine->frame();
+    AttachToGameManager();
     NoteFailure();
 }
 

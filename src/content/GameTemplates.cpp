@@ -5,6 +5,7 @@
 #include "content/FlightInterface.h"
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
+#include "content/StartScreens.h"
 #include "control/ControlManager.h"
 #include "control/GyroController.h"
 #include "control/StickController.h"
@@ -93,6 +94,7 @@ void BuildGameManager(SceneObject& root) {
     child(canvas, "PromptWindow").addComponent<PromptWindow>();
     BuildPromptWindow(canvas);
     canvas.setActive(false);
+    BuildStartUpParts(root);
 }
 
 // The fly-past: from behind the camera, over the aeroplane and away ahead, in about 6 seconds.
@@ -235,6 +237,7 @@ void RegisterTemplates(Engine& engine) {
 void RegisterGame(Engine& engine) {
     RegisterTemplates(engine);
     RegisterLevelScenes(engine);
+    RegisterStartScreens(engine);
 }
 
 } // namespace Corvane::Velomir::Content

@@ -7,6 +7,7 @@
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
 #include "flow/H_PreFlight.h"
+#include "flow/IntroManager.h"
 #include "flow/LoadingController.h"
 #include "flow/SoundManager.h"
 #include "guide/Guide.h"
@@ -60,6 +61,29 @@ void useClip(SceneObject& object, const std::string& animationName) {
 AudioSource* audioOf(SceneObject* object) {
     return object ? object->getComponent<AudioSource>() : nullptr;
 }
+
+SceneObject* mainCameraObject(Engine& engine) {
+    Camera* camera = Camera::main(engine);
+    return camera ? &camera->object() : nullptr;
+}
+
+SceneObject* findActiveWithTag(SceneObject& object, std::string_view tag) {
+    if (!object.activeSelf())
+        return nullptr;
+    if (object.compareTag(tag))
+        return &object;
+    for (SceneObject* child : object.children())
+        if (SceneObject* found = findActiveWithTag(*child, tag))
+            return found;
+    return nullptr;
+}
+
+SceneObject* findActiveWithTag(Engine& engine, std::string_view tag) {
+    for (SceneObject* root : engine.roots())
+        if (SceneObject* found = findActiveWithTag(*root, tag))
+            return found;
+    return nullptr;
+}
 } // namespace
 
 GameManager* GameManager::instance = nullptr;
@@ -103,6 +127,9 @@ GameManager::GameManager() {
     onMessage("RetryCurrentLevel", &GameManager::RetryCurrentLevel);
     onMessage("LoadNextLevel", &GameManager::LoadNextLevel);
     onMessage("ReturnHome", &GameManager::ReturnHome);
+    onMessage("HomeGoShop", &GameManager::HomeGoShop);
+    onMessage("HomeGoToIntro", &GameManager::HomeGoToIntro);
+    onMessage("SkipScene", &GameManager::SkipScene);
 }
 
 // ---- creation
@@ -117,6 +144,7 @@ void GameManager::awake() {
     tweens.setDefaultEase(Ease::Linear);
     tweens.init(120, 40);
     loadingController = object().getComponent<LoadingController>();
+    m_introManager = object().getComponent<IntroManager>();
     if (!Signed)
         engine().keepAcrossLoads(object());
     InitGame();
@@ -182,20 +210,23 @@ void GameManager::CheckQuit() {
     auto* input = engine().subsystem<InputSystem>();
     if (!input || !input->backPressed() || mPromptWindowShow)
         return;
+    if (!m_promptWindow) {
+        // Nobody to ask: the back key itself is the player's answer. Only this request may quit
+        // unasked; no other prompt is ever confirmed on the player's behalf.
+        engine().requestQuit();
+        return;
+    }
     OpenWindow(
         Localization::translate("exitGame"), [this] { engine().requestQuit(); }, nullptr, true, true);
 }
 
 void GameManager::OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
                              std::function<void()> onCancel, bool showCancel, bool showConfirm) {
-    mPromptWindowShow = true;
     if (!m_promptWindow) {
-        // Without a prompt window there is nobody to ask: a quit request quits at once.
-        if (onConfirm && prompt == Localization::translate("exitGame"))
-            onConfirm();
-        mPromptWindowShow = false;
+        Log::warning("No prompt window to ask: " + prompt);
         return;
     }
+    mPromptWindowShow = true;
     SoundManager::PlaySfx("SFXHit", false);
     m_promptWindow->Build(
         prompt, std::move(onConfirm), std::move(onCancel), [this] { OnPromptWindowCancelFinish(); },
@@ -332,10 +363,8 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     scheduler->FlightTransform = m_player;
     if (scheduler->notes.empty()) {
         // Nothing to fly: a song whose chart is missing or rejected must not start a level that
-        // would read its first note.
-        Log::error("Song " + std::to_string(level.music) + " has no notes; the level is not started");
-        scheduler->object().setActive(false);
-        state = GameState::InTransition;
+        // would read its first note, nor leave the player in front of a dark screen.
+        AbandonUnplayableLevel(level.music);
         return;
     }
     int levelIndex = H_LevelManager::currentLevelIndex;
@@ -365,6 +394,27 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     if (m_controlManager)
         m_controlManager->StartControl();
     ShowFlyerUI(true);
+}
+
+void GameManager::AbandonUnplayableLevel(int song) {
+    Log::error("Song " + std::to_string(song) + " has no notes; the level is not started");
+    if (SceneObject* nm = noteManager.get())
+        engine().destroy(*nm);
+    noteManager.reset();
+    HideFlyerUI();
+    if (m_controlManager)
+        m_controlManager->StopControl();
+    if (SceneObject* rig = TTObj_InScene.get())
+        rig->setActive(false);
+    state = GameState::InTransition;
+    isGuideLevel = false;
+    if (!loadingController)
+        return;
+    // Straight back to the shop behind the loading indicator, and the player hears why.
+    loadingController->LoadShopScene([this] {
+        BackToShopCallback();
+        OpenWindow(Localization::translate("songUnavailablePrompt"), nullptr, nullptr, false, true);
+    });
 }
 
 // ---- in-flight interface and pause
@@ -621,6 +671,60 @@ void GameManager::ReturnHome() {
     runingLevel.reset();
     isPaused = false;
     engine().time().timeScale = 1.0f;
+}
+
+// ---- navigation between the screens
+
+void GameManager::HomeGoShop() {
+    state = GameState::InTransition;
+    SoundManager::PlaySfx("SFXPickup", false);
+    if (SceneObject* camera = mainCameraObject(engine()))
+        camera->broadcastMessage("Feiji_guochang_EnableAnimation",
+                                 OnAfterQuitAnim([this] { OnStartGameFromHomePressed(); }),
+                                 MessageOptions::DontRequireReceiver);
+    else
+        Log::warning("No main camera on the home screen: the transition aeroplane cannot fly");
+}
+
+void GameManager::HomeGoToIntro() {
+    HomeGoShop();
+}
+
+void GameManager::OnStartGameFromHomePressed() {
+    if (SceneObject* camera = mainCameraObject(engine()))
+        camera->setActive(false);
+    if (SceneObject* canvas = findActiveWithTag(engine(), "UICanvas"))
+        canvas->setActive(false);
+    SoundManager::PauseMusic(2.0f);
+    if (loadingController)
+        loadingController->LoadShopScene([this] { OnShopLoadComplete(); });
+    else
+        Log::error("No loading controller: the shop cannot be loaded");
+}
+
+void GameManager::OnShopLoadComplete() {
+    if (!firstEnter)
+        return;
+    firstEnter = false;
+    OpenWindow(
+        Localization::translate("firstEnterPrompt"),
+        [this] {
+            isGuideLevel = true;
+            ChangeScene(m_noviceGuideSceneIndex, m_currentLevel.flightIndex, m_noviceGuideMusicIndex);
+        },
+        nullptr, true, true);
+}
+
+void GameManager::SkipScene() {
+    if (engine().activeSceneName() == "Home") {
+        // The fly-past in progress must not call back as well: the shop is on its way already.
+        if (SceneObject* camera = mainCameraObject(engine()))
+            camera->broadcastMessage("CancelEvents", {}, MessageOptions::DontRequireReceiver);
+        OnStartGameFromHomePressed();
+        return;
+    }
+    if (m_introManager)
+        m_introManager->SkipCurrentIntro();
 }
 
 void GameManager::SetGuideLevel(int sceneIndex, int musicIndex) {

@@ -30,6 +30,7 @@ namespace Notes {
 class H_NoteManager;
 }
 class LoadingController;
+class IntroManager;
 class PromptWindow;
 
 class GameManager : public Platform::Component {
@@ -72,6 +73,7 @@ public:
 
     GameState state = GameState::InMainMenu;
     LoadingController* loadingController = nullptr;
+    IntroManager* m_introManager = nullptr;
     Platform::ObjectTemplate TTPrefab;
     Platform::ObjectTemplate noteManagerPrefab;
     Platform::Ref<Platform::SceneObject> TTObj_InScene;
@@ -138,6 +140,15 @@ public:
     void EnterNoviceGuide();
     void CheckQuit();
 
+    // --- navigation between the screens
+    // The home screen's start: the transition aeroplane flies past, then the shop loads.
+    void HomeGoShop();
+    void HomeGoToIntro();
+    void OnStartGameFromHomePressed();
+    void OnShopLoadComplete();
+    // The skip button: on the home screen straight to the shop, elsewhere the intro's next step.
+    void SkipScene();
+
     // --- progress
     void InitGame();
     void SaveGame();
@@ -175,6 +186,8 @@ private:
     void UnloadNode();
     void BackToShopCallback();
     void OnPromptWindowCancelFinish();
+    // A level whose song has nothing to fly: back to the shop, and the player is told.
+    void AbandonUnplayableLevel(int song);
     Platform::Task OnGameSceneFromShopPressed(std::string sceneName, std::string animationName,
                                               int flightIndex, int musicIndex, int sceneIndex);
     Platform::Task WaitForLevelOver(float delay);

@@ -1,6 +1,7 @@
 #include "flow/LoadingController.h"
 
 #include "flow/GameManager.h"
+#include "flow/IntroManager.h"
 #include "flow/SoundManager.h"
 #include "platform/anim/CameraFader.h"
 #include "platform/core/Engine.h"
@@ -20,6 +21,20 @@ void LoadingController::awake() {
     }
     if (instance != this)
         engine().destroy(object());
+}
+
+void LoadingController::start() {
+    if (!playStartScreens)
+        return;
+    IntroManager* intro = object().getComponent<IntroManager>();
+    bool forceIntro = intro && intro->forceIntroOn;
+    if (engine().preferences().getInt("hasPlayedIntro", 0) != 0 && !forceIntro) {
+        startTask(LoadHomeScene(false, nullptr));
+        return;
+    }
+    LoadIntroCaptionScene(1, nullptr);
+    if (GameManager::instance)
+        GameManager::instance->firstEnter = true;
 }
 
 void LoadingController::onDestroy() {
@@ -51,6 +66,52 @@ Task LoadingController::LoadScene(std::string sceneName, std::function<void()> b
     ShowLoading(false);
     if (afterHiding)
         afterHiding();
+}
+
+Task LoadingController::WaitForLoad(std::shared_ptr<SceneLoad> load, std::function<void()> then) {
+    while (!load->isDone)
+        co_await Wait::nextFrame();
+    ShowLoading(false);
+    if (then)
+        then();
+}
+
+void LoadingController::LoadIntroScene(const char* sceneName, std::function<void()> then) {
+    // The screen being left goes dark at once; the indicator shows over it until the scene is up.
+    if (Camera* camera = Camera::main(engine()))
+        camera->object().setActive(false);
+    ShowLoading(true);
+    std::shared_ptr<SceneLoad> load = engine().loadSceneAsync(sceneName);
+    if (!load) {
+        ShowLoading(false);
+        return;
+    }
+    startTask(WaitForLoad(std::move(load), std::move(then)));
+}
+
+void LoadingController::LoadIntroCaptionScene(int step, IntroDelegate callback) {
+    LoadIntroScene("piantou0", [step, callback] {
+        if (step == 1) {
+            GameManager::SetCurrentState(GameManager::GameState::InIntro);
+            if (GameManager::instance)
+                if (IntroManager* intro = GameManager::instance->m_introManager)
+                    intro->StartIntroCaption();
+        }
+        if (callback)
+            callback();
+    });
+}
+
+void LoadingController::LoadIntroAnimationScene(int step, IntroDelegate callback) {
+    static constexpr const char* kScenes[] = {"piantou1", "piantou2", "piantou_wenzi", "piantou3"};
+    if (step < 1 || step > 4) {
+        Log::error("Critical Error");
+        return;
+    }
+    // Written as the last scene starts loading: a player who quits during it has seen the intro.
+    if (step == 4)
+        engine().preferences().setInt("hasPlayedIntro", 1);
+    LoadIntroScene(kScenes[step - 1], std::move(callback));
 }
 
 Task LoadingController::LoadHomeScene(bool /*isReturningFromLevel*/, std::function<void()> callback) {
