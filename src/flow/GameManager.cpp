@@ -398,9 +398,9 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
 
 void GameManager::AbandonUnplayableLevel(int song) {
     Log::error("Song " + std::to_string(song) + " has no notes; the level is not started");
+    // The note manager must not start on an empty song; it goes with the level scene.
     if (SceneObject* nm = noteManager.get())
-        engine().destroy(*nm);
-    noteManager.reset();
+        nm->setActive(false);
     HideFlyerUI();
     if (m_controlManager)
         m_controlManager->StopControl();
