@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -11,7 +10,7 @@
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
+#include "platform/core/WallClock.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/DemoScene.h"
 #include "scoring/ScoreSystem.h"
@@ -27,8 +26,8 @@ constexpr double kLevelTimeout = 600.0;
 // Wall time of each frame, for --stats.
 class FrameTimes {
 public:
-    void begin() { m_start = realClockSeconds(); }
-    void end() { m_samples.push_back(realClockSeconds() - m_start); }
+    void begin() { m_start = WallClock::current().seconds(); }
+    void end() { m_samples.push_back(WallClock::current().seconds() - m_start); }
     void print() const {
         if (m_samples.empty())
             return;
@@ -164,7 +163,7 @@ int RunGame(const Options& options) {
 
 int RunSimulation(int level, bool autoplay, const std::string& control, std::uint64_t seed,
                   const std::string& dataDir) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = WallClock::current().seconds();
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
     SessionOptions session;
@@ -180,7 +179,7 @@ int RunSimulation(int level, bool autoplay, const std::string& control, std::uin
         return 1;
     }
     LevelOutcome outcome = game.RunLevel(kLevelTimeout);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double wall = WallClock::current().seconds() - start;
     std::cout << OutcomeJson(level, outcome, game.engine().time().frameCount, wall) << std::endl;
     return outcome.finished ? 0 : 1;
 }

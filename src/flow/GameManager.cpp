@@ -1,18 +1,16 @@
 #include "flow/GameManager.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
-#include "flow/H_PreFlight.h"
 #include "flow/IntroManager.h"
 #include "flow/LoadingController.h"
 #include "flow/SoundManager.h"
 #include "guide/Guide.h"
 #include "notes/H_NoteLoader.h"
 #include "notes/H_NoteManager.h"
+#include "notes/H_PreFlight.h"
 #include "notes/NoteUtility.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/CameraFader.h"
@@ -95,10 +93,6 @@ const GameManager::SceneEntry GameManager::kSceneTable[10] = {
     {"ShaMo", "ShaMoAnim5"},
 };
 
-const std::vector<std::string> GameManager::ItemNames = {"flight0", "flight1", "flight2", "flight3", "scene0",
-                                                         "scene1",  "scene2",  "scene3",  "scene4",  "scene5",
-                                                         "scene6",  "scene7",  "scene8",  "scene9"};
-
 float GameManager::FarClipForScene(const std::string& sceneName) {
     if (sceneName == "H_Test6")
         return 80000.0f;
@@ -140,6 +134,8 @@ void GameManager::awake() {
         return;
     }
     instance = this;
+    Notes::NoteReporter::current = this;
+    ScoreSystem::ComboReporter::current = this;
     TweenSystem& tweens = TweenSystem::of(engine());
     tweens.setDefaultEase(Ease::Linear);
     tweens.init(120, 40);
@@ -161,6 +157,10 @@ void GameManager::awake() {
 void GameManager::onDestroy() {
     if (instance == this)
         instance = nullptr;
+    if (Notes::NoteReporter::current == this)
+        Notes::NoteReporter::current = nullptr;
+    if (ScoreSystem::ComboReporter::current == this)
+        ScoreSystem::ComboReporter::current = nullptr;
 }
 
 void GameManager::InitFlyer() {
@@ -737,22 +737,18 @@ void GameManager::EnterNoviceGuide() {
     ChangeScene(m_noviceGuideSceneIndex, m_currentLevel.flightIndex, m_noviceGuideMusicIndex);
 }
 
-// ---- progress
+// ---- progress (kept by ProgressStore; the game manager holds the values in play)
+
+ProgressStore GameManager::Progress() const {
+    return ProgressStore(engine().preferences());
+}
 
 void GameManager::InitGame() {
-    PreferenceStore& prefs = engine().preferences();
-    Item["coins"] = prefs.getInt("coins", 0);
-    totalScore = Item["coins"];
-    for (const std::string& key : ItemNames)
-        Item[key] = prefs.getInt(key, 0);
-    Item["flight0"] = 1;
+    Progress().Load(totalScore, Item);
 }
 
 void GameManager::SaveGame() {
-    PreferenceStore& prefs = engine().preferences();
-    prefs.setInt("coins", totalScore);
-    for (const std::string& key : ItemNames)
-        prefs.setInt(key, Item[key]);
+    Progress().Save(totalScore, Item);
 }
 
 void GameManager::AddCrystal(int num) {
@@ -790,69 +786,54 @@ bool GameManager::NextLevelUnlocked() const {
 }
 
 void GameManager::SaveSelectLevel(int levelIndex) {
-    engine().preferences().setInt("select_level", levelIndex);
+    Progress().SaveSelectedLevel(levelIndex);
 }
 
 int GameManager::GetSelectedLevel() const {
-    return engine().preferences().getInt("select_level", 0);
+    return Progress().SelectedLevel();
 }
 
 void GameManager::SaveSelectFlight(int flightIndex) {
-    engine().preferences().setInt("flightSelect", flightIndex);
+    Progress().SaveSelectedFlight(flightIndex);
 }
 
 int GameManager::GetSelectFlight() const {
-    return engine().preferences().getInt("flightSelect", 0);
+    return Progress().SelectedFlight();
 }
 
 std::string GameManager::TodayString() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y:%m:%d", &local);
-    return buffer;
+    return ProgressStore::TodayString();
 }
 
 void GameManager::CheckAdRewardDate() {
-    PreferenceStore& prefs = engine().preferences();
-    std::string today = TodayString();
-    if (prefs.getString("todayDate", "") == today)
-        return;
-    prefs.setString("todayDate", today);
-    prefs.setInt("todayRewardTimes", 0);
-    prefs.setInt("todayMountRewardTimes", 0);
-    prefs.setInt("todayDoubleRewardTimes", 0);
+    Progress().CheckDailyCounters();
 }
 
-void GameManager::UpdateCounter(const char* key, bool reset) {
-    PreferenceStore& prefs = engine().preferences();
-    prefs.setInt(key, reset ? 0 : prefs.getInt(key, 0) + 1);
-}
+using Daily = ProgressStore::DailyCounter;
 
 void GameManager::UpdateCoinRewardTimes(bool reset) {
-    UpdateCounter("todayRewardTimes", reset);
+    Progress().UpdateDailyCount(Daily::CoinReward, reset);
 }
 int GameManager::GetCoinRewardTimes() const {
-    return engine().preferences().getInt("todayRewardTimes", 0);
+    return Progress().DailyCount(Daily::CoinReward);
 }
 bool GameManager::HasCoinRewardTimes() const {
     return GetCoinRewardTimes() < m_maxCoinAdRewardTimes;
 }
 void GameManager::UpdateMountAdTimes(bool reset) {
-    UpdateCounter("todayMountRewardTimes", reset);
+    Progress().UpdateDailyCount(Daily::MountAd, reset);
 }
 int GameManager::GetMountAdTimes() const {
-    return engine().preferences().getInt("todayMountRewardTimes", 0);
+    return Progress().DailyCount(Daily::MountAd);
 }
 bool GameManager::HasMountAdTimes() const {
     return GetMountAdTimes() < m_maxMountAdRewardTimes;
 }
 void GameManager::UpdateDoubelRewardTimes(bool reset) {
-    UpdateCounter("todayDoubleRewardTimes", reset);
+    Progress().UpdateDailyCount(Daily::DoubleReward, reset);
 }
 int GameManager::GetDoubelRewardTimes() const {
-    return engine().preferences().getInt("todayDoubleRewardTimes", 0);
+    return Progress().DailyCount(Daily::DoubleReward);
 }
 bool GameManager::HasDoubleRewardTimes() const {
     return GetDoubelRewardTimes() < m_maxDoubleAdRewardTimes;

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "flow/ProgressStore.h"
+#include "notes/NoteReporter.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "scoring/ComboReporter.h"
 
 namespace Corvane::Velomir {
 
@@ -33,7 +36,9 @@ class LoadingController;
 class IntroManager;
 class PromptWindow;
 
-class GameManager : public Platform::Component {
+class GameManager : public Platform::Component,
+                    public Notes::NoteReporter,
+                    public ScoreSystem::ComboReporter {
 public:
     enum class GameState {
         Loading = 0,
@@ -105,7 +110,8 @@ public:
 
     // --- progress
     int totalScore = 0;
-    static const std::vector<std::string> ItemNames;
+    // The owned-item keys (the progress store's).
+    static inline const std::vector<std::string>& ItemNames = ProgressStore::ItemNames;
     std::map<std::string, int> Item;
     int m_maxCoinAdRewardTimes = 3;
     int m_maxMountAdRewardTimes = 1;
@@ -115,10 +121,11 @@ public:
     void ChangeScene(int sceneIndex, int flightIndex, int musicIndex);
     void SetupGameplayAfterLevelLoaded(const std::string& sceneName, const std::string& animationName,
                                        int flightIndex, int musicIndex, int sceneIndex);
-    void ScorePlus(int scores);
-    void LongNoteAddition(int addition, bool complete);
-    void MissNote(int count);
-    void RestoreHealth(int value);
+    void ScorePlus(int scores) override;
+    void LongNoteAddition(int addition, bool complete) override;
+    void MissNote(int count) override;
+    void RestoreHealth(int value) override;
+    bool IsGuideLevel() const override { return isGuideLevel; }
     void SetInvincible(bool enable, float duration);
     void LockAxis(bool x, bool y);
     void CancelAxisLock();
@@ -149,7 +156,8 @@ public:
     // The skip button: on the home screen straight to the shop, elsewhere the intro's next step.
     void SkipScene();
 
-    // --- progress
+    // --- progress, kept in the preference store through ProgressStore
+    ProgressStore Progress() const;
     void InitGame();
     void SaveGame();
     void AddCrystal(int num);
@@ -192,7 +200,6 @@ private:
                                               int flightIndex, int musicIndex, int sceneIndex);
     Platform::Task WaitForLevelOver(float delay);
     Platform::Task StartBackToShop();
-    void UpdateCounter(const char* key, bool reset);
 
     // The song's audio source ("Audio Source" under the note manager), or nothing.
     class Platform::SceneObject* SongSourceObject() const;

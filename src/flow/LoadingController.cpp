@@ -2,6 +2,7 @@
 
 #include "flow/GameManager.h"
 #include "flow/IntroManager.h"
+#include "flow/ProgressStore.h"
 #include "flow/SoundManager.h"
 #include "platform/anim/CameraFader.h"
 #include "platform/core/Engine.h"
@@ -28,7 +29,7 @@ void LoadingController::start() {
         return;
     IntroManager* intro = object().getComponent<IntroManager>();
     bool forceIntro = intro && intro->forceIntroOn;
-    if (engine().preferences().getInt("hasPlayedIntro", 0) != 0 && !forceIntro) {
+    if (ProgressStore(engine().preferences()).HasPlayedIntro() && !forceIntro) {
         startTask(LoadHomeScene(false, nullptr));
         return;
     }
@@ -110,7 +111,7 @@ void LoadingController::LoadIntroAnimationScene(int step, IntroDelegate callback
     }
     // Written as the last scene starts loading: a player who quits during it has seen the intro.
     if (step == 4)
-        engine().preferences().setInt("hasPlayedIntro", 1);
+        ProgressStore(engine().preferences()).MarkIntroPlayed();
     LoadIntroScene(kScenes[step - 1], std::move(callback));
 }
 

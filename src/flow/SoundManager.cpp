@@ -17,6 +17,7 @@ void SoundManager::awake() {
         return;
     }
     soundMan = this;
+    Notes::NoteSfx::current = this;
     auto& sfx = object().addComponent<AudioSource>();
     sfx.setPlayOnAwake(false);
     auto& channel1 = object().addComponent<AudioSource>();
@@ -32,6 +33,8 @@ void SoundManager::awake() {
 void SoundManager::onDestroy() {
     if (soundMan == this)
         soundMan = nullptr;
+    if (Notes::NoteSfx::current == this)
+        Notes::NoteSfx::current = nullptr;
 }
 
 bool SoundManager::Ready() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "notes/NoteSfx.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -18,7 +19,7 @@ namespace Corvane::Velomir {
 
 using ClipList = std::vector<std::shared_ptr<const Platform::AudioClip>>;
 
-class SoundManager : public Platform::Component {
+class SoundManager : public Platform::Component, public Notes::NoteSfx {
 public:
     static SoundManager* soundMan;
 
@@ -38,6 +39,8 @@ public:
     static void PauseMusic(float fadeTime);
     static void PauseMusic2(float fadeTime);
     static void UnpauseMusic();
+    // The note engine's effects: the same channel as PlaySfx, never looped.
+    void PlayNoteSfx(std::string_view sfxName) override { PlaySfx(sfxName, false); }
 
     // The first clip of the list with exactly this name.
     static std::shared_ptr<const Platform::AudioClip> FindClip(const ClipList& clips, std::string_view name);

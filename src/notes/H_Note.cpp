@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <any>
 
-#include "flow/SoundManager.h"
 #include "notes/H_NoteManager.h"
+#include "notes/NoteSfx.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -73,7 +73,8 @@ void H_Note::MissFlight(std::shared_ptr<Material> grayMat) {
         manager->DisappearNode(notePlane.get(), m_dispearDuration);
     SetHighLight(false);
     SetMaterial(std::move(grayMat));
-    SoundManager::PlaySfx("miss", false);
+    if (NoteSfx::current)
+        NoteSfx::current->PlayNoteSfx("miss");
 }
 
 } // namespace Corvane::Velomir::Notes

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <string>
 
-#include "flow/GameManager.h"
-#include "flow/H_PreFlight.h"
 #include "notes/Focus.h"
 #include "notes/H_LongNote.h"
 #include "notes/H_Note.h"
 #include "notes/H_NoteLoader.h"
 #include "notes/H_NotePool.h"
+#include "notes/H_PreFlight.h"
 #include "notes/NotePatternController.h"
+#include "notes/NoteReporter.h"
 #include "notes/NoteUtility.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
@@ -106,7 +106,7 @@ void H_NoteManager::awake() {
 
 void H_NoteManager::start() {
     // The guide level drives its practice notes itself.
-    if (GameManager::instance && GameManager::instance->isGuideLevel)
+    if (NoteReporter::current && NoteReporter::current->IsGuideLevel())
         return;
     if (isDebug)
         DebugStart();
@@ -204,7 +204,7 @@ void H_NoteManager::DebugStart() {
 // ---- reports
 
 void H_NoteManager::ReportToGame(Report::Kind kind, int noteIndex, int value, bool complete) {
-    if (GameManager* game = GameManager::instance) {
+    if (NoteReporter* game = NoteReporter::current) {
         switch (kind) {
         case Report::Kind::ScorePlus:
             game->ScorePlus(value);

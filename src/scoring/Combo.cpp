@@ -1,10 +1,10 @@
 #include "scoring/Combo.h"
 
-#include "flow/GameManager.h"
 #include "platform/anim/TweenSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Text.h"
+#include "scoring/ComboReporter.h"
 
 namespace Corvane::Velomir::ScoreSystem {
 
@@ -28,8 +28,8 @@ void Combo::UpdateCombo(int count) {
         SetTextsAlpha(0.0f);
         SetCountText("x0");
         // Also during invincibility: the combo breaks even when the health system lets the miss go.
-        if (GameManager::instance)
-            GameManager::instance->RestoreHealth(count);
+        if (ComboReporter::current)
+            ComboReporter::current->RestoreHealth(count);
         else
             Platform::Log::warning("Combo: no GameManager to take the health of a miss");
     } else {

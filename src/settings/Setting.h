@@ -2,8 +2,8 @@
 // The settings panel of the menus and the owner of the persisted control settings. The static
 // accessors work without a panel: the control manager reads them at every level start, the game
 // manager writes the mode before the tutorial.
-#include "control/ControlMode.h"
 #include "platform/core/Component.h"
+#include "settings/ControlMode.h"
 
 namespace Corvane::Velomir::Settings {
 

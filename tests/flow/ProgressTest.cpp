@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "platform/core/WallClock.h"
 
 namespace Corvane::Velomir {
 namespace {
@@ -93,6 +94,36 @@ TEST_F(GameTest, DailyCountersResetOnANewDate) {
     EXPECT_EQ(gm.GetDoubelRewardTimes(), 2) << "counting goes on past the limit";
     EXPECT_TRUE(gm.HasCoinRewardTimes());
     gm.UpdateCoinRewardTimes(true);
+    EXPECT_EQ(gm.GetCoinRewardTimes(), 0);
+}
+
+TEST_F(GameTest, TheDailyCountersFollowTheWallClocksDate) {
+    Platform::ManualWallClock clock;
+    Platform::ScopedWallClock installed(clock);
+    clock.setToday({2024, 5, 1});
+    auto& prefs = engine.preferences();
+    GameManager& gm = boot();
+    EXPECT_EQ(prefs.getString("todayDate"), "2024:05:01");
+    gm.UpdateCoinRewardTimes(false);
+    gm.UpdateMountAdTimes(false);
+    gm.UpdateDoubelRewardTimes(false);
+
+    // Late the same evening nothing resets; past midnight (a new month here) everything does.
+    clock.advance(3600.0);
+    gm.CheckAdRewardDate();
+    EXPECT_EQ(gm.GetCoinRewardTimes(), 1);
+    clock.setToday({2024, 6, 1});
+    gm.CheckAdRewardDate();
+    EXPECT_EQ(prefs.getString("todayDate"), "2024:06:01");
+    EXPECT_EQ(gm.GetCoinRewardTimes(), 0);
+    EXPECT_EQ(gm.GetMountAdTimes(), 0);
+    EXPECT_EQ(gm.GetDoubelRewardTimes(), 0);
+
+    // A clock set back to an earlier day is a new date too: the stored one is only compared.
+    gm.UpdateCoinRewardTimes(false);
+    clock.setToday({2023, 12, 31});
+    gm.CheckAdRewardDate();
+    EXPECT_EQ(prefs.getString("todayDate"), "2023:12:31");
     EXPECT_EQ(gm.GetCoinRewardTimes(), 0);
 }
 

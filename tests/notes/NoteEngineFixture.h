@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "content/Content.h"
-#include "flow/H_PreFlight.h"
 #include "notes/H_LongNote.h"
 #include "notes/H_Note.h"
 #include "notes/H_NoteLoader.h"
 #include "notes/H_NoteManager.h"
+#include "notes/H_PreFlight.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimationSystem.h"

@@ -36,6 +36,7 @@ protected:
         managerObject.setActive(false);
         manager = &managerObject.addComponent<GameManager>();
         GameManager::instance = manager;
+        ::Corvane::Velomir::ScoreSystem::ComboReporter::current = manager;
 
         SceneObject& title = engine.createObject("ComboTitle");
         count = &engine.createObject("Count", &title.transform());
@@ -54,6 +55,7 @@ protected:
 
     void TearDown() override {
         GameManager::instance = nullptr;
+        ::Corvane::Velomir::ScoreSystem::ComboReporter::current = nullptr;
         EngineTest::TearDown();
     }
 };

@@ -1,6 +1,7 @@
 // The content generator, run once into a temporary folder: the files the game loads exist in the
 // right format, pitches are right, and the song has its score's length, level and beat.
 #include "contentgen/Generator.h"
+#include "charttool/Pitch.h"
 #include "charttool/Score.h"
 #include "contentgen/Audio.h"
 
@@ -75,8 +76,12 @@ protected:
 
 TEST_F(Generator, WritesEveryClipTheGameLoads) {
     std::set<std::string> expected{"songs/song0.ogg"};
-    for (int key = 1; key <= 88; ++key) {
-        expected.insert("piano/piano_" + std::string(key < 10 ? "0" : "") + std::to_string(key) + ".wav");
+    for (const char* folder : {"piano", "bell", "clavichord_electric", "strings_fast_electric",
+                               "strings_slow_electric", "timpani"}) {
+        for (int key = 1; key <= 88; ++key) {
+            expected.insert(std::string(folder) + "/" + folder + "_" + (key < 10 ? "0" : "") +
+                            std::to_string(key) + ".wav");
+        }
     }
     for (const char* knock : {"knock_average_fast", "knock_light_fast", "knock_heavy_fast",
                               "knock_average_slow", "knock_light_slow", "knock_heavy_slow"}) {
@@ -130,6 +135,134 @@ TEST_F(Generator, PianoKeysSoundAtTheirPitchAndPeakNearMinusOneDb) {
         }
         EXPECT_NEAR(1200.0 * std::log2(bestHz / hz), 0.0, 5.0) << bestHz;
         EXPECT_LT(magnitudeAt(clip.samples, from, count, hz / 2), 0.1 * best);
+    }
+}
+
+// The strongest frequency within a semitone of `hz`, over 0.1 .. 0.9 s of a clip.
+double strongestNear(const std::vector<float>& samples, double hz) {
+    const std::size_t from = secondsToFrames(0.1);
+    const std::size_t count = secondsToFrames(0.8);
+    double best = 0, bestHz = 0;
+    for (double cents = -100; cents <= 100; cents += 2) {
+        const double f = hz * std::pow(2.0, cents / 1200.0);
+        const double m = magnitudeAt(samples, from, count, f);
+        if (m > best) {
+            best = m;
+            bestHz = f;
+        }
+    }
+    return bestHz;
+}
+
+TEST_F(Generator, EveryPitchedFamilyPlaysItsKeyInTune) {
+    // Each family over the keys the songs reach (timpani lower, where drums are tuned), so a
+    // detuned voice, a wrong ratio or an octave slip shows.
+    const std::vector<std::pair<std::string, std::vector<int>>> families{
+        {"bell", {28, 40, 52, 64, 76}},
+        {"clavichord_electric", {16, 28, 40, 52, 64, 76}},
+        {"strings_fast_electric", {28, 40, 52, 64}},
+        {"strings_slow_electric", {28, 40, 52, 64}},
+        {"timpani", {18, 23, 28, 33, 40}},
+    };
+    std::vector<std::string> sets;
+    for (const auto& [folder, keys] : families) {
+        sets.push_back(folder);
+    }
+    const auto& out = output(sets);
+    for (const auto& [folder, keys] : families) {
+        for (int key : keys) {
+            SCOPED_TRACE(folder + " key " + std::to_string(key));
+            const double hz = keyFrequency(key);
+            const std::string name = std::string(key < 10 ? "0" : "") + std::to_string(key);
+            const DecodedAudio clip = readAudio(out / folder / (folder + "_" + name + ".wav"));
+            double peak = 0;
+            for (float s : clip.samples) {
+                peak = std::max(peak, static_cast<double>(std::abs(s)));
+            }
+            EXPECT_NEAR(gainToDb(peak), -1.0, 0.1);
+            const double bestHz = strongestNear(clip.samples, hz);
+            EXPECT_NEAR(1200.0 * std::log2(bestHz / hz), 0.0, 5.0) << bestHz;
+            const std::size_t from = secondsToFrames(0.1), count = secondsToFrames(0.8);
+            EXPECT_LT(magnitudeAt(clip.samples, from, count, hz / 2),
+                      0.1 * magnitudeAt(clip.samples, from, count, bestHz))
+                << "the key is the fundamental, not an overtone";
+        }
+    }
+}
+
+// How a clip moves: when it first reaches half its loudest (the attack; detuned voices beat, so
+// the loudest moment itself says little), how long it stays within 30 dB of that, and how many
+// times a second it crosses zero in its first 50 ms (a rough measure of brightness).
+struct Shape {
+    double attack = 0, ring = 0, crossings = 0;
+};
+
+Shape shapeOf(const std::vector<float>& samples) {
+    const std::size_t window = secondsToFrames(0.005);
+    std::vector<double> envelope;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        double high = 0;
+        for (std::size_t i = at; i < at + window; ++i) {
+            high = std::max(high, static_cast<double>(std::abs(samples[i])));
+        }
+        envelope.push_back(high);
+    }
+    const double peak = *std::max_element(envelope.begin(), envelope.end());
+    Shape shape;
+    const double step = static_cast<double>(window) / kSampleRate;
+    std::size_t first = envelope.size(), last = 0;
+    for (std::size_t i = 0; i < envelope.size(); ++i) {
+        if (envelope[i] >= 0.5 * peak) {
+            first = std::min(first, i);
+        }
+        if (envelope[i] > peak * dbToGain(-30.0)) {
+            last = i;
+        }
+    }
+    shape.attack = static_cast<double>(first) * step;
+    shape.ring = static_cast<double>(last + 1) * step;
+    std::size_t crossings = 0;
+    const std::size_t span = std::min(samples.size(), secondsToFrames(0.05));
+    for (std::size_t i = 1; i < span; ++i) {
+        crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+    }
+    shape.crossings = static_cast<double>(crossings) / (static_cast<double>(span) / kSampleRate);
+    return shape;
+}
+
+TEST_F(Generator, KnocksAndArticulationsSoundAsTheirNamesSay) {
+    const auto& out = output({"knocks", "strings_fast_electric", "strings_slow_electric"});
+    const auto knock = [&](const std::string& family) {
+        return shapeOf(readAudio(out / family / "knock.wav").samples);
+    };
+    // Light is a small high block, average a larger one, heavy a soft kick; slow ones ring on.
+    for (const std::string speed : {"fast", "slow"}) {
+        SCOPED_TRACE(speed);
+        const Shape light = knock("knock_light_" + speed);
+        const Shape average = knock("knock_average_" + speed);
+        const Shape heavy = knock("knock_heavy_" + speed);
+        EXPECT_GT(light.crossings, 1.3 * average.crossings);
+        EXPECT_GT(average.crossings, 1.3 * heavy.crossings);
+        EXPECT_LT(heavy.crossings, 400.0) << "a kick's body sits low";
+        for (const Shape& shape : {light, average, heavy}) {
+            EXPECT_LT(shape.attack, 0.01) << "a knock speaks at once";
+        }
+    }
+    for (const std::string weight : {"light", "average", "heavy"}) {
+        SCOPED_TRACE(weight);
+        EXPECT_GT(knock("knock_" + weight + "_slow").ring, 1.5 * knock("knock_" + weight + "_fast").ring);
+    }
+    // Fast strings bite at once, slow ones swell in and last long enough to carry a hold.
+    for (int key : {28, 52}) {
+        SCOPED_TRACE(key);
+        const std::string name = std::to_string(key);
+        const Shape fast = shapeOf(
+            readAudio(out / "strings_fast_electric" / ("strings_fast_electric_" + name + ".wav")).samples);
+        const Shape slow = shapeOf(
+            readAudio(out / "strings_slow_electric" / ("strings_slow_electric_" + name + ".wav")).samples);
+        EXPECT_LT(fast.attack, 0.03);
+        EXPECT_GT(slow.attack, 0.08);
+        EXPECT_GT(slow.ring, 2.0);
     }
 }
 

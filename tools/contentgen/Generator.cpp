@@ -3,10 +3,14 @@
 #include "charttool/Pitch.h"
 #include "charttool/Score.h"
 #include "contentgen/Audio.h"
+#include "contentgen/Bell.h"
 #include "contentgen/Effects.h"
+#include "contentgen/ElectricClavichord.h"
 #include "contentgen/Percussion.h"
 #include "contentgen/Piano.h"
 #include "contentgen/Song.h"
+#include "contentgen/SynthStrings.h"
+#include "contentgen/Timpani.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,7 +35,14 @@ struct PitchedFamily {
 };
 
 const std::vector<PitchedFamily>& pitchedFamilies() {
-    static const std::vector<PitchedFamily> families{{"piano", &renderPianoKey, -1.0}};
+    static const std::vector<PitchedFamily> families{
+        {"piano", &renderPianoKey, -1.0},
+        {"bell", &renderBellKey, -1.0},
+        {"clavichord_electric", &renderElectricClavichordKey, -1.0},
+        {"strings_fast_electric", &renderSynthStringFastKey, -1.0},
+        {"strings_slow_electric", &renderSynthStringSlowKey, -1.0},
+        {"timpani", &renderTimpaniKey, -1.0},
+    };
     return families;
 }
 

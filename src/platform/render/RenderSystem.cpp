@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/WallClock.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderScene.h"
@@ -119,7 +119,7 @@ void RenderSystem::renderNow() {
 void RenderSystem::drawFrame() {
     if (!m_gl)
         return;
-    auto started = std::chrono::steady_clock::now();
+    const double started = WallClock::current().seconds();
     glm::ivec2 size = targetSize();
     m_gl->beginFrame(size, m_samples);
 
@@ -169,8 +169,7 @@ void RenderSystem::drawFrame() {
     m_gl->endFrame(m_options.headless ? nullptr : m_window.get());
     m_drewFrame = true;
     m_stats = m_gl->stats;
-    m_stats.cpuMilliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    m_stats.cpuMilliseconds = (WallClock::current().seconds() - started) * 1000.0;
 }
 
 void RenderSystem::finish() {

@@ -1,4 +1,4 @@
-#include "flow/H_PreFlight.h"
+#include "notes/H_PreFlight.h"
 
 #include "platform/anim/Animation.h"
 #include "platform/core/Log.h"
