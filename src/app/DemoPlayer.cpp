@@ -8,6 +8,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "scoring/ScoreSystem.h"
 #include "shop/PromptWindow.h"
 
@@ -76,6 +77,9 @@ void DemoPlayer::update() {
     }
     if (now < m_nextAction || now - m_sceneSince < lookSeconds)
         return;
+    // Where things are on screen, as the frame about to be drawn has them.
+    if (auto* ui = engine().subsystem<UiSystem>())
+        ui->layout();
     if (AnswerPrompt() || SkipIntroScene() || PressStart() || PressShopConfirm() || PressResultButton())
         return;
 }
