@@ -142,8 +142,15 @@ int RunGame(const Options& options) {
         // The whole game from its first scene: logo, intro on a first run, home, shop, levels.
         game.BootGame();
         bool shown = false;
+        std::string scene;
         while (!game.quitRequested() && !timeUp()) {
             frame();
+            if (engine.activeSceneName() != scene) {
+                scene = engine.activeSceneName();
+                char at[32];
+                std::snprintf(at, sizeof at, "%.2f", engine.time().unscaledTime);
+                Log::info("Scene " + scene + " at " + at + " s");
+            }
             // Each result once, as it comes up.
             GameManager* gm = GameManager::instance;
             bool visible = gm && gm->m_scoreSystem && gm->m_scoreSystem->object().activeSelf() &&
