@@ -152,6 +152,18 @@ void GameManager::awake() {
             m_promptWindow = canvas->children().front()->getComponent<PromptWindow>();
     }
     CheckAdRewardDate();
+    ShowProgressNotice();
+}
+
+void GameManager::ShowProgressNotice() {
+    // The store mends what it can on its own; the player hears about it once, at start-up, so
+    // that progress is never lost or reset without a word.
+    const PreferenceStore& prefs = engine().preferences();
+    if (prefs.notice() == PreferenceStore::Notice::Restored)
+        OpenWindow(Localization::format("progressRestored", {prefs.restoredFrom()}), nullptr, nullptr, false,
+                   true);
+    else if (prefs.notice() == PreferenceStore::Notice::Reset)
+        OpenWindow(Localization::translate("progressReset"), nullptr, nullptr, false, true);
 }
 
 void GameManager::onDestroy() {

@@ -159,6 +159,7 @@ public:
     // --- progress, kept in the preference store through ProgressStore
     ProgressStore Progress() const;
     void InitGame();
+    void ShowProgressNotice();
     void SaveGame();
     void AddCrystal(int num);
     void BuyFlight(int flightIndex);

@@ -1,7 +1,11 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/core/WallClock.h"
+#include "platform/services/Localization.h"
+#include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir {
 namespace {
@@ -163,6 +167,35 @@ TEST_F(GameTest, ASceneIndexOutsideTheTableOnlyReportsAndPersists) {
     EXPECT_EQ(engine.preferences().getInt("select_level"), 12);
     EXPECT_EQ(gm.state, GameManager::GameState::Loading);
     EXPECT_EQ(engine.activeSceneName(), "");
+}
+
+TEST_F(GameTest, AProgressRestoredFromTheBackupIsToldOnceAtStart) {
+    Testing::TempDir dir;
+    auto file = dir / "prefs.db";
+    {
+        auto store = Platform::PreferenceStore::open(file);
+        store->setInt("coins", 640);
+        store->setInt("scene2", 1);
+    }
+    Platform::PreferenceStore::open(file); // the backup
+    std::filesystem::remove(file.string() + "-wal");
+    std::ofstream(file, std::ios::trunc) << "garbage where the progress was";
+    Platform::Localization::setLanguage("en-US");
+    engine.setPreferences(Platform::PreferenceStore::open(file));
+    const std::string date = engine.preferences().restoredFrom();
+    ASSERT_FALSE(date.empty());
+
+    GameManager& gm = boot();
+    EXPECT_EQ(gm.totalScore, 640) << "the progress is the backup's";
+    EXPECT_EQ(gm.Item.at("scene2"), 1);
+    ASSERT_TRUE(gm.mPromptWindowShow);
+    ASSERT_TRUE(gm.m_promptWindow);
+    EXPECT_EQ(gm.m_promptWindow->prompt(),
+              "Your progress could not be read; it was restored from the backup of " + date);
+    EXPECT_FALSE(gm.m_promptWindow->showsCancel());
+    gm.m_promptWindow->Confirm();
+    runSeconds(1.0);
+    EXPECT_FALSE(gm.mPromptWindowShow) << "shown once, then gone";
 }
 
 } // namespace

@@ -1,14 +1,24 @@
 #pragma once
 // Integers and strings by key, each write committed the moment it is made. Backed by SQLite (WAL,
-// synchronous=FULL); a damaged or unreadable file is set aside, the backup restored if it is sound,
-// and otherwise the game goes on with defaults in memory and says so. Progress is never reset
-// silently.
+// synchronous=FULL). Nothing the player saved is ever thrown away:
+// - a file that fails its check (damaged, zero bytes, a database of something else) is set aside
+//   under a name that never overwrites an earlier one, and the newest sound backup is restored;
+//   without one the game starts anew and says so;
+// - a file that cannot be written (full disk, read-only folder) is not damage: its values are read
+//   and used, nothing is set aside, and what cannot be written now is kept in memory and written as
+//   soon as the file takes writes again;
+// - two generations of backups, each replaced only by a store that passed its check and holds at
+//   least as many values;
+// - rows that break the schema are skipped with a warning, never fatal.
+#include <cstddef>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "platform/core/PreferenceFile.h"
 
 struct sqlite3;
 
@@ -16,14 +26,21 @@ namespace Corvane::Velomir::Platform {
 
 class PreferenceStore {
 public:
-    // A store that keeps values in memory only (tests, or after the file could not be used).
+    // What the player should be told about the store at start-up.
+    enum class Notice {
+        None,
+        Restored, // the store could not be read; the values come from the backup of restoredFrom()
+        Reset,    // the store could not be read and no sound backup exists; the game starts anew
+    };
+
+    // A store that keeps values in memory only (tests, or when no file is wanted).
     PreferenceStore();
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-    // Opens (or creates) the store file; on any failure the store still works, in memory, and the
-    // reason is logged and available from problem().
+    // Opens (or creates) the store file. Whatever fails, the store works; the reason is logged and
+    // available from problem().
     static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file);
 
     int getInt(std::string_view key, int defaultValue = 0) const;
@@ -34,24 +51,57 @@ public:
     void deleteKey(std::string_view key);
     void deleteAll();
 
+    // Values are being written to the file as they change.
     bool persistent() const { return m_db != nullptr; }
     // What went wrong at open, for the player-facing notice; empty when all is well.
     const std::string& problem() const { return m_problem; }
     const std::filesystem::path& file() const { return m_file; }
+    Notice notice() const { return m_notice; }
+    // The local date and time of the backup the values were restored from ("2026-12-25 10:02").
+    const std::string& restoredFrom() const { return m_restoredFrom; }
 
-    // Writes a consistent copy beside the store (VACUUM INTO + rename).
+    // Values changed but not yet in the file.
+    std::size_t pendingWrites() const { return m_pending.size() + (m_pendingClear ? 1 : 0); }
+    // Tries now to write what could not be written; true when nothing is left pending. Writes
+    // retry this by themselves, at most every few seconds.
+    bool retryWrites();
+
+    // Writes a consistent copy beside the store (VACUUM INTO + rename), keeping the previous copy
+    // as the second generation. Refused when the store holds fewer values than the copy it would
+    // replace.
     bool backup();
 
+    // The backup generations, newest first.
+    static std::filesystem::path backupPath(const std::filesystem::path& file, int generation = 0);
+
 private:
-    using Value = std::variant<int, std::string>;
-    bool openFile(const std::filesystem::path& file, bool allowRestore);
-    bool loadAll();
-    void write(std::string_view key, const Value& value);
+    enum class Mode {
+        Memory,   // no file wanted
+        Writing,  // the file takes writes
+        Degraded, // the file cannot take writes now; retried
+        Frozen,   // written by a newer game: read, never written
+    };
+
+    void start(bool firstOpen);
+    void restoreOrReset(const std::string& reason, bool mainExists);
+    void degrade(const std::string& reason, std::optional<PreferenceValues> values);
+    void announce();
+    void write(std::string_view key);
+    bool flush();
+    void reportWriteFailure(const std::string& error);
 
     sqlite3* m_db = nullptr;
+    Mode m_mode = Mode::Memory;
     std::filesystem::path m_file;
     std::string m_problem;
-    std::map<std::string, Value, std::less<>> m_values;
+    Notice m_notice = Notice::None;
+    std::string m_restoredFrom;
+    PreferenceValues m_values;
+    std::set<std::string, std::less<>> m_pending;
+    bool m_pendingClear = false;
+    bool m_writeFailureReported = false;
+    bool m_retrying = false;
+    double m_lastRetry = 0.0;
 };
 
 } // namespace Corvane::Velomir::Platform

@@ -1,10 +1,15 @@
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/PreferenceFile.h"
 #include "platform/core/PreferenceStore.h"
 #include "support/EngineTest.h"
 
@@ -45,43 +50,53 @@ TEST(PreferenceStore, ValuesSurviveReopeningAndWrongTypesFallBackToDefaults) {
 }
 
 TEST(PreferenceStore, KilledWriterLeavesEveryAcknowledgedValue) {
+    // A writer killed at random moments: while opening and backing up, between writes, inside a
+    // commit. After every kill the store must open sound and hold every value it acknowledged.
     TempDir dir;
     auto file = dir / "prefs.db";
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
-        auto store = PreferenceStore::open(file);
-        for (int i = 0;; ++i) {
-            store->setInt("key" + std::to_string(i), i);
-            store->setString("text", std::to_string(i));
-            // Report only after the write has returned.
-            if (write(pipeFds[1], &i, sizeof i) != sizeof i)
-                _exit(1);
+    std::mt19937 random(20261225);
+    std::map<std::string, int> acknowledged;
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            auto store = PreferenceStore::open(file);
+            for (int i = 0;; ++i) {
+                store->setInt("r" + std::to_string(round) + "_" + std::to_string(i), i);
+                store->setString("text", std::to_string(round) + ":" + std::to_string(i));
+                // Report only after the write has returned.
+                if (write(pipeFds[1], &i, sizeof i) != sizeof i)
+                    _exit(1);
+            }
         }
-    }
-    close(pipeFds[1]);
-    int acknowledged = -1, value = 0;
-    while (acknowledged < 200 && read(pipeFds[0], &value, sizeof value) == sizeof value)
-        acknowledged = value;
-    kill(child, SIGKILL);
-    // Drain what the writer reported before it died.
-    while (read(pipeFds[0], &value, sizeof value) == sizeof value)
-        acknowledged = value;
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+        close(pipeFds[1]);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 25000)(random)));
+        kill(child, SIGKILL);
+        int value = 0, last = -1;
+        while (read(pipeFds[0], &value, sizeof value) == sizeof value)
+            last = value;
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        for (int i = 0; i <= last; ++i)
+            acknowledged["r" + std::to_string(round) + "_" + std::to_string(i)] = i;
 
-    LogCapture log;
-    auto store = PreferenceStore::open(file);
-    EXPECT_TRUE(store->persistent());
-    EXPECT_TRUE(store->problem().empty()) << store->problem();
-    for (int i = 0; i <= acknowledged; ++i)
-        ASSERT_EQ(store->getInt("key" + std::to_string(i), -1), i) << "key" << i;
-    EXPECT_GE(std::stoi(store->getString("text", "-1")), acknowledged);
+        LogCapture log;
+        auto store = PreferenceStore::open(file);
+        ASSERT_TRUE(store->persistent()) << "round " << round;
+        ASSERT_TRUE(store->problem().empty()) << "round " << round << ": " << store->problem();
+        ASSERT_EQ(store->notice(), PreferenceStore::Notice::None) << "round " << round;
+        for (const auto& [key, v] : acknowledged)
+            ASSERT_EQ(store->getInt(key, -1), v) << key << " after round " << round;
+        ASSERT_EQ(PreferenceFile::inspectFile(file).verdict, PreferenceReading::Verdict::Good);
+    }
+    EXPECT_GT(acknowledged.size(), 0u);
 }
 
 TEST(PreferenceStore, CorruptFileRestoresTheBackupOrStartsWithDefaultsAndKeepsTheFile) {
@@ -116,13 +131,18 @@ TEST(PreferenceStore, CorruptFileRestoresTheBackupOrStartsWithDefaultsAndKeepsTh
     std::filesystem::remove(file.string() + ".bak");
     damage();
     LogCapture log;
-    auto store = PreferenceStore::open(file);
-    EXPECT_FALSE(store->persistent());
-    EXPECT_EQ(store->getInt("coins", 0), 0);
-    EXPECT_FALSE(store->problem().empty());
-    EXPECT_TRUE(log.contains(LogLevel::Error, "starts with default settings"));
-    store->setInt("coins", 3);
-    EXPECT_EQ(store->getInt("coins"), 3) << "the game goes on in memory";
+    {
+        auto store = PreferenceStore::open(file);
+        EXPECT_EQ(store->getInt("coins", 0), 0);
+        EXPECT_FALSE(store->problem().empty());
+        EXPECT_EQ(store->notice(), PreferenceStore::Notice::Reset);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "starts with default settings"));
+        EXPECT_EQ(filesStartingWith(dir.path(), "prefs.db.damaged-"), 2)
+            << "no set-aside file is overwritten";
+        store->setInt("coins", 3);
+        EXPECT_EQ(store->getInt("coins"), 3);
+    }
+    EXPECT_EQ(PreferenceStore::open(file)->getInt("coins"), 3) << "progress made after the reset is kept";
 }
 
 TEST(PreferenceStore, UnreadableLocationStillRunsInMemory) {
