@@ -81,6 +81,8 @@ int RunGame(const Options& options) {
     session.forceIntro = options.forceIntro;
     // Autoplay without a level plays the whole game, menus included.
     session.demo = options.autoplay && !options.level;
+    session.ads = options.ads;
+    session.noAds = options.noAds;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -168,17 +170,18 @@ int RunGame(const Options& options) {
     return 0;
 }
 
-int RunSimulation(int level, bool autoplay, const std::string& control, std::uint64_t seed,
-                  const std::string& dataDir) {
+int RunSimulation(int level, bool autoplay, const Options& options) {
     const double start = WallClock::current().seconds();
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
     SessionOptions session;
     session.presentation = Presentation::None;
-    session.seed = seed;
-    session.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
+    session.seed = options.seed;
+    session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     session.autoplay = autoplay;
-    session.control = control;
+    session.control = options.control;
+    session.ads = options.ads;
+    session.noAds = options.noAds;
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
@@ -227,6 +230,13 @@ int Main(int argc, char** argv) {
     cli.add_flag("--demo", options.demo, "Show the engine's demo scene instead of the game");
     cli.add_flag("--autoplay", options.autoplay,
                  "Let the autoplay pilot fly; without --level it plays the whole game as a demo");
+    const std::vector<std::string> adModes = {"fill", "none", "close-early", "error", "slow"};
+    const char* adsHelp =
+        "How the local rewarded-video service behaves: fill (default), none (no video loads), "
+        "close-early (videos close before their reward), error (videos fail while showing), "
+        "slow (loads take several seconds)";
+    cli.add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
+    cli.add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
     cli.add_flag(
         "--windowed", [&](std::int64_t) { options.fullscreen = false; }, "Run in a window (the default)");
 
@@ -246,6 +256,8 @@ int Main(int argc, char** argv) {
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers");
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
+    simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
+    simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
 
     try {
         cli.parse(argc, argv);
@@ -255,7 +267,7 @@ int Main(int argc, char** argv) {
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
     if (simulate->parsed())
-        return RunSimulation(simLevel, simAutoplay, options.control, options.seed, options.dataDir);
+        return RunSimulation(simLevel, simAutoplay, options);
     return RunGame(options);
 }
 

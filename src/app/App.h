@@ -26,13 +26,15 @@ struct Options {
     // Write a numbered frame every this many seconds into screenshotDir (0: none).
     double screenshotEvery = 0.0;
     std::string screenshotDir;
+    // How the local rewarded-video service behaves, and ad-free mode.
+    std::string ads = "fill";
+    bool noAds = false;
 };
 
 int Main(int argc, char** argv);
 int RunGame(const Options& options);
 // `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
-int RunSimulation(int level, bool autoplay, const std::string& control, std::uint64_t seed,
-                  const std::string& dataDir);
+int RunSimulation(int level, bool autoplay, const Options& options);
 
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();

@@ -23,11 +23,14 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/AnalyticsClient.h"
+#include "platform/services/RewardVideoService.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreLevel.h"
 #include "scoring/ScoreSystem.h"
+#include "services/AdManager.h"
 #include "settings/Setting.h"
 
 namespace Corvane::Velomir::App {
@@ -67,6 +70,13 @@ void GameSession::SetUpBackends() {
         render.drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
         renderSystem = &engine.addSubsystem<RenderSystem>(engine, render);
     }
+    // The video service looks before the input does, so that a video's first frame already keeps
+    // taps from the game.
+    RewardVideoOptions ads;
+    ads.fill = ParseAdFill(m_options.ads).value_or(AdFill::Fill);
+    ads.stepped = m_options.presentation != Presentation::Window;
+    ads.seed = m_options.seed;
+    engine.addSubsystem<RewardVideoService>(engine, ads);
     auto& input = engine.addSubsystem<InputSystem>();
     if (Window* window = renderSystem ? renderSystem->window() : nullptr) {
         window->addEventListener([&input](const SDL_Event& event) { input.handleEvent(event); });
@@ -87,6 +97,7 @@ void GameSession::SetUpBackends() {
         return hit ? &hit->object() : nullptr;
     });
     engine.addSubsystem<UiSystem>(engine);
+    engine.addSubsystem<AnalyticsClient>(m_options.dataDir);
 }
 
 void GameSession::Boot() {
@@ -96,6 +107,7 @@ void GameSession::Boot() {
         return;
     }
     root->setName("GameManager");
+    AdManager::Instance().noAdMode = m_options.noAds;
     if (auto* audio = m_engine->subsystem<AudioSystem>())
         if (Camera* camera = Camera::main(*m_engine))
             if (auto* fader = camera->object().getComponent<CameraFader>())

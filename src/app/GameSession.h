@@ -31,6 +31,9 @@ struct SessionOptions {
     bool demo = false;
     // The intro plays on every run, not only the first.
     bool forceIntro = false;
+    // How the local rewarded-video service behaves (--ads), and ad-free mode (--no-ads).
+    std::string ads = "fill";
+    bool noAds = false;
 };
 
 struct LevelOutcome {

@@ -35,6 +35,11 @@
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
+#include "services/ALManager.h"
+#include "services/AdManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/GAManager.h"
+#include "services/OpenadManager.h"
 #include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir::Content {
@@ -89,6 +94,12 @@ void BuildGameManager(SceneObject& root) {
     auto& sound = root.addComponent<SoundManager>();
     sound.sounds = LoadClips(kSoundEffects, "sfx");
     sound.music = LoadClips(kMusic, "music");
+    // The facades first: the plugins register with them when they start.
+    root.addComponent<AnalyticsManager>();
+    root.addComponent<GAManager>();
+    root.addComponent<ALManager>();
+    root.addComponent<AdManager>();
+    root.addComponent<OpenadManager>();
 
     SceneObject& canvas = child(root, "Canvas");
     child(canvas, "PromptWindow").addComponent<PromptWindow>();

@@ -4,6 +4,7 @@
 #include "flow/IntroManager.h"
 #include "flow/ProgressStore.h"
 #include "flow/SoundManager.h"
+#include "services/AdManager.h"
 #include "platform/anim/CameraFader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -48,11 +49,15 @@ void LoadingController::ShowLoading(bool show) {
         simpleLoadingObject->setActive(show);
 }
 
-Task LoadingController::LoadScene(std::string sceneName, std::function<void()> beforeHiding,
-                                  std::function<void()> afterHiding) {
+Task LoadingController::LoadScene(std::string sceneName, bool askForInterstitial,
+                                  std::function<void()> beforeHiding, std::function<void()> afterHiding) {
     ShowLoading(true);
     co_await Wait::nextFrame();
-    // This game shows no interstitial adverts, but a load must still wait for one to close.
+    // The advert service of this game serves no interstitials, so the answer is no and the load goes
+    // on; one that did show would hold the load until it closes.
+    if (askForInterstitial)
+        m_isShowInterstitialAd = AdManager::Instance().ShowInterstitialAd([this] { OnInterstitialAdOpending(); },
+                                                                         [this] { OnInterstitialAdClosed(); });
     while (m_isShowInterstitialAd)
         co_await Wait::nextFrame();
     std::shared_ptr<SceneLoad> load = engine().loadSceneAsync(sceneName);
@@ -115,9 +120,9 @@ void LoadingController::LoadIntroAnimationScene(int step, IntroDelegate callback
     LoadIntroScene(kScenes[step - 1], std::move(callback));
 }
 
-Task LoadingController::LoadHomeScene(bool /*isReturningFromLevel*/, std::function<void()> callback) {
+Task LoadingController::LoadHomeScene(bool isReturningFromLevel, std::function<void()> callback) {
     // The caller's callback runs before the indicator goes; then the view and the music come back.
-    co_await LoadScene("Home", std::move(callback), [this] {
+    co_await LoadScene("Home", isReturningFromLevel, std::move(callback), [this] {
         if (Camera* camera = Camera::main(engine()))
             if (auto* fader = camera->object().getComponent<CameraFader>())
                 fader->fadeIn(fader->defaultDuration, true);
@@ -128,7 +133,7 @@ Task LoadingController::LoadHomeScene(bool /*isReturningFromLevel*/, std::functi
 void LoadingController::LoadShopScene(std::function<void()> callback) {
     std::string scene = (!isShopDay && callback) ? "Shop_rian" : "Shop";
     isShopDay = !isShopDay;
-    startTask(LoadScene(scene, nullptr, [callback] {
+    startTask(LoadScene(scene, true, nullptr, [callback] {
         GameManager::SetCurrentState(GameManager::GameState::InShop);
         SoundManager::PlayMusic2("kashmir");
         if (callback)
@@ -138,7 +143,7 @@ void LoadingController::LoadShopScene(std::function<void()> callback) {
 
 void LoadingController::LoadLevelScene(const std::string& sceneName, const std::string& animationName,
                                        int flightIndex, int musicIndex, int sceneIndex) {
-    startTask(LoadScene(sceneName, nullptr, [=] {
+    startTask(LoadScene(sceneName, false, nullptr, [=] {
         GameManager::instance->SetupGameplayAfterLevelLoaded(sceneName, animationName, flightIndex,
                                                              musicIndex, sceneIndex);
     }));

@@ -255,5 +255,24 @@ TEST_F(StartScreensTest, WithoutAPromptWindowNoPromptConfirmsItselfAndTheBackKey
     EXPECT_TRUE(engine.quitRequested()) << "with nobody to ask, the back key itself quits";
 }
 
+TEST_F(StartScreensTest, TheHomeScreenShowsTheLogoAndStartButtonOfThePlayersLanguage) {
+    struct Case {
+        const char* language;
+        bool english;
+    };
+    for (Case c : {Case{"en-US", true}, Case{"zh", false}}) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(Localization::setLanguage(c.language));
+        engine.loadSceneNow("Home");
+        auto* start = engine.findObjectOfType<StartGame>();
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->logoEn->activeSelf(), c.english);
+        EXPECT_EQ(start->startEn->activeSelf(), c.english);
+        EXPECT_EQ(start->logoZh->activeSelf(), !c.english);
+        EXPECT_EQ(start->startZh->activeSelf(), !c.english);
+    }
+    Localization::setLanguage("en-US");
+}
+
 } // namespace
 } // namespace Corvane::Velomir

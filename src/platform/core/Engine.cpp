@@ -117,7 +117,7 @@ void Engine::runFor(double seconds) {
 
 void Engine::advanceClocks() {
     double real = m_clock->advance();
-    double delta = std::clamp(real, 0.0, static_cast<double>(m_time.maximumDeltaTime));
+    double delta = m_time.paused ? 0.0 : std::clamp(real, 0.0, static_cast<double>(m_time.maximumDeltaTime));
     double scaled = delta * static_cast<double>(std::max(0.0f, m_time.timeScale));
     m_time.frameCount += 1;
     m_time.unscaledDeltaTime = static_cast<float>(delta);

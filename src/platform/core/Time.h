@@ -20,6 +20,9 @@ struct Time {
     float fixedDeltaTime = 0.02f;
     // A long stall (a breakpoint, a slow load) advances the game by at most this much.
     float maximumDeltaTime = 1.0f / 3.0f;
+    // The application is paused (a full-screen SDK screen covers it): frames go on, but game and
+    // unscaled time hold; real time runs on.
+    bool paused = false;
 };
 
 // The source of real time. The real clock is read here and nowhere else.

@@ -269,20 +269,48 @@ void InputSystem::pollInput(Engine& engine) {
     if (m_pump)
         m_pump();
     beginFrame();
-    // Events held back last frame come first: they happened before anything queued since.
-    std::swap(m_applying, m_deferred);
-    m_applying.insert(m_applying.end(), m_queue.begin(), m_queue.end());
-    m_queue.clear();
-    for (const Event& ev : m_applying)
-        if (!apply(ev))
-            m_deferred.push_back(ev);
-    m_applying.clear();
+    m_suspendedTaps.clear();
+    if (m_suspended) {
+        dropSuspendedEvents();
+    } else {
+        m_releasedForSuspension = false;
+        // Events held back last frame come first: they happened before anything queued since.
+        std::swap(m_applying, m_deferred);
+        m_applying.insert(m_applying.end(), m_queue.begin(), m_queue.end());
+        m_queue.clear();
+        for (const Event& ev : m_applying)
+            if (!apply(ev))
+                m_deferred.push_back(ev);
+        m_applying.clear();
+    }
 
     // The frame about to run is not timed yet; the previous frame's length stands in for it.
     float frameSeconds = engine.time().unscaledDeltaTime;
     if (frameSeconds <= 0.0f)
         frameSeconds = static_cast<float>(engine.options().fixedFrameStep);
     updateGyro(frameSeconds);
+}
+
+void InputSystem::dropSuspendedEvents() {
+    if (!m_releasedForSuspension) {
+        // What was held when the cover came up is let go, as when the window loses the focus.
+        Event release;
+        release.kind = Event::Kind::FocusLost;
+        apply(release);
+        m_releasedForSuspension = true;
+    }
+    auto note = [this](const Event& ev) {
+        bool leftUp =
+            ev.kind == Event::Kind::MouseButton && !ev.down && ev.code == static_cast<int>(MouseButton::Left);
+        if (leftUp || ev.kind == Event::Kind::FingerUp)
+            m_suspendedTaps.push_back(ev.position);
+    };
+    for (const Event& ev : m_deferred)
+        note(ev);
+    for (const Event& ev : m_queue)
+        note(ev);
+    m_deferred.clear();
+    m_queue.clear();
 }
 
 void InputSystem::beginFrame() {

@@ -159,6 +159,15 @@ public:
     void setMouseCaptured(bool captured) { m_mouseCaptured = captured; }
     bool mouseCaptured() const { return m_mouseCaptured; }
 
+    // --- suspension: while a full-screen SDK screen covers the game (a rewarded video), nothing
+    // reaches the game: held keys, buttons and touches are released or cancelled once, and later
+    // events are dropped. Where a finger or the left button came up is still noted for the screen
+    // on top (its close button).
+    void setSuspended(bool suspended) { m_suspended = suspended; }
+    bool suspended() const { return m_suspended; }
+    // The positions of the taps that ended this frame while suspended.
+    std::span<const glm::vec2> suspendedTaps() const { return m_suspendedTaps; }
+
     // --- injection: queued like real events and applied at the start of the next frame
     void injectKey(Key k, bool down);
     void injectMouseMove(glm::vec2 position);
@@ -214,6 +223,8 @@ private:
     }
     void queue(const Event& event) { m_queue.push_back(event); }
     void beginFrame();
+    // Drops this frame's events while suspended, noting where taps ended.
+    void dropSuspendedEvents();
     // False when the event must wait for the next frame (a finger can begin or end once per frame).
     bool apply(const Event& event);
     void applyMouseButton(const Event& event);
@@ -254,6 +265,9 @@ private:
     Gyroscope m_gyro;
     GyroEmulation m_emulation;
     bool m_mouseCaptured = false;
+    bool m_suspended = false;
+    bool m_releasedForSuspension = false;
+    std::vector<glm::vec2> m_suspendedTaps;
     glm::vec2 m_gyroMouse{0.0f}; // pixels of steering motion this frame
     glm::vec3 m_injectedRate{0.0f};
 };

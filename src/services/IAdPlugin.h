@@ -1,0 +1,24 @@
+#pragma once
+// One advertising back end behind the ad facade. Callbacks take no arguments; any may be empty.
+#include <functional>
+
+#include "services/AdType.h"
+
+namespace Corvane::Velomir {
+
+class IAdPlugin {
+public:
+    using Callback = std::function<void()>;
+
+    virtual ~IAdPlugin() = default;
+    // True when a rewarded video can be shown at once.
+    virtual bool CheckRewardedLoaded() = 0;
+    virtual void ShowBannerAd() = 0;
+    // True if an interstitial is being shown.
+    virtual bool ShowInterstitialAd(Callback onOpening, Callback onClosed) = 0;
+    virtual void ShowRewardedAd(Callback onOpening, Callback onClosed, Callback onFailedToShow,
+                                Callback onComplete) = 0;
+    virtual void Clear(AdType adType, bool resetRetry) = 0;
+};
+
+} // namespace Corvane::Velomir

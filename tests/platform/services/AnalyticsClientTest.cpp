@@ -1,0 +1,187 @@
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/Resources.h"
+#include "platform/services/AnalyticsClient.h"
+#include "support/EngineTest.h"
+
+namespace Corvane::Velomir::Platform {
+namespace {
+
+using Testing::TempDir;
+
+const char* kSettings = R"({"eventFile": "analytics.jsonl", "resourceCurrencies": ["Crystal"],
+  "resourceItemTypes": ["LevelReward", "BillingAdReward", "LevelUnlock", "MountUnlock", "MountAdReward", "CoinAdReward"]})";
+
+TEST(AnalyticsClientTest, TheShippedSettingsDeclareTheGamesCurrencyAndItemTypes) {
+    Resources::setRoots({VELOMIR_SOURCE_ASSETS});
+    LogCapture log;
+    AnalyticsClient client;
+    ASSERT_TRUE(client.initialize());
+    for (const char* itemType :
+         {"LevelReward", "BillingAdReward", "LevelUnlock", "MountUnlock", "MountAdReward", "CoinAdReward"})
+        client.addResourceEvent(ResourceFlowType::Source, "Crystal", 5.0f, itemType, "level-0_balance-5");
+    EXPECT_EQ(client.acceptedEvents().size(), 6u);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// Each event either reaches the record or is dropped with exactly one warning.
+TEST(AnalyticsClientTest, ValidatesEveryEventAsTheBackEndWould) {
+    struct Case {
+        const char* label;
+        bool resource;
+        int flowOrStatus;
+        const char* currency;
+        float amount;
+        const char* itemType;
+        std::string text; // progression, or item id
+        bool accepted;
+    };
+    const std::string longest(64, 'a');
+    const Case cases[] = {
+        {"start", false, 1, "", 0, "", "Level-0", true},
+        {"complete", false, 2, "", 0, "", "Success_Reborn-0_Completion-87_ScoreLevel-A_unlock-4", true},
+        {"fail", false, 3, "", 0, "", "Reborn-2", true},
+        {"64 characters", false, 1, "", 0, "", longest, true},
+        {"65 characters", false, 1, "", 0, "", longest + "a", false},
+        {"empty", false, 1, "", 0, "", "", false},
+        {"a character outside the set", false, 1, "", 0, "", "Level#1", false},
+        {"not ASCII", false, 1, "", 0, "", "水晶", false},
+        {"undefined status", false, 0, "", 0, "", "Level-0", false},
+        {"source", true, 1, "Crystal", 50, "CoinAdReward", "Coin_balance-50", true},
+        {"sink", true, 2, "Crystal", 400, "LevelUnlock", "level-1_balance-120", true},
+        {"undefined flow", true, 0, "Crystal", 50, "CoinAdReward", "Coin_balance-50", false},
+        {"undeclared currency", true, 1, "Gold", 50, "CoinAdReward", "Coin_balance-50", false},
+        {"undeclared item type", true, 1, "Crystal", 50, "Lottery", "Coin_balance-50", false},
+        {"zero amount", true, 1, "Crystal", 0, "LevelReward", "level-0_balance-0", false},
+        {"negative amount", true, 2, "Crystal", -5, "LevelUnlock", "level-0_balance-0", false},
+        {"item id too long", true, 1, "Crystal", 5, "LevelReward", longest + "_balance-5", false},
+    };
+    TempDir dir;
+    AnalyticsClient client(dir.path());
+    ASSERT_TRUE(client.initialize(kSettings));
+    std::size_t accepted = 0;
+    for (const Case& c : cases) {
+        LogCapture log;
+        if (c.resource)
+            client.addResourceEvent(static_cast<ResourceFlowType>(c.flowOrStatus), c.currency, c.amount,
+                                    c.itemType, c.text);
+        else
+            client.addProgressionEvent(static_cast<ProgressionStatus>(c.flowOrStatus), c.text);
+        accepted += c.accepted;
+        EXPECT_EQ(client.acceptedEvents().size(), accepted) << c.label;
+        EXPECT_EQ(log.count(LogLevel::Warning, "Analytics: "), c.accepted ? 0 : 1) << c.label;
+    }
+    auto record = AnalyticsClient::ReadRecord(client.recordFile());
+    ASSERT_EQ(record.size(), accepted);
+    EXPECT_EQ(record[0]["type"], "progression");
+    EXPECT_EQ(record[0]["status"], "Start");
+    EXPECT_EQ(record[0]["progression"], "Level-0");
+    const auto& sink = record.back();
+    EXPECT_EQ(sink["type"], "resource");
+    EXPECT_EQ(sink["flow"], "Sink");
+    EXPECT_EQ(sink["currency"], "Crystal");
+    EXPECT_EQ(sink["itemType"], "LevelUnlock");
+    EXPECT_EQ(sink["itemId"], "level-1_balance-120");
+    EXPECT_EQ(sink["amount"], 400.0);
+    EXPECT_TRUE(sink["time"].is_string());
+}
+
+TEST(AnalyticsClientTest, WithoutUsableSettingsNothingIsRecorded) {
+    for (const char* settings :
+         {"not json", R"({"resourceCurrencies": "Crystal", "resourceItemTypes": []})",
+          R"({"resourceCurrencies": ["Crystal"], "resourceItemTypes": [], "eventFile": "../x"})"}) {
+        TempDir dir;
+        LogCapture log;
+        AnalyticsClient client(dir.path());
+        EXPECT_FALSE(client.initialize(settings)) << settings;
+        EXPECT_TRUE(log.contains(LogLevel::Error, "Analytics: the settings")) << settings;
+        client.addProgressionEvent(ProgressionStatus::Start, "Level-0");
+        EXPECT_TRUE(client.acceptedEvents().empty());
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "not initialised"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "analytics.jsonl"));
+    }
+}
+
+TEST(AnalyticsClientTest, ANewRunAppendsAndCutsALineAnInterruptedRunLeftUnfinished) {
+    TempDir dir;
+    {
+        AnalyticsClient client(dir.path());
+        ASSERT_TRUE(client.initialize(kSettings));
+        client.addProgressionEvent(ProgressionStatus::Start, "Level-0");
+    }
+    {
+        std::ofstream torn(dir / "analytics.jsonl", std::ios::app | std::ios::binary);
+        torn << R"({"type":"progression","status":"Fa)";
+    }
+    int skipped = 0;
+    EXPECT_EQ(AnalyticsClient::ReadRecord(dir / "analytics.jsonl", &skipped).size(), 1u);
+    EXPECT_EQ(skipped, 1);
+
+    LogCapture log;
+    AnalyticsClient client(dir.path());
+    ASSERT_TRUE(client.initialize(kSettings));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "ended in an unfinished line"));
+    client.addProgressionEvent(ProgressionStatus::Complete, "step-3");
+    auto record = AnalyticsClient::ReadRecord(dir / "analytics.jsonl", &skipped);
+    EXPECT_EQ(skipped, 0);
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[0]["progression"], "Level-0");
+    EXPECT_EQ(record[1]["progression"], "step-3");
+}
+
+// A writer process is killed at random moments, again and again; what it left is read back as the
+// next run would find it.
+TEST(AnalyticsClientTest, AWriterKilledAtAnyMomentLeavesNoHalfLine) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "fork() under ThreadSanitizer";
+#endif
+    TempDir dir;
+    std::mt19937 random(20240501);
+    std::size_t lines = 0;
+    for (int round = 0; round < 12; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AnalyticsClient client(dir.path());
+            if (!client.initialize(kSettings))
+                _exit(2);
+            for (int i = 0;; ++i)
+                client.addResourceEvent(ResourceFlowType::Source, "Crystal", static_cast<float>(1 + i % 97),
+                                        "LevelReward",
+                                        "level-" + std::to_string(i % 10) + "_balance-" + std::to_string(i));
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(2000, 40000)(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+
+        // Every finished line is a whole event, whatever the kill interrupted.
+        auto record = AnalyticsClient::ReadRecord(dir / "analytics.jsonl");
+        for (const auto& event : record)
+            ASSERT_TRUE(event.contains("itemId") && event.contains("time") && event["amount"].is_number());
+        EXPECT_GE(record.size(), lines);
+
+        // The next run starts from whole lines only and loses none of them.
+        {
+            AnalyticsClient next(dir.path());
+            ASSERT_TRUE(next.initialize(kSettings));
+        }
+        auto text = Resources::readFile(dir / "analytics.jsonl").value_or("");
+        ASSERT_TRUE(text.empty() || text.back() == '\n');
+        int skipped = -1;
+        auto repaired = AnalyticsClient::ReadRecord(dir / "analytics.jsonl", &skipped);
+        EXPECT_EQ(skipped, 0);
+        EXPECT_EQ(repaired.size(), record.size());
+        lines = repaired.size();
+    }
+    EXPECT_GT(lines, 0u);
+}
+
+} // namespace
+} // namespace Corvane::Velomir::Platform
