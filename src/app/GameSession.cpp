@@ -107,7 +107,6 @@ void GameSession::Boot() {
         return;
     }
     root->setName("GameManager");
-    AdManager::Instance().noAdMode = m_options.noAds;
     if (auto* audio = m_engine->subsystem<AudioSystem>())
         if (Camera* camera = Camera::main(*m_engine))
             if (auto* fader = camera->object().getComponent<CameraFader>())
@@ -131,6 +130,7 @@ void GameSession::AttachToGameManager() {
     if (m_attached || !GameManager::instance)
         return;
     m_attached = true;
+    AdManager::Instance().noAdMode = m_options.noAds;
     ApplyControlMode();
     if (m_options.autoplay)
         AddAutoPilot();

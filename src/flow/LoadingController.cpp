@@ -4,11 +4,11 @@
 #include "flow/IntroManager.h"
 #include "flow/ProgressStore.h"
 #include "flow/SoundManager.h"
-#include "services/AdManager.h"
 #include "platform/anim/CameraFader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "services/AdManager.h"
 
 namespace Corvane::Velomir {
 
@@ -56,8 +56,8 @@ Task LoadingController::LoadScene(std::string sceneName, bool askForInterstitial
     // The advert service of this game serves no interstitials, so the answer is no and the load goes
     // on; one that did show would hold the load until it closes.
     if (askForInterstitial)
-        m_isShowInterstitialAd = AdManager::Instance().ShowInterstitialAd([this] { OnInterstitialAdOpending(); },
-                                                                         [this] { OnInterstitialAdClosed(); });
+        m_isShowInterstitialAd = AdManager::Instance().ShowInterstitialAd(
+            [this] { OnInterstitialAdOpending(); }, [this] { OnInterstitialAdClosed(); });
     while (m_isShowInterstitialAd)
         co_await Wait::nextFrame();
     std::shared_ptr<SceneLoad> load = engine().loadSceneAsync(sceneName);

@@ -47,8 +47,8 @@ protected:
 private:
     // Shows the indicator, asks for an interstitial advert when told and waits while one is up,
     // loads the scene, then calls `beforeHiding`, hides the indicator and calls `afterHiding`.
-    Platform::Task LoadScene(std::string sceneName, bool askForInterstitial, std::function<void()> beforeHiding,
-                             std::function<void()> afterHiding);
+    Platform::Task LoadScene(std::string sceneName, bool askForInterstitial,
+                             std::function<void()> beforeHiding, std::function<void()> afterHiding);
     void ShowLoading(bool show);
     // Shows the indicator over a screen without a camera, loads the scene, hides the indicator and
     // calls `then`.
