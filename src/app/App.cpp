@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/WallClock.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/DemoScene.h"
 #include "scoring/ScoreSystem.h"
 
@@ -27,7 +30,13 @@ constexpr double kLevelTimeout = 600.0;
 class FrameTimes {
 public:
     void begin() { m_start = WallClock::current().seconds(); }
-    void end() { m_samples.push_back(WallClock::current().seconds() - m_start); }
+    void end(const RenderSystem* render) {
+        m_samples.push_back(WallClock::current().seconds() - m_start);
+        if (render) {
+            m_draws += static_cast<double>(render->lastFrameStats().drawCalls);
+            m_triangles += static_cast<double>(render->lastFrameStats().triangles);
+        }
+    }
     void print() const {
         if (m_samples.empty())
             return;
@@ -41,9 +50,14 @@ public:
                       "Frame time over %zu frames: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms",
                       sorted.size(), at(0.5), at(0.9), at(0.99), sorted.back() * 1000.0);
         Log::info(line);
+        double n = static_cast<double>(sorted.size());
+        std::snprintf(line, sizeof line, "Per frame: %.1f draws, %.0f triangles", m_draws / n,
+                      m_triangles / n);
+        Log::info(line);
     }
 
 private:
+    double m_draws = 0.0, m_triangles = 0.0;
     double m_start = 0.0;
     std::vector<double> m_samples;
 };
@@ -58,6 +72,35 @@ void logOutcome(int level, const LevelOutcome& outcome) {
     Log::info("Result of level " + std::to_string(level) + ": " + (outcome.success ? "completed" : "failed") +
               ", completion " + completion + "%, grade " + outcome.grade + ", total score " +
               std::to_string(outcome.totalScore) + ", crystals " + std::to_string(outcome.crystals));
+}
+// A number of seconds: finite and not negative. "nan" and "inf" parse as numbers, and a run told
+// to last "nan" seconds would never end.
+CLI::Validator FiniteSeconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0.0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.0)
+                return "must be a finite number of seconds, 0 or more, not \"" + text + "\"";
+            return {};
+        },
+        "SECONDS>=0");
+}
+
+// A seed as written: decimal digits from 0 to 2^64 - 1. The number parser would take "-1" and
+// wrap it silently to 2^64 - 1, so a run would not repeat what was asked for.
+CLI::Validator SeedNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                             [](char c) { return c >= '0' && c <= '9'; });
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (!digits || ec != std::errc() || end != text.data() + text.size())
+                return "must be a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
+            return {};
+        },
+        "0..2^64-1");
 }
 } // namespace
 
@@ -107,7 +150,7 @@ int RunGame(const Options& options) {
             frameTimes.begin();
         game.Frame();
         if (options.stats)
-            frameTimes.end();
+            frameTimes.end(engine.subsystem<RenderSystem>());
         if (options.screenshotEvery > 0.0 && engine.time().unscaledTime + 1e-9 >= nextShot) {
             nextShot += options.screenshotEvery;
             char name[32];
@@ -129,15 +172,30 @@ int RunGame(const Options& options) {
         // Straight into the level asked for; its result ends the way.
         int level = *options.level;
         game.Boot();
-        if (!game.StartLevel(level))
+        if (!game.StartLevel(level)) {
+            std::cerr << "velomir: level " << level << " cannot be started\n";
             return 1;
+        }
         bool reported = false;
         while (!game.quitRequested() && !timeUp()) {
             frame();
+            if (game.LevelRefused()) {
+                std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
+                return 1;
+            }
             LevelOutcome outcome = game.Outcome();
             if (outcome.finished && !reported) {
                 logOutcome(level, outcome);
                 reported = true;
+                // Headless with no time given, nobody is there to quit: the result is the end.
+                if (options.headless && options.seconds < 0.0)
+                    break;
+            }
+            if (options.headless && options.seconds < 0.0 && !reported &&
+                engine.time().unscaledTime >= kLevelTimeout) {
+                std::cerr << "velomir: level " << level << " gave no result within " << kLevelTimeout
+                          << " seconds\n";
+                return 1;
             }
         }
     } else {
@@ -189,6 +247,10 @@ int RunSimulation(int level, bool autoplay, const Options& options) {
         return 1;
     }
     LevelOutcome outcome = game.RunLevel(kLevelTimeout);
+    if (game.LevelRefused()) {
+        std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
+        return 1;
+    }
     double wall = WallClock::current().seconds() - start;
     std::cout << OutcomeJson(level, outcome, game.engine().time().frameCount, wall) << std::endl;
     return outcome.finished ? 0 : 1;
@@ -202,8 +264,8 @@ int Main(int argc, char** argv) {
     cli.add_flag("--headless", options.headless,
                  "Run without a window (fixed 1/60 s frames, sound mixed per frame)");
     cli.add_option("--seconds", options.seconds, "Quit after this many seconds of frames")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
+        ->check(FiniteSeconds());
+    cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the save file (default: " + DefaultDataDir() + ")");
     cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(CLI::Range(0, 9));
@@ -254,7 +316,7 @@ int Main(int argc, char** argv) {
     simulate->add_flag("--autoplay", simAutoplay, "Let the autoplay pilot fly");
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
-    simulate->add_option("--seed", options.seed, "Seed of the game's random numbers");
+    simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");

@@ -25,6 +25,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/RewardVideoService.h"
+#include "platform/services/VideoOverlay.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
@@ -75,8 +76,15 @@ void GameSession::SetUpBackends() {
     RewardVideoOptions ads;
     ads.fill = ParseAdFill(m_options.ads).value_or(AdFill::Fill);
     ads.stepped = m_options.presentation != Presentation::Window;
+    // In a window a video is a real full-screen cover that the player closes; headless it plays
+    // for a fixed time and closes itself.
+    ads.overlay = m_options.presentation == Presentation::Window && renderSystem;
+    if (ads.overlay)
+        ads.videoSeconds = 6.0;
     ads.seed = m_options.seed;
-    engine.addSubsystem<RewardVideoService>(engine, ads);
+    auto& videos = engine.addSubsystem<RewardVideoService>(engine, ads);
+    if (ads.overlay)
+        engine.addSubsystem<VideoOverlay>(videos, *renderSystem);
     auto& input = engine.addSubsystem<InputSystem>();
     if (Window* window = renderSystem ? renderSystem->window() : nullptr) {
         window->addEventListener([&input](const SDL_Event& event) { input.handleEvent(event); });
@@ -203,8 +211,14 @@ LevelOutcome GameSession::RunLevel(double maxSeconds) {
         Frame();
         if (gm && gm->m_scoreSystem && gm->m_scoreSystem->LastResult())
             break;
+        if (LevelRefused())
+            break;
     }
     return Outcome();
+}
+
+bool GameSession::LevelRefused() const {
+    return GameManager::instance && GameManager::instance->levelRefused;
 }
 
 LevelOutcome GameSession::Outcome() const {

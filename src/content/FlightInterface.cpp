@@ -4,6 +4,7 @@
 #include "control/StickController.h"
 #include "flow/GameManager.h"
 #include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilders.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Text.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
+#include "shop/H_UIClick.h"
 #include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir::Content {
@@ -28,6 +30,8 @@ namespace {
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kGold{1.0f, 0.84f, 0.35f, 1.0f};
 const glm::vec4 kPanel{0.08f, 0.12f, 0.22f, 0.78f};
+// World units per canvas unit of the pause menu, 12 m in front of the camera.
+constexpr float kPauseMenuScale = 0.011f;
 
 RectTransform& rect(SceneObject& object, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
     auto* r = object.getComponent<RectTransform>();
@@ -79,42 +83,56 @@ Button& labelledButton(SceneObject& parent, const char* name, const std::string&
     return button;
 }
 
-// A dimmed backdrop over the whole view and a panel in its middle, under `root`.
-SceneObject& menuPanel(SceneObject& root, glm::vec2 size) {
-    SceneObject& shade = child(root, "Shade");
-    shade.addComponent<RectTransform>().stretch();
-    shade.addComponent<Image>().setColor({0.0f, 0.0f, 0.0f, 0.35f});
-    SceneObject& panel = child(root, "Panel");
-    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, size);
-    panel.addComponent<Image>().setColor(kPanel);
-    return panel;
+// A control of a 3D menu drawn on a world-space canvas: a coloured plate with its label, a collider
+// the size of the plate for the camera's RayClick, and the H_UIClick that acts on a tap.
+H_UIClick& worldControl(SceneObject& parent, const char* name, const std::string& label, glm::vec2 position,
+                        const glm::vec4& color, ButtonType type) {
+    SceneObject& object = parent.find(name) ? *parent.find(name) : child(parent, name);
+    const glm::vec2 size{220.0f, 64.0f};
+    rect(object, {0.5f, 0.5f}, position, size);
+    // Where the layout will put it, so that the collider is in place before the first layout.
+    object.transform().setLocalPosition({position, 0.0f});
+    object.addComponent<Image>().setColor(color);
+    SceneObject& caption = child(object, "Label");
+    caption.addComponent<RectTransform>().stretch();
+    text(caption, label, 28, kWhite).raycastTarget = false;
+    object.addComponent<BoxCollider>().setSize({size, 8.0f});
+    auto& control = object.addComponent<H_UIClick>();
+    control.m_buttonType = type;
+    // The pause menu shows while the game is frozen: nothing here bounces on game time.
+    control.inShop = false;
+    return control;
 }
 } // namespace
 
 void BuildPauseMenu(SceneObject& returnUi) {
+    // The menu hangs in front of the camera at the pause anchor; taps reach it as rays.
     rect(returnUi, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
     Canvas& canvas = returnUi.addComponent<Canvas>();
-    canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
-    canvas.referenceResolution = {1280.0f, 720.0f};
-    canvas.sortingOrder = 10;
-    SceneObject& panel = menuPanel(returnUi, {560.0f, 300.0f});
+    canvas.renderMode = CanvasMode::WorldSpace;
+    canvas.dynamicPixelsPerUnit = 2.0f;
+    returnUi.transform().setLocalScale(glm::vec3(kPauseMenuScale));
+    SceneObject& shade = child(returnUi, "Shade");
+    rect(shade, {0.5f, 0.5f}, {0.0f, 0.0f}, {6000.0f, 4000.0f});
+    Image& dim = shade.addComponent<Image>();
+    dim.setColor({0.0f, 0.0f, 0.0f, 0.35f});
+    dim.raycastTarget = false;
+    SceneObject& panel = child(returnUi, "Panel");
+    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 300.0f});
+    Image& plate = panel.addComponent<Image>();
+    plate.setColor(kPanel);
+    plate.raycastTarget = false;
     SceneObject& title = child(panel, "Title");
     rect(title, {0.5f, 1.0f}, {0.0f, -60.0f}, {500.0f, 60.0f});
     text(title, Localization::translate("paused"), 40, kGold);
     bool hasHome = returnUi.engine().hasScene("Home");
-    labelledButton(returnUi, "Continue", Localization::translate("continue"), {0.5f, 0.5f},
-                   {hasHome ? -130.0f : 0.0f, -60.0f}, {0.18f, 0.55f, 0.32f, 1.0f}, [] {
-                       if (GameManager::instance)
-                           GameManager::instance->HandleClick();
-                   });
-    // The home button stays the menu's child "Image", where the game manager looks for it. It shows
-    // only in a game that has a home screen to go back to.
-    returnUi.find("Image")->setActive(returnUi.engine().hasScene("Home"));
-    labelledButton(returnUi, "Image", Localization::translate("home"), {0.5f, 0.5f}, {130.0f, -60.0f},
-                   {0.25f, 0.32f, 0.55f, 1.0f}, [] {
-                       if (GameManager::instance)
-                           GameManager::instance->ReturnHome();
-                   });
+    worldControl(returnUi, "Continue", Localization::translate("continue"),
+                 {hasHome ? -130.0f : 0.0f, -60.0f}, {0.18f, 0.55f, 0.32f, 1.0f}, ButtonType::ProceedGame);
+    // The home control stays the menu's child "Image", where the game manager looks for it. It
+    // shows only in a game that has a home screen to go back to.
+    worldControl(returnUi, "Image", Localization::translate("home"), {130.0f, -60.0f},
+                 {0.25f, 0.32f, 0.55f, 1.0f}, ButtonType::ReturnHome);
+    returnUi.find("Image")->setActive(hasHome);
 }
 
 void BuildPromptWindow(SceneObject& canvasObject) {
@@ -128,17 +146,25 @@ void BuildPromptWindow(SceneObject& canvasObject) {
     SceneObject& windowObject = *canvasObject.children().front();
     auto* window = windowObject.getComponent<PromptWindow>();
     windowObject.addComponent<RectTransform>().stretch();
-    SceneObject& panel = menuPanel(windowObject, {620.0f, 300.0f});
+    // A tap beside the box dismisses it without an answer.
+    SceneObject& backdrop = child(windowObject, "Backdrop");
+    backdrop.addComponent<RectTransform>().stretch();
+    backdrop.addComponent<Image>().setColor({0.0f, 0.0f, 0.0f, 0.45f});
+    backdrop.addComponent<Button>().onClick.addListener([window] { window->HideWindow(); });
+    SceneObject& panel = child(windowObject, "Panel");
+    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {620.0f, 300.0f});
+    panel.addComponent<Image>().setColor(kPanel);
+    window->m_window = &panel;
     SceneObject& message = child(panel, "Message");
     rect(message, {0.5f, 1.0f}, {0.0f, -80.0f}, {560.0f, 100.0f});
     Text& prompt = text(message, "", 30, kWhite);
     prompt.wrap = true;
-    window->promptText = &prompt;
-    window->confirmButton =
+    window->m_prompt = &prompt;
+    window->m_confirmBtn =
         &labelledButton(panel, "Confirm", Localization::translate("confirm"), {0.5f, 0.0f}, {130.0f, 70.0f},
                         {0.18f, 0.55f, 0.32f, 1.0f}, [window] { window->Confirm(); })
              .object();
-    window->cancelButton =
+    window->m_cancelBtn =
         &labelledButton(panel, "Cancel", Localization::translate("cancel"), {0.5f, 0.0f}, {-130.0f, 70.0f},
                         {0.45f, 0.2f, 0.22f, 1.0f}, [window] { window->Cancel(); })
              .object();

@@ -6,6 +6,7 @@
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
 #include "content/StartScreens.h"
+#include "content/ShopRooms.h"
 #include "control/ControlManager.h"
 #include "control/GyroController.h"
 #include "control/StickController.h"
@@ -41,6 +42,7 @@
 #include "services/GAManager.h"
 #include "services/OpenadManager.h"
 #include "shop/PromptWindow.h"
+#include "shop/RayClick.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -145,6 +147,8 @@ void BuildFlightRig(SceneObject& root) {
     camera.setMain();
     auto& fader = realCamera.addComponent<CameraFader>();
     fader.initialColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    // Taps on the pause menu's 3D controls.
+    realCamera.addComponent<RayClick>();
     SceneObject& ui = child(realCamera, "VRCameraUI");
     child(ui, "PauseBtn");
     child(ui, "ComboTitle").addComponent<ScoreSystem::Combo>();
@@ -209,7 +213,9 @@ void BuildNoteManager(SceneObject& root) {
     auto& manager = root.addComponent<Notes::H_NoteManager>();
     manager.noteToKeyBoardMap = holders;
     for (int i = 0; i < 10; ++i) {
-        manager.songsWeHave.push_back(AudioClips::load("songs/song" + std::to_string(i)));
+        // A level plays one song: it decodes once the level hands it to the song source.
+        manager.songsWeHave.push_back(
+            AudioClips::load("songs/song" + std::to_string(i), AudioClips::Decode::WhenPlayed));
         manager.vols.push_back(0.8f);
     }
     SceneObject& source = child(root, "Audio Source");
@@ -249,6 +255,7 @@ void RegisterGame(Engine& engine) {
     RegisterTemplates(engine);
     RegisterLevelScenes(engine);
     RegisterStartScreens(engine);
+    RegisterShopScenes(engine);
 }
 
 } // namespace Corvane::Velomir::Content

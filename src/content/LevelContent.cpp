@@ -103,42 +103,54 @@ void BuildGround(Engine& engine, const LevelContent& level) {
                    glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
 
     SceneObject& groundRoot = engine.createObject("Ground");
-    for (float cz = lo.y; cz < hi.y; cz += kChunk) {
-        for (float cx = lo.x; cx < hi.x; cx += kChunk) {
-            float centreX = cx + kChunk * 0.5f, centreZ = cz + kChunk * 0.5f;
-            // Only the ground that can be seen from the route.
-            if (distanceToPath(points, centreX, centreZ) > kMargin + kChunk * 0.7f)
-                continue;
-            auto height = [&](float x, float z) { return heightAt(x + centreX, z + centreZ); };
-            auto color = [&](const glm::vec3& p, const glm::vec3& n) {
-                float h = p.y;
-                if (h < water + 1.5f)
-                    return mix(look.rock, look.grassLow, 0.5f);
-                glm::vec4 grass = mix(look.grassLow, look.grassHigh, (h + 20.0f) / 90.0f);
-                return mix(look.rock, grass, (n.y - 0.72f) * 6.0f);
-            };
-            MeshPtr mesh = Meshes::terrain(kChunk, kChunk, kCells, kCells, height, color);
-            SceneObject& chunk = engine.createObject("Terrain", &groundRoot.transform());
-            chunk.transform().setLocalPosition({centreX, 0.0f, centreZ});
-            chunk.addComponent<MeshRenderer>(mesh, groundMaterial);
-
-            // A copse or two per chunk, kept clear of the water.
-            auto trees = std::make_shared<Mesh>();
-            int count = 70;
-            for (int i = 0; i < count; ++i) {
-                float x = random.range(-kChunk * 0.5f, kChunk * 0.5f);
-                float z = random.range(-kChunk * 0.5f, kChunk * 0.5f);
-                float y = height(x, z);
-                if (y < water + 3.0f)
-                    continue;
-                float s = random.range(0.7f, 1.4f);
-                glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
-                Meshes::append(*trees, tree, glm::scale(m, glm::vec3(s)));
-            }
-            SceneObject& forest = engine.createObject("Trees", &chunk.transform());
-            forest.addComponent<MeshRenderer>(trees, treeMaterial);
-        }
-    }
+    TerrainLayout layout;
+    layout.min = lo;
+    layout.max = hi;
+    layout.tileSize = kChunk;
+    layout.tileCells = kCells;
+    layout.material = groundMaterial;
+    // Only the ground that can be seen from the route.
+    layout.includeTile = [&](glm::vec2 centre) {
+        return distanceToPath(points, centre.x, centre.y) <= kMargin + kChunk * 0.7f;
+    };
+    layout.color = [&](const glm::vec3& p, const glm::vec3& n) {
+        float h = p.y;
+        if (h < water + 1.5f)
+            return mix(look.rock, look.grassLow, 0.5f);
+        glm::vec4 grass = mix(look.grassLow, look.grassHigh, (h + 20.0f) / 90.0f);
+        return mix(look.rock, grass, (n.y - 0.72f) * 6.0f);
+    };
+    // From afar a tree is a two-tier cone; past the fog's end it is fog-coloured, so not drawn.
+    Mesh farTree;
+    Meshes::append(farTree, *Meshes::cone(7.0f, 18.0f, 5, look.foliage),
+                   glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
+    Meshes::append(farTree, *Meshes::cone(5.0f, 12.0f, 5, mix(look.foliage, look.grassHigh, 0.3f)),
+                   glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
+    PropSet trees;
+    trees.name = "Trees";
+    trees.detailed = &tree;
+    trees.simple = &farTree;
+    trees.hideDistance = look.fogEnd;
+    trees.material = treeMaterial;
+    std::vector<glm::mat4> placements;
+    BuildTerrain(engine, groundRoot.transform(), level.ground, layout,
+                 [&](SceneObject& tile, glm::vec2 centre) {
+                     auto height = [&](float x, float z) { return heightAt(x + centre.x, z + centre.y); };
+                     // A copse or two per tile, kept clear of the water.
+                     placements.clear();
+                     int count = 70;
+                     for (int i = 0; i < count; ++i) {
+                         float x = random.range(-kChunk * 0.5f, kChunk * 0.5f);
+                         float z = random.range(-kChunk * 0.5f, kChunk * 0.5f);
+                         float y = height(x, z);
+                         if (y < water + 3.0f)
+                             continue;
+                         float s = random.range(0.7f, 1.4f);
+                         glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
+                         placements.push_back(glm::scale(m, glm::vec3(s)));
+                     }
+                     AddTileProps(engine, tile, layout, trees, placements);
+                 });
     SceneObject& river = engine.createObject("River", &groundRoot.transform());
     river.transform().setLocalPosition({(lo.x + hi.x) * 0.5f, water, (lo.y + hi.y) * 0.5f});
     river.addComponent<MeshRenderer>(Meshes::plane(hi.x - lo.x, hi.y - lo.y, 1, 1, look.water),

@@ -1,6 +1,12 @@
 #include "content/Terrain.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/LodMeshRenderer.h"
+#include "platform/render/MeshBuilders.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -45,6 +51,242 @@ TerrainShape MeadowHills(unsigned seed) {
         return h * (1.0f - 0.8f * valley) + 18.0f - 30.0f * valley;
     };
     return shape;
+}
+
+namespace {
+using Platform::Mesh;
+using Platform::MeshPtr;
+
+// One chunk's ground at one level of detail. Every level keeps the finest grid's points along the
+// chunk's border (a strip of triangles joins them to the coarser inside), so neighbours drawn at
+// different detail meet without cracks. Heights come from world coordinates computed the same way on
+// both sides of a border, so shared border points are the same on both.
+class ChunkMeshBuilder {
+public:
+    ChunkMeshBuilder(const TerrainShape& shape, const TerrainLayout& layout, glm::dvec2 origin, double size,
+                     int fineCells)
+        : m_shape(shape), m_layout(layout), m_origin(origin), m_size(size), m_fineCells(fineCells),
+          m_eps(static_cast<float>(size / fineCells * 0.5)) {}
+
+    MeshPtr build(int cells) {
+        auto mesh = std::make_shared<Mesh>("Terrain");
+        m_mesh = mesh.get();
+        if (cells >= m_fineCells || cells < 2) {
+            grid(m_fineCells, 0, m_fineCells);
+        } else {
+            // The coarse inside, then the border strip from its edge to the fine outline.
+            std::uint32_t first = grid(cells, 1, cells - 1);
+            int inner = cells - 2;
+            std::vector<std::uint32_t> innerLoop;
+            std::vector<double> innerT;
+            if (inner == 0) {
+                innerLoop.push_back(first);
+                innerT.push_back(0.0);
+            } else {
+                auto at = [&](int ix, int iz) {
+                    return first + static_cast<std::uint32_t>((iz - 1) * (inner + 1) + (ix - 1));
+                };
+                for (int side = 0; side < 4; ++side)
+                    for (int k = 0; k < inner; ++k) {
+                        glm::ivec2 c = loopPoint(side, 1 + k, cells, 1);
+                        innerLoop.push_back(at(c.x, c.y));
+                        innerT.push_back(side + (k == 0 ? 0.0 : static_cast<double>(1 + k) / cells));
+                    }
+            }
+            std::vector<std::uint32_t> outerLoop;
+            std::vector<double> outerT;
+            for (int side = 0; side < 4; ++side)
+                for (int k = 0; k < m_fineCells; ++k) {
+                    glm::ivec2 c = loopPoint(side, k, m_fineCells, 0);
+                    outerLoop.push_back(vertex(c.x, c.y, m_fineCells));
+                    outerT.push_back(side + static_cast<double>(k) / m_fineCells);
+                }
+            zip(innerLoop, innerT, outerLoop, outerT);
+        }
+        mesh->markChanged();
+        return mesh;
+    }
+
+private:
+    // Point k along side `side` of the square ring `inset` cells in from the edge of a grid of
+    // `cells`, walking round: +x along the near edge, +z along the right, -x, -z.
+    static glm::ivec2 loopPoint(int side, int k, int cells, int inset) {
+        int lo = inset, hi = cells - inset;
+        switch (side) {
+        case 0:
+            return {lo + (k - inset), lo};
+        case 1:
+            return {hi, lo + (k - inset)};
+        case 2:
+            return {hi - (k - inset), hi};
+        default:
+            return {lo, hi - (k - inset)};
+        }
+    }
+
+    std::uint32_t vertex(int ix, int iz, int cells) {
+        double fx = m_size * ix / cells, fz = m_size * iz / cells;
+        auto wx = static_cast<float>(m_origin.x + fx), wz = static_cast<float>(m_origin.y + fz);
+        float y = m_shape.height(wx, wz);
+        float hx = (m_shape.height(wx + m_eps, wz) - m_shape.height(wx - m_eps, wz)) / (2.0f * m_eps);
+        float hz = (m_shape.height(wx, wz + m_eps) - m_shape.height(wx, wz - m_eps)) / (2.0f * m_eps);
+        glm::vec3 n = glm::normalize(glm::vec3(-hx, 1.0f, -hz));
+        glm::vec3 world{wx, y, wz};
+        // Positions relative to the chunk's centre keep their precision far from the origin.
+        auto half = static_cast<float>(m_size * 0.5);
+        m_mesh->positions.push_back({static_cast<float>(fx) - half, y, static_cast<float>(fz) - half});
+        m_mesh->normals.push_back(n);
+        m_mesh->uvs.push_back({static_cast<float>(fx / m_size), static_cast<float>(fz / m_size)});
+        m_mesh->colors.push_back(m_layout.color ? m_layout.color(world, n) : glm::vec4(1.0f));
+        return static_cast<std::uint32_t>(m_mesh->positions.size() - 1);
+    }
+
+    // The grid points from..to (inclusive, both axes) of a grid of `cells`, and its cells; returns
+    // the first vertex.
+    std::uint32_t grid(int cells, int from, int to) {
+        auto first = static_cast<std::uint32_t>(m_mesh->positions.size());
+        int scale = m_fineCells / cells;
+        for (int iz = from; iz <= to; ++iz)
+            for (int ix = from; ix <= to; ++ix)
+                vertex(ix * scale, iz * scale, m_fineCells);
+        int row = to - from + 1;
+        auto at = [&](int ix, int iz) { return first + static_cast<std::uint32_t>(iz * row + ix); };
+        for (int iz = 0; iz + 1 < row; ++iz)
+            for (int ix = 0; ix + 1 < row; ++ix) {
+                triangle(at(ix, iz), at(ix, iz + 1), at(ix + 1, iz + 1));
+                triangle(at(ix, iz), at(ix + 1, iz + 1), at(ix + 1, iz));
+            }
+        return first;
+    }
+
+    // Joins two closed loops round the chunk (each starting at its first corner) with triangles,
+    // always advancing the loop whose next point comes first along the way round.
+    void zip(const std::vector<std::uint32_t>& inner, const std::vector<double>& innerT,
+             const std::vector<std::uint32_t>& outer, const std::vector<double>& outerT) {
+        std::size_t ni = inner.size(), no = outer.size(), i = 0, o = 0;
+        auto tInner = [&](std::size_t k) { return k < ni ? innerT[k] : 4.0; };
+        auto tOuter = [&](std::size_t k) { return k < no ? outerT[k] : 4.0; };
+        while (o < no || (i < ni && ni > 1)) {
+            bool outerNext = o < no && (ni == 1 || i >= ni || tOuter(o + 1) <= tInner(i + 1));
+            if (outerNext) {
+                triangle(inner[i % ni], outer[o], outer[(o + 1) % no]);
+                ++o;
+            } else {
+                triangle(inner[i], outer[o % no], inner[(i + 1) % ni]);
+                ++i;
+            }
+        }
+    }
+
+    // Ground faces up: wind each triangle so (clockwise seen from above).
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const auto& p = m_mesh->positions;
+        glm::vec3 u = p[b] - p[a], v = p[c] - p[a];
+        float up = u.z * v.x - u.x * v.z;
+        if (std::abs(up) < 1e-6f)
+            return;
+        if (up < 0.0f)
+            std::swap(b, c);
+        m_mesh->indices.insert(m_mesh->indices.end(), {a, b, c});
+    }
+
+    const TerrainShape& m_shape;
+    const TerrainLayout& m_layout;
+    glm::dvec2 m_origin;
+    double m_size;
+    int m_fineCells;
+    float m_eps;
+    Mesh* m_mesh = nullptr;
+};
+} // namespace
+
+void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const TerrainShape& shape,
+                  const TerrainLayout& layout,
+                  const std::function<void(Platform::SceneObject& tile, glm::vec2 centre)>& onTile) {
+    using namespace Platform;
+    const float tile = std::max(layout.tileSize, 1.0f);
+    const int perSide = std::max(layout.chunksPerSide, 1);
+    const int levels = std::max(layout.detailLevels, 1);
+    const double chunk = static_cast<double>(tile) / perSide;
+    const int chunkCells = std::max(layout.tileCells / perSide, 1);
+    int tileIndexZ = 0;
+    for (float tz = layout.min.y; tz < layout.max.y; tz += tile, ++tileIndexZ) {
+        int tileIndexX = 0;
+        for (float tx = layout.min.x; tx < layout.max.x; tx += tile, ++tileIndexX) {
+            glm::vec2 centre{tx + tile * 0.5f, tz + tile * 0.5f};
+            if (layout.includeTile && !layout.includeTile(centre))
+                continue;
+            SceneObject& tileObject = engine.createObject("Terrain", &parent);
+            tileObject.transform().setLocalPosition({centre.x, 0.0f, centre.y});
+            for (int cz = 0; cz < perSide; ++cz) {
+                for (int cx = 0; cx < perSide; ++cx) {
+                    // Chunk corners from whole chunk counts, so that neighbours agree on their border.
+                    glm::dvec2 origin{layout.min.x + chunk * (tileIndexX * perSide + cx),
+                                      layout.min.y + chunk * (tileIndexZ * perSide + cz)};
+                    glm::vec2 local{static_cast<float>(origin.x + chunk * 0.5) - centre.x,
+                                    static_cast<float>(origin.y + chunk * 0.5) - centre.y};
+                    SceneObject& ground = engine.createObject("Ground", &tileObject.transform());
+                    ground.transform().setLocalPosition({local.x, 0.0f, local.y});
+                    auto& renderer = ground.addComponent<LodMeshRenderer>(layout.material);
+                    ChunkMeshBuilder builder(shape, layout, origin, chunk, chunkCells);
+                    int cells = chunkCells;
+                    float distance = layout.detailDistance;
+                    for (int level = 0; level < levels; ++level) {
+                        bool last = level + 1 == levels || cells / 2 < 2;
+                        renderer.addLevel(builder.build(cells),
+                                          last ? std::numeric_limits<float>::max() : distance);
+                        if (last)
+                            break;
+                        cells /= 2;
+                        distance *= 2.0f;
+                    }
+                }
+            }
+            if (onTile)
+                onTile(tileObject, centre);
+        }
+    }
+}
+
+void AddTileProps(Platform::Engine& engine, Platform::SceneObject& tile, const TerrainLayout& layout,
+                  const PropSet& props, const std::vector<glm::mat4>& placements) {
+    using namespace Platform;
+    if (!props.detailed || placements.empty())
+        return;
+    const float tileSize = std::max(layout.tileSize, 1.0f);
+    const int perSide = std::max(layout.chunksPerSide, 1);
+    const float chunk = tileSize / static_cast<float>(perSide);
+    std::vector<MeshPtr> detailed(static_cast<std::size_t>(perSide * perSide));
+    std::vector<MeshPtr> simple(detailed.size());
+    for (const glm::mat4& placement : placements) {
+        glm::vec3 at = glm::vec3(placement[3]);
+        int cx = std::clamp(static_cast<int>(std::floor((at.x + tileSize * 0.5f) / chunk)), 0, perSide - 1);
+        int cz = std::clamp(static_cast<int>(std::floor((at.z + tileSize * 0.5f) / chunk)), 0, perSide - 1);
+        auto slot = static_cast<std::size_t>(cz * perSide + cx);
+        if (!detailed[slot]) {
+            detailed[slot] = std::make_shared<Mesh>(props.name);
+            if (props.simple)
+                simple[slot] = std::make_shared<Mesh>(props.name);
+        }
+        Meshes::append(*detailed[slot], *props.detailed, placement);
+        if (props.simple)
+            Meshes::append(*simple[slot], *props.simple, placement);
+    }
+    auto nothing = std::make_shared<Mesh>(props.name);
+    for (std::size_t i = 0; i < detailed.size(); ++i) {
+        if (!detailed[i])
+            continue;
+        SceneObject& object = engine.createObject(props.name, &tile.transform());
+        auto& renderer = object.addComponent<LodMeshRenderer>(props.material);
+        if (simple[i]) {
+            renderer.addLevel(detailed[i], props.simpleDistance);
+            renderer.addLevel(simple[i], props.hideDistance);
+        } else {
+            renderer.addLevel(detailed[i], props.hideDistance);
+        }
+        if (props.hideDistance < std::numeric_limits<float>::max())
+            renderer.addLevel(nothing);
+    }
 }
 
 } // namespace Corvane::Velomir::Content

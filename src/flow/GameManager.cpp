@@ -6,6 +6,7 @@
 #include "flow/H_LevelManager.h"
 #include "flow/IntroManager.h"
 #include "flow/LoadingController.h"
+#include "flow/PromptView.h"
 #include "flow/SoundManager.h"
 #include "guide/Guide.h"
 #include "notes/H_NoteLoader.h"
@@ -26,7 +27,6 @@
 #include "scoring/ScoreSystem.h"
 #include "services/AnalyticsManager.h"
 #include "settings/Setting.h"
-#include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir {
 
@@ -54,6 +54,16 @@ void useClip(SceneObject& object, const std::string& animationName) {
         animation->setClip(state->clip());
     else
         Log::error("'" + object.name() + "' has no animation named " + animationName);
+}
+
+// The pause menu's home control disables itself when tapped; "Init" makes it choosable again. It is
+// called on the component directly: the menu is inactive when this happens, and messages reach only
+// active objects.
+void MakeChoosable(SceneObject* control) {
+    if (!control)
+        return;
+    for (const auto& component : control->components())
+        component->receive("Init");
 }
 
 AudioSource* audioOf(SceneObject* object) {
@@ -149,7 +159,8 @@ void GameManager::awake() {
     if (SceneObject* canvas = object().find("Canvas")) {
         m_canvas = canvas;
         if (!canvas->children().empty())
-            m_promptWindow = canvas->children().front()->getComponent<PromptWindow>();
+            if (auto* view = canvas->children().front()->getComponent<PromptView>())
+                m_promptWindow = dynamic_cast<Component*>(view);
     }
     CheckAdRewardDate();
     ShowProgressNotice();
@@ -222,7 +233,7 @@ void GameManager::CheckQuit() {
     auto* input = engine().subsystem<InputSystem>();
     if (!input || !input->backPressed() || mPromptWindowShow)
         return;
-    if (!m_promptWindow) {
+    if (!promptWindow()) {
         // Nobody to ask: the back key itself is the player's answer. Only this request may quit
         // unasked; no other prompt is ever confirmed on the player's behalf.
         engine().requestQuit();
@@ -234,18 +245,23 @@ void GameManager::CheckQuit() {
 
 void GameManager::OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
                              std::function<void()> onCancel, bool showCancel, bool showConfirm) {
-    if (!m_promptWindow) {
+    PromptView* window = promptWindow();
+    if (!window) {
         Log::warning("No prompt window to ask: " + prompt);
         return;
     }
     mPromptWindowShow = true;
     SoundManager::PlaySfx("SFXHit", false);
-    m_promptWindow->Build(
+    window->Build(
         prompt, std::move(onConfirm), std::move(onCancel), [this] { OnPromptWindowCancelFinish(); },
         showCancel, showConfirm);
     if (m_canvas)
         m_canvas->setActive(true);
     m_promptWindow->object().setActive(true);
+}
+
+PromptView* GameManager::promptWindow() const {
+    return dynamic_cast<PromptView*>(m_promptWindow.get());
 }
 
 void GameManager::OnPromptWindowCancelFinish() {
@@ -267,6 +283,7 @@ void GameManager::ChangeScene(int sceneIndex, int flightIndex, int musicIndex) {
     }
     if (sceneIndex < 0 || sceneIndex > 9)
         return;
+    levelRefused = false;
     const SceneEntry& entry = kSceneTable[sceneIndex];
     startTask(OnGameSceneFromShopPressed(entry.sceneName, entry.animationName, flightIndex, musicIndex,
                                          sceneIndex));
@@ -310,6 +327,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     SceneObject* rig = TTObj_InScene.get();
     if (!rig) {
         Log::error("No flight rig: level " + sceneName + " cannot be set up");
+        levelRefused = true;
         return;
     }
     ResetFlyer();
@@ -317,9 +335,11 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         m_scoreSystem->ResetRebornTimes();
     state = GameState::Playing;
     m_gameOvered = false;
+    levelRefused = false;
 
     rig->setActive(true);
     rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
+    MakeChoosable(m_ReturnHomeBtn.get());
     rig->sendMessage("ChangeFlight", flightIndex, MessageOptions::DontRequireReceiver);
     if (auto* camera = rig->getComponentInChildren<Camera>(true))
         camera->farClip = FarClipForScene(engine().activeSceneName());
@@ -331,6 +351,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     noteManager = nm;
     if (!nm) {
         Log::error("The note manager could not be built for " + sceneName);
+        levelRefused = true;
         return;
     }
     auto* scheduler = nm->getComponent<H_NoteManager>();
@@ -369,6 +390,7 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     const Level& level = H_LevelManager::instance->currentLevel;
     if (!scheduler) {
         Log::error("The note manager has no scheduler");
+        levelRefused = true;
         return;
     }
     scheduler->SetSong(level.music);
@@ -376,7 +398,15 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     if (scheduler->notes.empty()) {
         // Nothing to fly: a song whose chart is missing or rejected must not start a level that
         // would read its first note, nor leave the player in front of a dark screen.
-        AbandonUnplayableLevel(level.music);
+        levelRefused = true;
+        AbandonUnplayableLevel("Song " + std::to_string(level.music) + " has no notes");
+        return;
+    }
+    if (std::string problem = scheduler->SongProblem(level.music); !problem.empty()) {
+        // A flight without its music would play in silence and judge no note: refused like a
+        // song without a chart.
+        levelRefused = true;
+        AbandonUnplayableLevel("Song " + std::to_string(level.music) + ": " + problem);
         return;
     }
     int levelIndex = H_LevelManager::currentLevelIndex;
@@ -408,8 +438,8 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     ShowFlyerUI(true);
 }
 
-void GameManager::AbandonUnplayableLevel(int song) {
-    Log::error("Song " + std::to_string(song) + " has no notes; the level is not started");
+void GameManager::AbandonUnplayableLevel(const std::string& reason) {
+    Log::error(reason + "; the level is not started");
     // The note manager must not start on an empty song; it goes with the level scene.
     if (SceneObject* nm = noteManager.get())
         nm->setActive(false);
@@ -670,6 +700,8 @@ void GameManager::ReturnHome() {
     if (loadingController)
         startTask(loadingController->LoadHomeScene(true, [this] {
             UnloadNode();
+            // The home control disabled itself when tapped; the next pause offers it again.
+            MakeChoosable(m_ReturnHomeBtn.get());
             if (m_ReturnUI)
                 m_ReturnUI->setActive(false);
         }));
@@ -737,6 +769,27 @@ void GameManager::SkipScene() {
     }
     if (m_introManager)
         m_introManager->SkipCurrentIntro();
+}
+
+void GameManager::SwitchCameraOnShelf(float delay) {
+    if (m_cameraToShelfTweener.isActive())
+        return;
+    Camera* camera = Camera::main(engine());
+    if (!camera) {
+        Log::warning("No main camera to turn towards the shelf");
+        return;
+    }
+    TweenSystem& tweens = TweenSystem::of(engine());
+    if (cameraTowardShelf) {
+        m_cameraToShelfTweener = tweens.localRotate(camera->transform(), m_originRotate, 1.0f)
+                                     .setEase(Ease::InOutQuad)
+                                     .setDelay(delay)
+                                     .onComplete([this] { cameraTowardShelf = false; });
+    } else {
+        m_cameraToShelfTweener = tweens.localRotate(camera->transform(), m_shelfRotate, 1.0f)
+                                     .setEase(Ease::InOutQuad)
+                                     .onComplete([this] { cameraTowardShelf = true; });
+    }
 }
 
 void GameManager::SetGuideLevel(int sceneIndex, int musicIndex) {

@@ -4,6 +4,7 @@
 // when its length has elapsed or health runs out, and carries out what the player chooses after
 // the result (retry, next level, shop, home, revive). It also keeps the player's progress.
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ class H_NoteManager;
 }
 class LoadingController;
 class IntroManager;
-class PromptWindow;
+class PromptView;
 
 class GameManager : public Platform::Component,
                     public Notes::NoteReporter,
@@ -89,13 +90,16 @@ public:
     Platform::Ref<ScoreSystem::ScoreSystem> m_scoreSystem;
     Platform::Ref<NoviceGuide::Guide> m_guide;
     Platform::Ref<Platform::SceneObject> m_ReturnUI;
+    // The pause menu's home control ("Image"); it answers "Init" by becoming choosable again.
     Platform::Ref<Platform::SceneObject> m_ReturnHomeBtn;
     Platform::Ref<InputController::ControlManager> m_controlManager;
     Platform::Ref<ScoreSystem::HealthSystem> m_healthSystem;
     Platform::Ref<Platform::SceneObject> m_FlyerPlayership;
     Platform::Ref<Platform::SceneObject> m_player;
     Platform::Ref<Platform::SceneObject> m_canvas;
-    Platform::Ref<PromptWindow> m_promptWindow;
+    // The component on the canvas's first child that is the prompt window (a PromptView).
+    Platform::Ref<Platform::Component> m_promptWindow;
+    PromptView* promptWindow() const;
     bool mPromptWindowShow = false;
     LevelInfo m_currentLevel;
     bool isGuideLevel = false;
@@ -103,10 +107,17 @@ public:
     int m_noviceGuideMusicIndex = 0;
     bool isPaused = false;
     bool m_gameOvered = false;
+    // The last level set up was refused (no notes, no music); what runs the game headless reads it
+    // to stop instead of waiting for a flight that will not come.
+    bool levelRefused = false;
     Platform::TaskHandle runingLevel;
     // When set the game manager is not kept across scene loads.
     bool Signed = false;
     bool firstEnter = false;
+    // The shop camera facing the room and facing the aeroplane shelf (Euler angles, degrees).
+    glm::vec3 m_originRotate{14.0f, -93.6f, -2.3f};
+    glm::vec3 m_shelfRotate{0.0f, -154.0f, -2.3f};
+    bool cameraTowardShelf = false;
 
     // --- progress
     int totalScore = 0;
@@ -146,6 +157,9 @@ public:
     void SetGuideLevel(int sceneIndex, int musicIndex);
     void EnterNoviceGuide();
     void CheckQuit();
+    // Turns the shop camera to the shelf, or back to the room after `delay` seconds; ignored
+    // while a turn is running.
+    void SwitchCameraOnShelf(float delay);
 
     // --- navigation between the screens
     // The home screen's start: the transition aeroplane flies past, then the shop loads.
@@ -196,7 +210,7 @@ private:
     void BackToShopCallback();
     void OnPromptWindowCancelFinish();
     // A level whose song has nothing to fly: back to the shop, and the player is told.
-    void AbandonUnplayableLevel(int song);
+    void AbandonUnplayableLevel(const std::string& reason);
     Platform::Task OnGameSceneFromShopPressed(std::string sceneName, std::string animationName,
                                               int flightIndex, int musicIndex, int sceneIndex);
     Platform::Task WaitForLevelOver(float delay);

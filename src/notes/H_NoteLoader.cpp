@@ -1,8 +1,12 @@
 #include "notes/H_NoteLoader.h"
 
+#include <algorithm>
+#include <string>
+
 #include "notes/NoteToKeyBoardMap.h"
 #include "notes/NoteUtility.h"
 #include "platform/audio/AudioClips.h"
+#include "platform/core/Log.h"
 
 namespace Corvane::Velomir::Notes {
 
@@ -32,7 +36,21 @@ void H_NoteLoader::LoadNote(const NoteToKeyBoardMap& ntkbm) {
             continue;
         std::string path = NoteUtility::GetAudioPathByInfo(record, ntkbm.noteSoundTypePath);
         ++m_loads;
-        family->second[record.note] = Platform::AudioClips::load(path);
+        auto clip = Platform::AudioClips::load(path);
+        // A silent note is easy to miss while flying; say which record of which song is at fault.
+        const std::size_t index = static_cast<std::size_t>(&record - ntkbm.noteRecords.data());
+        const bool pitched =
+            !IsKnock(record.noteSoundType) && ntkbm.noteSoundTypePath.Get(record.noteSoundType) != "notes";
+        if (pitched && std::find(NoteUtility::keys.begin(), NoteUtility::keys.end(), record.note) ==
+                           NoteUtility::keys.end())
+            Platform::Log::warning("Song \"" + ntkbm.name + "\", note record " + std::to_string(index) +
+                                   ": pitch \"" + record.note +
+                                   "\" is not one of the 88 keys (a0 to c8); the note is silent");
+        else if (!clip)
+            Platform::Log::warning("Song \"" + ntkbm.name + "\", note record " + std::to_string(index) +
+                                   ": its sound \"" + path +
+                                   "\" is missing or cannot be decoded; the note is silent");
+        family->second[record.note] = std::move(clip);
     }
 }
 

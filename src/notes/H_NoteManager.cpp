@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "notes/Focus.h"
@@ -16,6 +19,7 @@
 #include "notes/NoteUtility.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -74,19 +78,61 @@ void H_NoteManager::SetSong(int songIndex) {
     if (audioSong && songIndex < static_cast<int>(songsWeHave.size()))
         audioSong->setClip(songsWeHave[songIndex]);
     notes = NoteUtility::NoteToKeyBoardMapToNotes(noteToKeyBoardMap[songIndex]);
+    int longNodeCount = 0;
+    if (!LongNodeTotal(longNodeCount)) {
+        // The score's maxima are ints; a song whose long notes cannot be counted in one would
+        // report nonsense (or worse) at its end, so it is refused like a song without a chart.
+        Log::error("Song " + std::to_string(songIndex) +
+                   ": its long notes make more points than can be counted (" + std::to_string(longNodeCount) +
+                   " long notes, a point every " + std::to_string(intervalOfLongNote) +
+                   " s); the song has no notes");
+        notes.clear();
+    }
 }
 
-int H_NoteManager::CalcLongNodeTotalAddition(int& longNodeCount) const {
-    int total = 0;
+std::string H_NoteManager::SongProblem(int songIndex) const {
+    const Platform::AudioClip* music = songIndex >= 0 && songIndex < static_cast<int>(songsWeHave.size())
+                                           ? songsWeHave[static_cast<std::size_t>(songIndex)].get()
+                                           : nullptr;
+    if (!music)
+        return "its music (songs/song" + std::to_string(songIndex) + ") is missing or cannot be decoded";
+    // Notes are judged against the music's playback position, which stops at its end: a note
+    // after the end would never come, and a truncated file would end the melody early in silence.
+    constexpr double k_tolerance = 0.05;
+    if (!notes.empty() && static_cast<double>(notes.back().time) > music->length() + k_tolerance) {
+        char figures[96];
+        std::snprintf(figures, sizeof figures, "lasts %.2f s but its chart runs to %.2f s", music->length(),
+                      static_cast<double>(notes.back().time));
+        return "its music (songs/song" + std::to_string(songIndex) + ") " + figures +
+               "; the file may be cut short";
+    }
+    return {};
+}
+
+std::optional<int> H_NoteManager::LongNodeTotal(int& longNodeCount) const {
+    std::int64_t total = 0;
+    bool fits = true;
     for (const Note& note : notes) {
         if (note.length < 1.0f)
             continue;
         ++longNodeCount;
         // Nearest integer with halves to even, in single precision as the notes are stored.
         float quotient = note.length / intervalOfLongNote;
-        total += static_cast<int>(std::nearbyint(quotient));
+        if (!(quotient >= 0.0f && quotient < static_cast<float>(std::numeric_limits<int>::max()))) {
+            fits = false;
+            continue;
+        }
+        total += static_cast<std::int64_t>(std::nearbyint(quotient));
+        fits = fits && total <= std::numeric_limits<int>::max();
     }
-    return total;
+    if (!fits)
+        return std::nullopt;
+    return static_cast<int>(total);
+}
+
+int H_NoteManager::CalcLongNodeTotalAddition(int& longNodeCount) const {
+    // SetSong refuses songs whose total does not fit; notes set by other means saturate.
+    return LongNodeTotal(longNodeCount).value_or(std::numeric_limits<int>::max());
 }
 
 // ---- lifecycle

@@ -12,6 +12,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "notes/HitLevel.h"
@@ -134,6 +136,11 @@ public:
     // The song to play and its notes (chart paired with the song's records).
     void SetSong(int songIndex);
     // The maximum long-note addition; counts the long notes into longNodeCount.
+    // Why the song cannot be flown with the notes set by SetSong: its music missing, undecodable
+    // or ending before the chart does (a cut-short file); empty when it can.
+    std::string SongProblem(int songIndex) const;
+    // The same sum, or nothing when it (or a single note's share) does not fit an int.
+    std::optional<int> LongNodeTotal(int& longNodeCount) const;
     int CalcLongNodeTotalAddition(int& longNodeCount) const;
 
     // --- hit detection

@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "notes/SMParseMain.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
@@ -171,7 +172,7 @@ std::optional<NoteToKeyBoardMap> NoteToKeyBoardMap::FromJson(std::string_view te
 }
 
 std::optional<std::string> NoteToKeyBoardMap::smFile() const {
-    return Platform::Resources::loadText(smFileObjResoucesName);
+    return Platform::Resources::loadText(smFileObjResoucesName, SMParseMain::k_maxChartBytes);
 }
 
 } // namespace Corvane::Velomir::Notes

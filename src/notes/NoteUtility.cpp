@@ -66,7 +66,7 @@ std::vector<Note> NoteUtility::NoteToKeyBoardMapToNotes(const NoteToKeyBoardMap&
     std::optional<std::string> text = noteToKeyBoardMap.smFile();
     if (!text) {
         Platform::Log::error(HolderLabel(noteToKeyBoardMap) + ": chart resource \"" + chartName +
-                             "\" is missing or not a text asset; the song has no notes");
+                             "\" is missing, unreadable or too large; the song has no notes");
         return {};
     }
     SMParseResult parsed = SMParseMain::ParseSMChart(*text);

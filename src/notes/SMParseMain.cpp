@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "notes/NoteLine.h"
@@ -78,6 +79,20 @@ std::string Shown(float value) {
     std::array<char, 32> buffer{};
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return std::string(buffer.data(), result.ptr);
+}
+
+std::string ShownSeconds(double value) {
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.6g", value);
+    return buffer.data();
+}
+
+// The 1-based line of the text on which `part` (a view into it) begins.
+std::size_t LineOf(std::string_view text, std::string_view part) {
+    const std::size_t at = static_cast<std::size_t>(part.data() - text.data());
+    return static_cast<std::size_t>(
+               std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+           1;
 }
 
 struct PendingHold {
@@ -203,6 +218,10 @@ SMParseResult SMParseMain::ParseSMChart(std::string_view text) {
         return result;
     };
 
+    if (text.size() > k_maxChartBytes)
+        return reject("the chart is " + std::to_string(text.size()) + " bytes, more than the " +
+                      std::to_string(k_maxChartBytes) + " bytes a song's chart may have");
+
     auto tempoText = FindTempo(text);
     if (!tempoText)
         return reject("no tempo line (\"#BPMS:0=<beats per minute>;\" followed by CR LF)");
@@ -276,6 +295,17 @@ SMParseResult SMParseMain::ParseSMChart(std::string_view text) {
             line.time = static_cast<double>(measure) * measureLength +
                         static_cast<double>(row) * (measureLength / static_cast<double>(rows)) -
                         offsetSeconds;
+            if (!(std::abs(line.time) <= k_maxNoteSeconds)) {
+                // Say which line to mend: the offset when it alone is out of bounds, else the tempo
+                // whose measures are too long.
+                const bool offsetAtFault = std::abs(offsetSeconds) > k_maxNoteSeconds / 2.0;
+                const std::string_view field = offsetAtFault ? *offsetText : *tempoText;
+                return reject("measure " + std::to_string(measure) + " (counting from 0), row " +
+                              std::to_string(row) + " would fall at " + ShownSeconds(line.time) +
+                              " s, beyond a day from the song's start; check the " +
+                              (offsetAtFault ? "offset" : "tempo") + " on line " +
+                              std::to_string(LineOf(text, field)) + " (" + Quote(field) + ")");
+            }
             while (i < piece.size() && IsDigit(piece[i]))
                 ++i;
 

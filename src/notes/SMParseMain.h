@@ -44,6 +44,14 @@ struct SMParseResult {
 
 class SMParseMain : public Platform::Component {
 public:
+    // The largest chart a song may have. The longest songs' charts are a few tens of kilobytes; a
+    // file far beyond this is not a chart, and parsing it would hold it in memory several times.
+    static constexpr std::size_t k_maxChartBytes = 4u * 1024u * 1024u;
+    // Every note must lie within a day of the song's start: beyond that a tempo or an offset is
+    // not a song's, the times lose their precision in the notes' single-precision floats, and the
+    // scheduler's counts of long-note points could overflow.
+    static constexpr double k_maxNoteSeconds = 86400.0;
+
     // The chart's notes in time order, or nothing when the chart is rejected (the reason is logged).
     static std::optional<std::vector<SongNote>> ParseSM(std::string_view text);
     // The same parse, keeping tempo and offset and giving the reason of a rejection.

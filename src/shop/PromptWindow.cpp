@@ -1,52 +1,104 @@
 #include "shop/PromptWindow.h"
 
+#include "platform/anim/TweenSystem.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
+#include "shop/RayClick.h"
 
 namespace Corvane::Velomir {
 
+using namespace Platform;
+
 void PromptWindow::Build(const std::string& prompt, Action onConfirm, Action onCancel, Action onCancelFinish,
                          bool showCancel, bool showConfirm) {
-    m_prompt = prompt;
+    m_promptString = prompt;
     m_onConfirm = std::move(onConfirm);
     m_onCancel = std::move(onCancel);
     m_onCancelFinish = std::move(onCancelFinish);
     m_showCancel = showCancel;
     m_showConfirm = showConfirm;
-    m_open = true;
-    if (promptText)
-        promptText->setText(prompt);
-    if (confirmButton)
-        confirmButton->setActive(showConfirm);
-    if (cancelButton)
-        cancelButton->setActive(showCancel);
+    if (m_prompt)
+        m_prompt->setText(prompt);
+    if (m_confirmBtn)
+        m_confirmBtn->setActive(showConfirm);
+    if (m_cancelBtn)
+        m_cancelBtn->setActive(showCancel);
+}
+
+void PromptWindow::onEnable() {
+    m_openedFrame = engine().time().frameCount;
+    // Taps meant for the window must not also reach the 3D controls behind it.
+    m_rayClick.reset();
+    if (Camera* camera = Camera::main(engine()))
+        if (auto* rayClick = camera->object().getComponent<RayClick>()) {
+            m_rayClick = rayClick;
+            rayClick->interceptRaycast = true;
+        }
+    Box().transform().setLocalScale(glm::vec3(0.0f));
+    m_displayAnim = TweenSystem::of(engine())
+                        .scale(Box().transform(), glm::vec3(1.0f), k_openSeconds)
+                        .setEase(Ease::OutBack)
+                        .setUpdate(true);
+}
+
+void PromptWindow::onDisable() {
+    // A tween cut short ends where it was going, so the box is never left half grown.
+    m_disabling = true;
+    m_displayAnim.kill(true);
+    m_displayAnim.reset();
+    m_disabling = false;
+    if (m_rayClick)
+        m_rayClick->interceptRaycast = false;
+    m_rayClick.reset();
+}
+
+void PromptWindow::update() {
+    // The back key that opened the quit prompt must not cancel it in the same frame.
+    if (engine().time().frameCount == m_openedFrame)
+        return;
+    auto* input = engine().subsystem<InputSystem>();
+    if (input && input->backPressed())
+        Cancel();
 }
 
 void PromptWindow::Confirm() {
-    if (!m_open)
-        return;
-    // Take the action first: it may open another prompt.
+    HideWindow();
     Action action = std::move(m_onConfirm);
-    Close();
+    m_onConfirm = nullptr;
     if (action)
         action();
 }
 
 void PromptWindow::Cancel() {
-    if (!m_open)
-        return;
+    HideWindow();
     Action action = std::move(m_onCancel);
-    Close();
+    m_onCancel = nullptr;
     if (action)
         action();
 }
 
-void PromptWindow::Close() {
-    m_open = false;
-    object().setActive(false);
-    Action finish = std::move(m_onCancelFinish);
-    if (finish)
+void PromptWindow::HideWindow() {
+    if (m_displayAnim.isActive() || !object().activeInHierarchy())
+        return;
+    m_displayAnim = TweenSystem::of(engine())
+                        .scale(Box().transform(), glm::vec3(0.0f), k_closeSeconds)
+                        .setEase(Ease::InBack)
+                        .setUpdate(true)
+                        .onComplete([this] { OnHidden(); });
+}
+
+void PromptWindow::OnHidden() {
+    m_displayAnim.reset();
+    if (m_onCancelFinish) {
+        // Kept: every close of this prompt reports, however it was closed.
+        Action finish = m_onCancelFinish;
         finish();
+    }
+    if (!m_disabling)
+        object().setActive(false);
 }
 
 } // namespace Corvane::Velomir

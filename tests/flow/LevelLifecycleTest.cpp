@@ -1,8 +1,13 @@
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "GameFixture.h"
 #include "control/ControlManager.h"
 #include "notes/H_NoteManager.h"
+#include "platform/audio/AudioClips.h"
+#include "platform/audio/AudioFile.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
@@ -160,6 +165,48 @@ TEST_F(LevelTest, DifficultyAndFarClipFollowTheSceneAndASongWithoutNotesIsRefuse
     for (Case c : {Case{"H_Test6", 80000.0f}, Case{"ShaMo", 8000.0f}, Case{"SenLin", 8000.0f},
                    Case{"SenLin_Night", 8000.0f}, Case{"shengdang", 5000.0f}, Case{"", 5000.0f}})
         EXPECT_EQ(GameManager::FarClipForScene(c.scene), c.farClip) << c.scene;
+}
+
+// Level 0 with its music replaced by what a player's device may hold instead: a file that does
+// not decode, or one cut short. Either is refused at set-up, loudly, instead of a silent flight.
+TEST_F(LevelTest, ALevelWhoseMusicCannotBePlayedIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> write;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"undecodable",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary) << "RIFF, but no sound";
+         },
+         "Song 0: its music (songs/song0) is missing or cannot be decoded; the level is not started"},
+        {"cut short",
+         [](const std::filesystem::path& file) {
+             std::vector<float> second(44100, 0.0f);
+             ASSERT_TRUE(Platform::writeAudioFile(file, second, 1, 44100));
+         },
+         "Song 0: its music (songs/song0) lasts 1.00 s but its chart runs to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TempDir root;
+        std::filesystem::create_directories(root / "songs");
+        c.write(root / "songs/song0.wav");
+        Platform::Resources::setRoots({root.path(), VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
+        Platform::AudioClips::clear();
+        log.clear();
+        GameManager& manager = GameManager::instance ? *GameManager::instance : boot();
+        ASSERT_TRUE(H_LevelManager::instance->StartLevel(0, 0, 0, nullptr));
+        ASSERT_TRUE(runUntil(
+            [&] { return manager.levelRefused || manager.state == GameManager::GameState::Playing; }, 5.0));
+        EXPECT_TRUE(manager.levelRefused);
+        EXPECT_TRUE(log.contains(LogLevel::Error, c.why));
+        EXPECT_NE(manager.state, GameManager::GameState::Playing);
+        EXPECT_FALSE(manager.runingLevel.running()) << "no flight, so no result that reports success";
+    }
+    Platform::Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
+    Platform::AudioClips::clear();
 }
 
 TEST(GameManagerRules, MaximumHits) {

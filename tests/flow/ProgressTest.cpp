@@ -190,10 +190,12 @@ TEST_F(GameTest, AProgressRestoredFromTheBackupIsToldOnceAtStart) {
     EXPECT_EQ(gm.Item.at("scene2"), 1);
     ASSERT_TRUE(gm.mPromptWindowShow);
     ASSERT_TRUE(gm.m_promptWindow);
-    EXPECT_EQ(gm.m_promptWindow->prompt(),
+    auto& window = dynamic_cast<PromptWindow&>(*gm.m_promptWindow);
+    EXPECT_EQ(window.prompt(),
               "Your progress could not be read; it was restored from the backup of " + date);
-    EXPECT_FALSE(gm.m_promptWindow->showsCancel());
-    gm.m_promptWindow->Confirm();
+    EXPECT_FALSE(window.showsCancel());
+    runSeconds(0.5); // a press while the window grows open would not close it
+    window.Confirm();
     runSeconds(1.0);
     EXPECT_FALSE(gm.mPromptWindowShow) << "shown once, then gone";
 }

@@ -43,9 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(clip->channels() >= 1 && clip->channels() <= AudioClip::kMaxChannels);
     Check(clip->sampleRate() >= 1000 && clip->sampleRate() <= 384000);
     Check(clip->frames() >= 1);
-    Check(clip->samples().size() == static_cast<std::size_t>(clip->frames() * clip->channels()));
-    for (float s : clip->samples())
-        Check(std::isfinite(s) && std::abs(s) <= 1.0f);
+    Check(clip->decoded());
+    Check(clip->pcm().size() == static_cast<std::size_t>(clip->frames() * clip->channels()));
 
     // Mix it at a rate that resamples, from a start the input's first byte picks.
     const double start = size > 0 ? clip->length() * data[0] / 255.0 : 0.0;

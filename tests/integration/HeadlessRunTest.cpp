@@ -1,5 +1,7 @@
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -46,8 +48,52 @@ TEST(HeadlessRun, ExitsCleanlyAndRepeatsWithTheSameSeed) {
 }
 
 TEST(HeadlessRun, RejectsBadOptions) {
-    EXPECT_NE(runVelomir("--seconds -3 --headless").status, 0);
-    EXPECT_NE(runVelomir("--no-such-option").status, 0);
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    for (Case c :
+         {Case{"--seconds -3 --headless", "must be a finite number of seconds"},
+          Case{"--seconds nan --headless", "not \"nan\""}, Case{"--seconds inf --headless", "not \"inf\""},
+          Case{"--seed -1 --headless --seconds 1", "from 0 to 18446744073709551615, not \"-1\""},
+          Case{"--seed 18446744073709551616 --headless --seconds 1", "not \"18446744073709551616\""},
+          Case{"simulate --level 0 --seed 0x10", "not \"0x10\""}, Case{"--no-such-option", ""}}) {
+        RunResult run = runVelomir(c.arguments);
+        EXPECT_NE(run.status, 0) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
+    }
+    EXPECT_EQ(
+        runVelomir("--headless --seconds 0.5 --seed 18446744073709551615 --data-dir /tmp/velomir-seed-test")
+            .status,
+        0);
+}
+
+// A level whose song does not exist (yet) is refused with a message and a failing status; the
+// run ends at once instead of waiting headless for a flight that never comes.
+TEST(HeadlessRun, ALevelThatCannotStartEndsTheRunWithAnError) {
+    int level = -1;
+    for (int i = 9; i > 0 && level < 0; --i)
+        if (!std::filesystem::exists(std::filesystem::path(VELOMIR_SOURCE_ASSETS) /
+                                     ("charts/song" + std::to_string(i) + ".sm")))
+            level = i;
+    if (level < 0)
+        GTEST_SKIP() << "every level has its song; nothing to refuse";
+    Testing::TempDir data;
+    for (std::string mode : {"--headless --level ", "simulate --level "}) {
+        auto start = std::chrono::steady_clock::now();
+        RunResult run = runVelomir(mode + std::to_string(level) + " --data-dir " + data.path().string());
+        EXPECT_EQ(run.status, 1) << mode << run.output;
+        EXPECT_NE(run.output.find("cannot be started"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("the level is not started"), std::string::npos) << run.output;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+    }
+}
+
+TEST(HeadlessRun, AHeadlessLevelWithoutATimeLimitEndsWithItsResult) {
+    Testing::TempDir data;
+    RunResult run = runVelomir("--headless --level 0 --autoplay --data-dir " + data.path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Result of level 0: completed"), std::string::npos) << run.output;
 }
 
 } // namespace

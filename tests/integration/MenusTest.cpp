@@ -8,6 +8,7 @@
 #include "platform/ui/Text.h"
 #include "shop/PromptWindow.h"
 #include "support/EngineTest.h"
+#include "support/Taps.h"
 
 namespace Corvane::Velomir {
 namespace {
@@ -49,7 +50,8 @@ TEST(Menus, ThePauseMenuResumesAndTheBackKeyAsksBeforeQuitting) {
     EXPECT_TRUE(gm.m_ReturnUI->activeSelf());
     EXPECT_FALSE(gm.m_pauseBtn->activeSelf()) << "the pause button hides while the menu shows";
     keepPicture(game, "paused");
-    click(*gm.m_ReturnUI, "Continue");
+    // The pause menu's controls are 3D: a tap reaches them as a ray from the camera.
+    Testing::Tap(game.engine(), *gm.m_ReturnUI->find("Continue"));
     EXPECT_FALSE(gm.isPaused);
     EXPECT_FALSE(gm.m_ReturnUI->activeSelf());
     EXPECT_EQ(game.engine().time().timeScale, 1.0f);
@@ -61,12 +63,15 @@ TEST(Menus, ThePauseMenuResumesAndTheBackKeyAsksBeforeQuitting) {
     game.Frame();
     ASSERT_TRUE(gm.mPromptWindowShow);
     ASSERT_TRUE(gm.m_promptWindow);
-    PromptWindow& prompt = *gm.m_promptWindow;
+    auto& prompt = dynamic_cast<PromptWindow&>(*gm.m_promptWindow);
     EXPECT_TRUE(prompt.isOpen());
-    ASSERT_TRUE(prompt.promptText);
-    EXPECT_FALSE(prompt.promptText->text().empty());
+    ASSERT_TRUE(prompt.m_prompt);
+    EXPECT_FALSE(prompt.m_prompt->text().empty());
+    game.engine().runFor(0.5);
     keepPicture(game, "quit-prompt");
     prompt.Cancel();
+    EXPECT_TRUE(gm.mPromptWindowShow) << "the window is still shrinking";
+    game.engine().runFor(0.4);
     EXPECT_FALSE(gm.mPromptWindowShow);
     EXPECT_FALSE(gm.m_canvas->activeSelf());
     EXPECT_FALSE(game.quitRequested());

@@ -146,6 +146,20 @@ TEST(ChartParser, RejectsChartsItCannotTime) {
         {"a hold head without a tail", Chart("120", "0", {"0000", "2000", "0000"}), "no tail"},
         {"a tail in another column does not end a hold", Chart("120", "0", {"2000", "0300"}),
          "hold in column 0"},
+        // The header puts the offset on line 2 and the tempo on line 3.
+        {"a tempo so slow the second measure is beyond any float", Chart("1e-45", "0", {"1000", ",", "1000"}),
+         "check the tempo on line 3"},
+        {"a tempo that puts notes past a day", Chart("0.001", "0", {"1000", ",", "1000"}),
+         "measure 1 (counting from 0), row 0 would fall at 240000 s"},
+        {"an offset beyond a day", Chart("120", "1e30", {"1000"}), "check the offset on line 2"},
+        {"a chart larger than a song's",
+         [] {
+             std::string text = ChartHeader("120", "0");
+             while (text.size() <= SMParseMain::k_maxChartBytes)
+                 text += "0000\r\n";
+             return text + ";\r\n";
+         }(),
+         "more than the 4194304 bytes a song's chart may have"},
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,5 +65,24 @@ TEST_F(NoteLoaderTest, NothingToLookUpAfterUnloading) {
     EXPECT_TRUE(loader->ACRecorder.empty());
 }
 
+TEST_F(NoteLoaderTest, ARecordWithoutASoundIsAWarningNamingTheSongAndTheRecord) {
+    NoteToKeyBoardMap song;
+    song.name = "song7";
+    song.noteSoundTypePath.Set(NoteSoundType::pitch, "piano");
+    song.noteRecords = {{NoteSoundType::pitch, "c4", 1.0f},
+                        {NoteSoundType::pitch, "h9", 1.0f},
+                        {NoteSoundType::pitch, "c4", 1.0f}};
+    song.noteSoundTypePath.Set(NoteSoundType::knock_heavy_slow, "no_such_folder");
+    song.noteRecords.push_back({NoteSoundType::knock_heavy_slow, "k", 1.0f});
+    loader->LoadNote(song);
+    EXPECT_TRUE(log.contains(Platform::LogLevel::Warning,
+                             "Song \"song7\", note record 1: pitch \"h9\" is not one of the 88 keys"));
+    EXPECT_TRUE(log.contains(Platform::LogLevel::Warning, "Song \"song7\", note record 3: its sound "
+                                                          "\"no_such_folder/knock\" is missing"));
+    EXPECT_EQ(log.count(Platform::LogLevel::Warning, "Song \"song7\""), 2) << "the good records say nothing";
+    EXPECT_FALSE(H_NoteLoader::GetAC(NoteSoundType::pitch, "h9"));
+    EXPECT_TRUE(H_NoteLoader::GetAC(NoteSoundType::pitch, "c4"));
+}
+
 } // namespace
 } // namespace Corvane::Velomir::Notes

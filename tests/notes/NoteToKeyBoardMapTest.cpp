@@ -1,5 +1,6 @@
 // The song holder: its data file, its chart resource, pairing the chart with the records, and the
 // deep child search the pause menu relies on.
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -195,6 +196,25 @@ TEST(FindDeepChild, PrefersADirectChildThenSearchesDepthFirst) {
     EXPECT_EQ(NoteUtility::FindDeepChild(root.transform(), "Rig"), &rig.transform());
     EXPECT_EQ(NoteUtility::FindDeepChild(root, "Missing"), nullptr);
     EXPECT_EQ(NoteUtility::FindDeepChild(deepAnchor, "PauseMenuAnchor"), nullptr);
+}
+
+// Inputs the fuzzer and the hostile tests produced stay here; each is read or rejected, never fatal.
+TEST(NoteToKeyBoardMap, ReaderSurvivesTheFuzzerFindings) {
+    const std::filesystem::path root = Testing::NotesData() / "../../fuzz";
+    int replayed = 0;
+    for (const char* folder : {"regressions/records", "corpus/records"}) {
+        ASSERT_TRUE(std::filesystem::is_directory(root / folder));
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+            SCOPED_TRACE(entry.path().string());
+            auto text = Platform::Resources::readFile(entry.path());
+            ASSERT_TRUE(text);
+            std::string error;
+            auto holder = NoteToKeyBoardMap::FromJson(*text, &error);
+            EXPECT_NE(holder.has_value(), !error.empty());
+            ++replayed;
+        }
+    }
+    EXPECT_GE(replayed, 5);
 }
 
 } // namespace

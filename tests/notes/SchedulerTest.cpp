@@ -3,6 +3,7 @@
 // or a window too small and a song without notes.
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "NoteEngineFixture.h"
 #include "notes/H_NotePool.h"
@@ -43,6 +44,20 @@ TEST_F(NoteEngineTest, LongNoteMaximumCountsPointsWithHalvesToEven) {
     // 0.99 is a single note; 1.0 / 0.3 rounds to 3, 1.5 / 0.3 is 5, 1.35 / 0.3 is exactly 4.5 and goes to 4.
     EXPECT_EQ(m.CalcLongNodeTotalAddition(longCount), 3 + 5 + 4);
     EXPECT_EQ(longCount, 3);
+
+    // Counts that an int cannot hold are reported as such, never wrapped.
+    H_NoteManager& huge = Build({Long(1.0f, 3.0e9f), Long(2.0f, 1.0f)});
+    longCount = 0;
+    EXPECT_FALSE(huge.LongNodeTotal(longCount));
+    longCount = 0;
+    EXPECT_EQ(huge.CalcLongNodeTotalAddition(longCount), std::numeric_limits<int>::max());
+    H_NoteManager& many = Build({Long(1.0f, 4.0e8f), Long(2.0f, 4.0e8f)});
+    longCount = 0;
+    EXPECT_FALSE(many.LongNodeTotal(longCount)) << "each fits, the sum does not";
+    H_NoteManager& none = Build({Long(1.0f, 2.0f)});
+    none.intervalOfLongNote = 0.0f;
+    longCount = 0;
+    EXPECT_FALSE(none.LongNodeTotal(longCount));
 }
 
 TEST_F(NoteEngineTest, WindowMaterialsStepDownFromTheBrightestAndTakeTheSceneTexture) {

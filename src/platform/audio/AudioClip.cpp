@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sndfile.h>
 
 #include "platform/core/Log.h"
@@ -62,12 +63,95 @@ void reject(std::string_view origin, std::string_view why) {
     Log::warning("Could not decode audio clip " + std::string(origin) + ": " + std::string(why));
 }
 
+using SndFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
+
+// A sample in -1..1 (non-finite as silence) to 16 bits, in the same pass as the read.
+inline std::int16_t quantise(float x) {
+    if (!std::isfinite(x))
+        return 0;
+    float v = std::nearbyint(std::clamp(x, -1.0f, 1.0f) * AudioClip::kFullScale);
+    return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+}
+
+// A header length we can size the buffer from once: known, and within what we play.
+bool usableLength(sf_count_t frames, int channels) {
+    return frames > 0 && frames <= AudioClip::kMaxSamples / channels;
+}
+
+// Reads up to `frames` frames into `out` (already sized for them) through a small float buffer;
+// returns the frames read.
+sf_count_t readInto(SNDFILE* sf, int channels, sf_count_t frames, std::int16_t* out) {
+    constexpr sf_count_t kChunk = 4096;
+    std::vector<float> chunk(static_cast<std::size_t>(kChunk * channels));
+    sf_count_t done = 0;
+    while (done < frames) {
+        sf_count_t want = std::min(kChunk, frames - done);
+        sf_count_t got = sf_readf_float(sf, chunk.data(), want);
+        if (got <= 0)
+            break;
+        std::size_t n = static_cast<std::size_t>(got * channels);
+        std::int16_t* dst = out + static_cast<std::size_t>(done * channels);
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = quantise(chunk[i]);
+        done += got;
+        if (got < want)
+            break;
+    }
+    return done;
+}
+
+// The whole stream when its header cannot be trusted for a length: grown as it is read, bounded.
+bool readGrowing(SNDFILE* sf, int channels, std::vector<std::int16_t>& out, std::string_view origin) {
+    constexpr sf_count_t kChunk = 4096;
+    for (;;) {
+        std::size_t used = out.size();
+        if (static_cast<std::int64_t>(used) > AudioClip::kMaxSamples) {
+            reject(origin, "longer than the longest clip we play");
+            return false;
+        }
+        out.resize(used + static_cast<std::size_t>(kChunk * channels));
+        sf_count_t got = readInto(sf, channels, kChunk, out.data() + used);
+        out.resize(used + static_cast<std::size_t>(got * channels));
+        if (got < kChunk)
+            break;
+    }
+    if (static_cast<std::int64_t>(out.size()) > AudioClip::kMaxSamples) {
+        reject(origin, "longer than the longest clip we play");
+        return false;
+    }
+    return true;
+}
+
+// The stream's samples, sized from the header once when it gives a usable length (a damaged file
+// that holds fewer frames keeps what it has); nothing when it holds no audio.
+std::optional<std::vector<std::int16_t>> readAll(SNDFILE* sf, const SF_INFO& info, std::string_view origin) {
+    std::vector<std::int16_t> pcm;
+    if (usableLength(info.frames, info.channels)) {
+        pcm.resize(static_cast<std::size_t>(info.frames * info.channels));
+        sf_count_t got = readInto(sf, info.channels, info.frames, pcm.data());
+        pcm.resize(static_cast<std::size_t>(got * info.channels));
+    } else if (!readGrowing(sf, info.channels, pcm, origin)) {
+        return std::nullopt;
+    }
+    if (pcm.empty()) {
+        reject(origin, sf_error(sf) != SF_ERR_NO_ERROR ? sf_strerror(sf) : "it holds no audio");
+        return std::nullopt;
+    }
+    return pcm;
+}
+
+bool plausibleOrReject(const SF_INFO& info, std::string_view origin) {
+    if (plausibleLayout(info.channels, info.samplerate))
+        return true;
+    reject(origin, "unsupported layout (" + std::to_string(info.channels) + " channels at " +
+                       std::to_string(info.samplerate) + " Hz)");
+    return false;
+}
+
 } // namespace
 
-AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<float> interleaved)
-    : m_name(std::move(name)), m_channels(channels), m_sampleRate(sampleRate),
-      m_frames(static_cast<std::int64_t>(interleaved.size()) / std::max(1, channels)),
-      m_samples(std::move(interleaved)) {}
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::int64_t frames)
+    : m_name(std::move(name)), m_channels(channels), m_sampleRate(sampleRate), m_frames(frames) {}
 
 std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::string name, int channels, int sampleRate,
                                                         std::vector<float> interleaved) {
@@ -75,9 +159,12 @@ std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::string name, int ch
         interleaved.size() % static_cast<std::size_t>(channels) != 0 ||
         static_cast<std::int64_t>(interleaved.size()) > kMaxSamples)
         return nullptr;
-    for (float& s : interleaved)
-        s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-    return std::make_shared<const AudioClip>(std::move(name), channels, sampleRate, std::move(interleaved));
+    auto clip = std::make_shared<AudioClip>(std::move(name), channels, sampleRate,
+                                            static_cast<std::int64_t>(interleaved.size()) / channels);
+    clip->m_pcm.resize(interleaved.size());
+    std::transform(interleaved.begin(), interleaved.end(), clip->m_pcm.begin(), quantise);
+    clip->m_state.store(State::Decoded, std::memory_order_release);
+    return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::decode(std::span<const std::byte> bytes, std::string name,
@@ -86,51 +173,21 @@ std::shared_ptr<const AudioClip> AudioClip::decode(std::span<const std::byte> by
                     static_cast<sf_count_t>(bytes.size()), 0};
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     SF_INFO info{};
-    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+    SndFile sf(sf_open_virtual(&io, SFM_READ, &info, &file), sf_close);
     if (!sf) {
         reject(origin, sf_strerror(nullptr));
         return nullptr;
     }
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(sf, sf_close);
-    if (!plausibleLayout(info.channels, info.samplerate)) {
-        reject(origin, "unsupported layout (" + std::to_string(info.channels) + " channels at " +
-                           std::to_string(info.samplerate) + " Hz)");
+    if (!plausibleOrReject(info, origin))
         return nullptr;
-    }
-
-    // Read in chunks rather than trusting the header's frame count: a damaged file may claim far
-    // more (or fewer) frames than it holds.
-    const sf_count_t channels = info.channels;
-    const sf_count_t chunkFrames = 4096;
-    std::vector<float> samples;
-    if (info.frames > 0) // a hint only, bounded before it is multiplied
-        samples.reserve(
-            static_cast<std::size_t>(std::min<sf_count_t>(info.frames, (1 << 22) / channels) * channels));
-    for (;;) {
-        std::size_t used = samples.size();
-        if (static_cast<std::int64_t>(used) > kMaxSamples) {
-            reject(origin, "longer than the longest clip we play");
-            return nullptr;
-        }
-        samples.resize(used + static_cast<std::size_t>(chunkFrames * channels));
-        sf_count_t got = sf_readf_float(sf, samples.data() + used, chunkFrames);
-        samples.resize(used + static_cast<std::size_t>(std::max<sf_count_t>(got, 0) * channels));
-        if (got < chunkFrames)
-            break;
-    }
-    if (sf_error(sf) != SF_ERR_NO_ERROR && samples.empty()) {
-        reject(origin, sf_strerror(sf));
+    std::optional<std::vector<std::int16_t>> pcm = readAll(sf.get(), info, origin);
+    if (!pcm)
         return nullptr;
-    }
-    if (samples.empty()) {
-        reject(origin, "it holds no audio");
-        return nullptr;
-    }
-    if (static_cast<std::int64_t>(samples.size()) > kMaxSamples) {
-        reject(origin, "longer than the longest clip we play");
-        return nullptr;
-    }
-    return fromSamples(std::move(name), info.channels, info.samplerate, std::move(samples));
+    auto clip = std::make_shared<AudioClip>(std::move(name), info.channels, info.samplerate,
+                                            static_cast<std::int64_t>(pcm->size()) / info.channels);
+    clip->m_pcm = std::move(*pcm);
+    clip->m_state.store(State::Decoded, std::memory_order_release);
+    return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::decodeFile(const std::filesystem::path& file) {
@@ -141,6 +198,66 @@ std::shared_ptr<const AudioClip> AudioClip::decodeFile(const std::filesystem::pa
     }
     return decode(std::as_bytes(std::span<const char>(bytes->data(), bytes->size())), file.stem().string(),
                   file.string());
+}
+
+std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path& file) {
+    SF_INFO info{};
+    SndFile sf(sf_open(file.string().c_str(), SFM_READ, &info), sf_close);
+    if (!sf) {
+        if (!std::filesystem::is_regular_file(file))
+            reject(file.string(), "the file cannot be read");
+        else
+            reject(file.string(), sf_strerror(nullptr));
+        return nullptr;
+    }
+    if (!plausibleOrReject(info, file.string()))
+        return nullptr;
+    // A stream that does not say how long it is cannot be decoded later: decode it now.
+    if (!usableLength(info.frames, info.channels))
+        return decodeFile(file);
+    auto clip =
+        std::make_shared<AudioClip>(file.stem().string(), info.channels, info.samplerate, info.frames);
+    clip->m_file = file;
+    return clip;
+}
+
+bool AudioClip::decodeNow() const {
+    if (m_state.load(std::memory_order_acquire) != State::Pending)
+        return decoded();
+    std::lock_guard lock(m_decodeMutex);
+    if (m_state.load(std::memory_order_acquire) != State::Pending)
+        return decoded();
+    bool ok = decodeFromFile();
+    m_state.store(ok ? State::Decoded : State::Failed, std::memory_order_release);
+    return ok;
+}
+
+bool AudioClip::decodeFromFile() const {
+    const std::string origin = m_file.string();
+    SF_INFO info{};
+    SndFile sf(sf_open(origin.c_str(), SFM_READ, &info), sf_close);
+    if (!sf) {
+        reject(origin, sf_strerror(nullptr));
+        return false;
+    }
+    if (info.channels != m_channels || info.samplerate != m_sampleRate) {
+        reject(origin, "the file changed since it was opened");
+        return false;
+    }
+    // Sized from the header once; the length stays what the header said, so a file that ends early
+    // is silent to the end rather than shorter than every clock expects.
+    m_pcm.assign(static_cast<std::size_t>(m_frames * m_channels), 0);
+    sf_count_t got = readInto(sf.get(), m_channels, m_frames, m_pcm.data());
+    if (got == 0) {
+        m_pcm.clear();
+        m_pcm.shrink_to_fit();
+        reject(origin, sf_error(sf.get()) != SF_ERR_NO_ERROR ? sf_strerror(sf.get()) : "it holds no audio");
+        return false;
+    }
+    if (got < m_frames)
+        Log::warning("Audio clip " + origin + " ends " + std::to_string(m_frames - got) +
+                     " frames before its header says; the rest is silent");
+    return true;
 }
 
 } // namespace Corvane::Velomir::Platform

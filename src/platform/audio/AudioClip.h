@@ -1,10 +1,14 @@
 #pragma once
-// A decoded sound: interleaved float PCM frames with a name, a channel count and a sample rate.
-// Clips are immutable once made and shared between the cache, sources and the mixer's voices.
+// A decoded sound: interleaved 16-bit PCM frames with a name, a channel count and a sample rate.
+// Clips are shared between the cache, sources and the mixer's voices. A clip opened from a file
+// knows its layout and length from the file's header at once; its samples are decoded later, on
+// the decoding thread, and only when somebody will hear them (a simulation decodes nothing).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,12 +16,14 @@
 
 namespace Corvane::Velomir::Platform {
 
-class AudioClip {
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
     // Longest clip we accept, in samples (all channels): about eleven minutes of 48 kHz stereo.
     // Decoding stops there, so a damaged header cannot make us allocate without bound.
     static constexpr std::int64_t kMaxSamples = std::int64_t{1} << 26;
     static constexpr int kMaxChannels = 8;
+    // Full scale of a stored sample: value / 32768 is the sample in -1..1.
+    static constexpr float kFullScale = 32768.0f;
 
     // Nothing when the layout is impossible (no channels, no frames, a ragged last frame, a sample
     // rate out of range). Non-finite samples become silence and samples beyond full scale (a
@@ -25,12 +31,15 @@ public:
     static std::shared_ptr<const AudioClip> fromSamples(std::string name, int channels, int sampleRate,
                                                         std::vector<float> interleaved);
 
-    // WAV, FLAC or Ogg Vorbis from memory. A file that does not decode gives nothing and a warning
-    // naming `origin` (the path it came from); it never throws.
+    // WAV, FLAC or Ogg Vorbis from memory, decoded at once. A file that does not decode gives
+    // nothing and a warning naming `origin` (the path it came from); it never throws.
     static std::shared_ptr<const AudioClip> decode(std::span<const std::byte> bytes, std::string name,
                                                    std::string_view origin);
     // The same from a file; the clip is named after the file's stem ("piano_40").
     static std::shared_ptr<const AudioClip> decodeFile(const std::filesystem::path& file);
+    // Reads only the file's header: a clip of known layout and length whose samples come with
+    // decodeNow() (or the decoding thread). Nothing, and a warning, when the header is unreadable.
+    static std::shared_ptr<const AudioClip> openFile(const std::filesystem::path& file);
 
     const std::string& name() const { return m_name; }
     int channels() const { return m_channels; }
@@ -38,20 +47,43 @@ public:
     std::int64_t frames() const { return m_frames; }
     // Seconds.
     double length() const { return static_cast<double>(m_frames) / m_sampleRate; }
-    std::span<const float> samples() const { return m_samples; }
-    // One channel's sample of one frame.
+
+    // The samples are there (any thread; once true, pcm() never changes again).
+    bool decoded() const { return m_state.load(std::memory_order_acquire) == State::Decoded; }
+    // The file's audio turned out to be unreadable: the clip stays silent.
+    bool failed() const { return m_state.load(std::memory_order_acquire) == State::Failed; }
+    // Decodes on this thread unless done already (or another thread is at it: then waits for it).
+    // True when the samples are there. Safe from any thread but the audio device's.
+    bool decodeNow() const;
+    // Interleaved samples; empty until decoded.
+    std::span<const std::int16_t> pcm() const {
+        return decoded() ? std::span<const std::int16_t>(m_pcm) : std::span<const std::int16_t>();
+    }
+    // One channel's sample of one frame, -1..1 (silence until decoded).
     float sample(std::int64_t frame, int channel) const {
-        return m_samples[static_cast<std::size_t>(frame * m_channels + channel)];
+        if (!decoded())
+            return 0.0f;
+        return static_cast<float>(m_pcm[static_cast<std::size_t>(frame * m_channels + channel)]) / kFullScale;
+    }
+    // Bytes the samples take (the decoded size, whether decoded yet or not).
+    std::size_t sampleBytes() const {
+        return static_cast<std::size_t>(m_frames * m_channels) * sizeof(std::int16_t);
     }
 
-    AudioClip(std::string name, int channels, int sampleRate, std::vector<float> interleaved);
+    AudioClip(std::string name, int channels, int sampleRate, std::int64_t frames);
 
 private:
+    enum class State : std::uint8_t { Pending, Decoded, Failed };
+    bool decodeFromFile() const;
+
     std::string m_name;
     int m_channels;
     int m_sampleRate;
     std::int64_t m_frames;
-    std::vector<float> m_samples;
+    std::filesystem::path m_file; // where a pending clip decodes from
+    mutable std::mutex m_decodeMutex;
+    mutable std::vector<std::int16_t> m_pcm;
+    mutable std::atomic<State> m_state{State::Pending};
 };
 
 } // namespace Corvane::Velomir::Platform

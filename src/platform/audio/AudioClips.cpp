@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/audio/ClipDecoder.h"
 #include "platform/core/Resources.h"
 
 namespace Corvane::Velomir::Platform::AudioClips {
@@ -20,22 +21,28 @@ Cache& cache() {
 }
 } // namespace
 
-std::shared_ptr<const AudioClip> load(std::string_view path) {
+std::shared_ptr<const AudioClip> load(std::string_view path, Decode decode) {
     Cache& c = cache();
     std::string key(path);
+    std::shared_ptr<const AudioClip> clip;
     {
         std::lock_guard lock(c.mutex);
         if (auto it = c.clips.find(key); it != c.clips.end())
-            return it->second;
+            clip = it->second;
     }
-    std::optional<std::filesystem::path> file = Resources::resolve(path, {".wav", ".flac", ".ogg"});
-    if (!file)
-        return nullptr;
-    std::shared_ptr<const AudioClip> clip = AudioClip::decodeFile(*file);
-    if (!clip)
-        return nullptr;
-    std::lock_guard lock(c.mutex);
-    return c.clips.emplace(std::move(key), std::move(clip)).first->second;
+    if (!clip) {
+        std::optional<std::filesystem::path> file = Resources::resolve(path, {".wav", ".flac", ".ogg"});
+        if (!file)
+            return nullptr;
+        clip = AudioClip::openFile(*file);
+        if (!clip)
+            return nullptr;
+        std::lock_guard lock(c.mutex);
+        clip = c.clips.emplace(std::move(key), std::move(clip)).first->second;
+    }
+    if (decode == Decode::Now)
+        ClipDecoder::request(clip);
+    return clip;
 }
 
 std::size_t unloadUnused() {

@@ -1,7 +1,8 @@
 #pragma once
-// Audio clips as resources: loaded synchronously by slash path ("piano/piano_40"), trying .wav,
-// .flac and .ogg in that order through the resource roots, and cached by path until nothing but
-// the cache holds them. Main thread.
+// Audio clips as resources: found by slash path ("piano/piano_40"), trying .wav, .flac and .ogg in
+// that order through the resource roots, and cached by path until nothing but the cache holds them.
+// Loading reads the file's header only; the samples are decoded on the decoding thread when
+// somebody will hear them (ClipDecoder.h). Main thread.
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -13,7 +14,11 @@ namespace Corvane::Velomir::Platform::AudioClips {
 // The clip at `path`, or nothing. A path that names no file gives nothing and writes nothing to
 // the log (the caller decides whether that matters); a file that does not decode gives nothing
 // and a warning.
-std::shared_ptr<const AudioClip> load(std::string_view path);
+enum class Decode {
+    Now,       // queue the decode at once: the clip is about to be played (note samples, effects)
+    WhenPlayed // wait until a source takes the clip (songs, of which a level plays one)
+};
+std::shared_ptr<const AudioClip> load(std::string_view path, Decode decode = Decode::Now);
 
 // Drops every cached clip that no source, voice or caller holds any more; returns how many.
 std::size_t unloadUnused();

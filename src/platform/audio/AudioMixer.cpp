@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/audio/ClipDecoder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -67,7 +68,7 @@ struct AudioMixer::Published {
 struct AudioMixer::Voice {
     // Audio thread only.
     const AudioClip* clip = nullptr;
-    const float* data = nullptr;
+    const std::int16_t* data = nullptr; // null until the clip is decoded
     int channels = 1;
     std::int64_t length = 0;
     double position = 0.0; // clip frames, within [0, length] while playing
@@ -219,6 +220,7 @@ VoiceHandle AudioMixer::start(std::shared_ptr<const AudioClip> clip, const Voice
     c.loop = how.loop;
     c.announce = how.announce;
     c.owner = owner;
+    ClipDecoder::request(clip);
     slot.clip = std::move(clip);
     send(slot, c);
     return VoiceHandle{index, slot.generation};
@@ -237,6 +239,7 @@ void AudioMixer::restart(VoiceHandle voice, std::shared_ptr<const AudioClip> cli
     c.announce = how.announce;
     c.owner = slot->owner;
     slot->paused = false;
+    ClipDecoder::request(clip);
     const std::uint32_t serial = send(*slot, c);
     // The voice reads its old clip until it applies the command, so keep that clip alive till then.
     if (slot->clip != clip)
@@ -435,7 +438,7 @@ void AudioMixer::apply(const Command& c) {
     switch (c.kind) {
     case Command::Kind::Start:
         v.clip = c.clip;
-        v.data = c.clip->samples().data();
+        v.data = c.clip->decoded() ? c.clip->pcm().data() : nullptr;
         v.channels = c.clip->channels();
         v.length = c.clip->frames();
         v.step = static_cast<double>(c.clip->sampleRate()) / m_rate;
@@ -491,31 +494,46 @@ namespace {
 
 // Adds `count` output frames of one voice, linearly interpolated between clip frames. Past the
 // clip's last frame the interpolation leans towards `wrapTo`: frame 0 for a loop, the last frame
-// itself for a clip that ends.
+// itself for a clip that ends. The read position of frame j is start + j × step, computed rather
+// than summed, so a voice nobody listens to lands on exactly the same positions without reading.
 template <bool Stereo>
-void render(const float* data, int stride, std::int64_t length, double& position, double step,
+void render(const std::int16_t* data, int stride, std::int64_t length, double start, double step,
             std::int64_t count, std::int64_t wrapTo, float*& out, float& gain, float gainStep) {
+    constexpr float kScale = 1.0f / AudioClip::kFullScale;
     for (std::int64_t j = 0; j < count; ++j) {
+        double position = start + static_cast<double>(j) * step;
         // The run is computed so that the position stays inside the clip; the clamp only guards
         // against the last bit of rounding.
         std::int64_t i0 = std::min(static_cast<std::int64_t>(position), length - 1);
         std::int64_t i1 = i0 + 1 < length ? i0 + 1 : wrapTo;
         float frac = static_cast<float>(position - static_cast<double>(i0));
-        const float* a = data + i0 * stride;
-        const float* b = data + i1 * stride;
+        const std::int16_t* a = data + i0 * stride;
+        const std::int16_t* b = data + i1 * stride;
         gain += gainStep;
-        float left = a[0] + (b[0] - a[0]) * frac;
-        out[0] += left * gain;
-        if constexpr (Stereo)
-            out[1] += (a[1] + (b[1] - a[1]) * frac) * gain;
-        else
-            out[1] += left * gain;
+        const float g = gain * kScale;
+        float a0 = a[0], b0 = b[0];
+        float left = a0 + (b0 - a0) * frac;
+        out[0] += left * g;
+        if constexpr (Stereo) {
+            float a1 = a[1], b1 = b[1];
+            out[1] += (a1 + (b1 - a1) * frac) * g;
+        } else {
+            out[1] += left * g;
+        }
         out += 2;
-        position += step;
     }
 }
 
 } // namespace
+
+bool AudioMixer::samplesReady(Voice& v) {
+    if (v.data)
+        return true;
+    // Headless, the mix runs on the main thread and may wait; the device thread never does.
+    if (v.clip->decoded() || (m_waitForDecodes && v.clip->decodeNow()))
+        v.data = v.clip->pcm().data();
+    return v.data != nullptr;
+}
 
 void AudioMixer::mixVoice(Voice& v, float* out, int frames) {
     const std::int64_t length = v.length;
@@ -544,10 +562,16 @@ void AudioMixer::mixVoice(Voice& v, float* out, int frames) {
             static_cast<std::int64_t>(std::ceil((static_cast<double>(length) - v.position) / v.step));
         run = std::clamp<std::int64_t>(run, 1, frames - i);
         const std::int64_t wrapTo = v.loop ? 0 : length - 1;
-        if (v.channels >= 2)
+        if (!out || !samplesReady(v)) {
+            gain += gainStep * static_cast<float>(run);
+            if (out)
+                out += run * kChannels;
+        } else if (v.channels >= 2) {
             render<true>(v.data, v.channels, length, v.position, v.step, run, wrapTo, out, gain, gainStep);
-        else
+        } else {
             render<false>(v.data, v.channels, length, v.position, v.step, run, wrapTo, out, gain, gainStep);
+        }
+        v.position += static_cast<double>(run) * v.step;
         i += run;
     }
     v.gain = v.targetGain;
@@ -584,13 +608,16 @@ void AudioMixer::mix(float* out, int frames) {
         apply(c);
     m_work.clear();
 
-    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+    if (out)
+        std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
     // Backwards, so a voice that ends (and swaps the last one into its place) is no trouble.
     for (std::size_t i = m_activeCount; i-- > 0;)
         mixVoice(*m_active[i], out, frames);
 
     const float listener = m_listenerVolume.load(std::memory_order_relaxed);
-    if (listener != 1.0f || m_appliedListenerVolume != 1.0f) {
+    if (!out) {
+        m_appliedListenerVolume = listener;
+    } else if (listener != 1.0f || m_appliedListenerVolume != 1.0f) {
         float g = m_appliedListenerVolume;
         const float dg = (listener - g) / static_cast<float>(frames);
         for (int f = 0; f < frames; ++f) {

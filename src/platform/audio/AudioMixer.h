@@ -123,10 +123,16 @@ public:
     // Frames mixed so far (exact; read on the thread that mixes, or headless).
     std::int64_t framesMixed() const { return m_framesHanded.load(std::memory_order_acquire); }
 
+    // A voice whose clip is not decoded yet plays silence while its time runs on (a real-time
+    // device cannot wait), unless this is set: then the mix waits for the decode (a headless
+    // recording, which must come out the same every run). Set before mixing starts.
+    void setWaitForDecodes(bool wait) { m_waitForDecodes = wait; }
+
     // ---- device thread
 
     // Mixes the next `frames` frames into `out` (interleaved stereo, overwritten) and stamps the
-    // hand-over.
+    // hand-over. Without `out` nobody listens: voices advance, start and end exactly as they
+    // would, but no sample is read or summed.
     void mix(float* out, int frames);
 
 private:
@@ -147,6 +153,7 @@ private:
     void deactivate(Voice& voice);
     void touch(Voice& voice);
     void mixVoice(Voice& voice, float* out, int frames);
+    bool samplesReady(Voice& voice);
     void publish(Voice& voice);
     void record(const Voice& voice);
 
@@ -195,6 +202,7 @@ private:
     std::size_t m_touchedCount = 0;
     std::int64_t m_blockStart = 0;
     float m_appliedListenerVolume = 1.0f;
+    bool m_waitForDecodes = false;
 };
 
 } // namespace Corvane::Velomir::Platform

@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/audio/ClipDecoder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +51,8 @@ void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
     stopClip();
     m_time = 0.0;
     m_clip = std::move(clip);
+    // Taken to be played: decoded from now on, so it is ready by the time it is heard.
+    ClipDecoder::request(m_clip);
 }
 
 void AudioSource::setLoop(bool loop) {

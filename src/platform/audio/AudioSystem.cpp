@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipDecoder.h"
 #include "platform/audio/HeadlessAudioDevice.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/core/Log.h"
@@ -26,6 +27,11 @@ AudioSystem::AudioSystem(Engine& engine, AudioSystemOptions options)
 
     const int rate = m_device->sampleRate();
     m_mixer = std::make_unique<AudioMixer>(rate, options.voices);
+    // A sound card is heard and a recording is listened to later; anything else goes unheard, and
+    // its clips need never be decoded. A recording must not depend on how fast decoding went.
+    auto* headless = dynamic_cast<HeadlessAudioDevice*>(m_device.get());
+    ClipDecoder::setAudible(m_device->realTime() || (headless && headless->capturing()));
+    m_mixer->setWaitForDecodes(!m_device->realTime());
     if (m_device->realTime())
         m_clock = std::make_unique<DeviceClock>(rate, m_device->latencyFrames(), m_device->bufferFrames());
     m_sources.reserve(1024);

@@ -32,10 +32,13 @@ void HeadlessAudioDevice::advanceTo(double seconds) {
 void HeadlessAudioDevice::mixFrames(std::int64_t frames) {
     while (frames > 0) {
         int n = static_cast<int>(std::min<std::int64_t>(frames, kChunkFrames));
-        if (m_mixer) {
+        if (m_mixer && m_capture.isOpen()) {
             m_mixer->mix(m_buffer.data(), n);
             m_capture.write(
                 std::span<const float>(m_buffer.data(), static_cast<std::size_t>(n) * AudioMixer::kChannels));
+        } else if (m_mixer) {
+            // Nobody hears this mix: the voices only move on.
+            m_mixer->mix(nullptr, n);
         }
         m_frames += n;
         frames -= n;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Log.h"
+
 namespace Corvane::Velomir::Platform::Resources {
 
 namespace {
@@ -52,6 +54,22 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
+    // Read straight into the string when the size is known, so the file is held once.
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size < (std::uintmax_t{1} << 40)) {
+        std::string text(static_cast<std::size_t>(size), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.bad())
+            return std::nullopt;
+        if (in.peek() == std::char_traits<char>::eof())
+            return text;
+        in.clear();
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        return text + std::move(rest).str();
+    }
     std::ostringstream out;
     out << in.rdbuf();
     if (in.bad())
@@ -63,6 +81,20 @@ std::optional<std::string> loadText(std::string_view path) {
     auto file = resolve(path, {".txt", ".sm", ".json", ".bytes"});
     if (!file)
         return std::nullopt;
+    return readFile(*file);
+}
+
+std::optional<std::string> loadText(std::string_view path, std::uintmax_t maxBytes) {
+    auto file = resolve(path, {".txt", ".sm", ".json", ".bytes"});
+    if (!file)
+        return std::nullopt;
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(*file, ec);
+    if (!ec && size > maxBytes) {
+        Log::error("The resource " + file->string() + " is " + std::to_string(size) +
+                   " bytes, more than the " + std::to_string(maxBytes) + " it may have; it is not read");
+        return std::nullopt;
+    }
     return readFile(*file);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Authored and generated assets by slash path, without extension ("charts/song0", "piano/piano_40").
 // Roots are searched in order; the first file that exists wins.
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -20,6 +21,8 @@ std::optional<std::filesystem::path> resolve(std::string_view path,
 
 // A text asset (.txt, .sm, .json, .bytes): its whole content, or nothing when there is none.
 std::optional<std::string> loadText(std::string_view path);
+// The same, refusing (with an error in the log) a file larger than `maxBytes` before reading it.
+std::optional<std::string> loadText(std::string_view path, std::uintmax_t maxBytes);
 
 // Reads a whole file; nothing when it cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& file);

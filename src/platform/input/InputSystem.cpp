@@ -304,6 +304,9 @@ void InputSystem::dropSuspendedEvents() {
             ev.kind == Event::Kind::MouseButton && !ev.down && ev.code == static_cast<int>(MouseButton::Left);
         if (leftUp || ev.kind == Event::Kind::FingerUp)
             m_suspendedTaps.push_back(ev.position);
+        // The pointer still follows the mouse, so that a press lands where the screen on top sees it.
+        if (ev.kind == Event::Kind::MouseMove || ev.kind == Event::Kind::MouseButton)
+            m_pointer = ev.position;
     };
     for (const Event& ev : m_deferred)
         note(ev);

@@ -7,6 +7,7 @@
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioFile.h"
+#include "platform/audio/ClipDecoder.h"
 #include "platform/core/Resources.h"
 
 namespace Corvane::Velomir::Platform {
@@ -64,15 +65,18 @@ TEST_P(AudioClipFormatTest, DecodesNameLayoutAndSamples) {
     EXPECT_EQ(clip->sampleRate(), rate);
     ASSERT_EQ(clip->frames(), frames);
     EXPECT_DOUBLE_EQ(clip->length(), 0.5);
+    ASSERT_TRUE(clip->decodeNow());
     float worst = 0.0f;
     for (std::size_t i = 0; i < written.size(); ++i)
-        worst = std::max(worst, std::abs(clip->samples()[i] - written[i]));
+        worst =
+            std::max(worst, std::abs(clip->sample(static_cast<std::int64_t>(i / 2), static_cast<int>(i % 2)) -
+                                     written[i]));
     EXPECT_LT(worst, c.tolerance);
     EXPECT_TRUE(log.lines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AudioClipFormatTest,
-                         ::testing::Values(FormatCase{"WavFloat", ".wav", AudioFileFormat::WavFloat, 1e-7f},
+                         ::testing::Values(FormatCase{"WavFloat", ".wav", AudioFileFormat::WavFloat, 2e-5f},
                                            FormatCase{"Wav16", ".wav", AudioFileFormat::Wav16, 1e-4f},
                                            FormatCase{"Flac16", ".flac", AudioFileFormat::Flac16, 1e-4f},
                                            FormatCase{"OggVorbis", ".ogg", AudioFileFormat::OggVorbis,
@@ -151,6 +155,7 @@ TEST_F(AudioClipTest, CacheSharesClipsUntilNothingHoldsThem) {
         a.reset();
         EXPECT_EQ(AudioClips::unloadUnused(), 0u) << "b is on a source, a on a playing voice";
         engine.runFrames(2);
+        ClipDecoder::waitIdle(); // the decoding thread holds a clip while it decodes it
         EXPECT_EQ(AudioClips::unloadUnused(), 1u) << "the one-shot ended and gave a back";
         EXPECT_EQ(AudioClips::cachedCount(), 1u);
         source.setClip(nullptr);
@@ -177,8 +182,7 @@ TEST(AudioClipFuzzFindings, SeedsDecodeAndFindingsAreHandled) {
             auto clip = AudioClip::decodeFile(entry.path());
             if (seeds || clip) {
                 ASSERT_TRUE(clip);
-                for (float sample : clip->samples())
-                    ASSERT_LE(std::abs(sample), 1.0f);
+                ASSERT_EQ(clip->pcm().size(), static_cast<std::size_t>(clip->frames() * clip->channels()));
             } else {
                 EXPECT_TRUE(log.contains(LogLevel::Warning, entry.path().filename().string()));
             }
@@ -196,11 +200,12 @@ TEST(AudioClipLayout, ImpossibleLayoutsMakeNoClip) {
     EXPECT_FALSE(AudioClip::fromSamples("norate", 1, 0, {0.1f}));
     auto clip = AudioClip::fromSamples("wild", 1, 48000, {std::nanf(""), INFINITY, 0.5f, 1e20f, -3.0f});
     ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->samples()[0], 0.0f) << "non-finite samples become silence";
-    EXPECT_EQ(clip->samples()[1], 0.0f);
-    EXPECT_EQ(clip->samples()[2], 0.5f);
-    EXPECT_EQ(clip->samples()[3], 1.0f) << "beyond full scale is clipped";
-    EXPECT_EQ(clip->samples()[4], -1.0f);
+    // Stored in 16 bits: full scale is one step short of 1.
+    EXPECT_EQ(clip->sample(0, 0), 0.0f) << "non-finite samples become silence";
+    EXPECT_EQ(clip->sample(1, 0), 0.0f);
+    EXPECT_EQ(clip->sample(2, 0), 0.5f);
+    EXPECT_NEAR(clip->sample(3, 0), 1.0f, 1.0f / 32768.0f) << "beyond full scale is clipped";
+    EXPECT_EQ(clip->sample(4, 0), -1.0f);
 }
 
 } // namespace

@@ -13,8 +13,10 @@ using namespace AudioTesting;
 class AudioSourceTest : public AudioEngineTest {
 protected:
     // Checks mixed frames [from, to) of one channel against expected(frame); reports the first miss.
+    // Clips and the read-back mix hold 16-bit samples: each rounds by half a step.
+    static constexpr double kStep = 1.0 / 32768.0;
     static void expectFrames(const AudioClip& mix, std::int64_t from, std::int64_t to, int channel,
-                             const std::function<double(std::int64_t)>& expected, double tolerance = 1e-6) {
+                             const std::function<double(std::int64_t)>& expected, double tolerance = kStep) {
         ASSERT_LE(to, mix.frames());
         for (std::int64_t f = from; f < to; ++f) {
             double want = expected(f);
@@ -304,7 +306,8 @@ TEST_F(AudioSourceTest, ManyOneShotsAtOnceGrowThePool) {
     EXPECT_EQ(audio.mixer().voicesInUse(), 0u);
     auto mix = mixed();
     ASSERT_TRUE(mix);
-    expectFrames(*mix, 0, 4800, 0, level(0.5), 1e-5);
+    // A hundred clips, each rounded to 16 bits: still far from 99 of them (0.495).
+    expectFrames(*mix, 0, 4800, 0, level(0.5), 100 * kStep);
     expectFrames(*mix, 4800, 8000, 0, level(0.0));
 }
 

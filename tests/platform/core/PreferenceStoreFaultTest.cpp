@@ -8,6 +8,7 @@
 #include <span>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/Log.h"
@@ -240,7 +241,10 @@ public:
             ::umount2(m_path.c_str(), MNT_DETACH);
     }
     bool mounted() const { return m_mounted; }
+    // Root writes through any permission, so it needs a read-only mount; anyone else a mode.
     bool setReadOnly(bool readOnly) {
+        if (!m_mounted)
+            return ::chmod(m_path.c_str(), readOnly ? 0555 : 0755) == 0;
         return ::mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) ==
                0;
     }
@@ -324,7 +328,9 @@ TEST(PreferenceStoreFaults, ADamagedStoreOnAFullDiskIsRestoredWithoutLosingTheBa
 TEST(PreferenceStoreFaults, AReadOnlyFolderIsReadAndWrittenLater) {
     TempDir dir;
     ScratchMount disk(dir / "disk", "2m");
-    SKIP_UNLESS_MOUNTED(disk);
+    if (geteuid() == 0) {
+        SKIP_UNLESS_MOUNTED(disk);
+    }
     auto file = disk.path() / "prefs.db";
     saveProgress(file, 55);
     ASSERT_TRUE(disk.setReadOnly(true));

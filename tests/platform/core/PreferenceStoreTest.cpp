@@ -74,10 +74,14 @@ TEST(PreferenceStore, KilledWriterLeavesEveryAcknowledgedValue) {
             }
         }
         close(pipeFds[1]);
+        int value = 0, last = -1;
+        // Odd rounds first let the writer get going, so that the kill lands among the writes
+        // however slowly the process starts (sanitizer builds); even ones may hit the open.
+        if (round % 2 == 1 && read(pipeFds[0], &value, sizeof value) == sizeof value)
+            last = value;
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, 25000)(random)));
         kill(child, SIGKILL);
-        int value = 0, last = -1;
         while (read(pipeFds[0], &value, sizeof value) == sizeof value)
             last = value;
         close(pipeFds[0]);

@@ -1,0 +1,441 @@
+#include "content/ShopRooms.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
+
+#include "flow/GameManager.h"
+#include "platform/anim/CameraFader.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilders.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderScene.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "shop/H_Coins.h"
+#include "shop/H_UIClick.h"
+#include "shop/LevelBookStand.h"
+#include "shop/RayClick.h"
+
+namespace Corvane::Velomir::Content {
+
+using namespace Platform;
+
+namespace {
+
+// Where the player stands: the camera's height in the middle of the room.
+const glm::vec3 kEye{0.0f, 3.0f, 0.0f};
+// The desk with the level book, under the window.
+const glm::vec3 kDesk{-5.4f, 0.0f, 0.0f};
+
+// A point `distance` metres from the eye, `yaw` degrees round (0 along +z), at height `y`.
+glm::vec3 AroundEye(float yaw, float distance, float y) {
+    return {std::sin(glm::radians(yaw)) * distance, y, std::cos(glm::radians(yaw)) * distance};
+}
+
+struct RoomLook {
+    glm::vec4 skyTop, skyHorizon, skyBottom;
+    glm::vec4 ambient;
+    glm::vec4 lightColor;
+    glm::vec3 lightEuler;
+    float lightIntensity;
+    glm::vec4 floorA, floorB, wall, wallLow, trim, beam, desk, shelf, lampGlow, window;
+    bool night;
+};
+
+// Morning sun through the big window, whitewashed planks, honey-coloured wood.
+RoomLook Day() {
+    RoomLook look{};
+    look.skyTop = {0.30f, 0.55f, 0.90f, 1.0f};
+    look.skyHorizon = {0.86f, 0.90f, 0.92f, 1.0f};
+    look.skyBottom = {0.55f, 0.66f, 0.52f, 1.0f};
+    look.ambient = {0.52f, 0.50f, 0.48f, 1.0f};
+    look.lightColor = {1.0f, 0.93f, 0.80f, 1.0f};
+    look.lightEuler = {38.0f, 75.0f, 0.0f};
+    look.lightIntensity = 0.95f;
+    look.floorA = {0.62f, 0.44f, 0.28f, 1.0f};
+    look.floorB = {0.55f, 0.38f, 0.24f, 1.0f};
+    look.wall = {0.88f, 0.84f, 0.74f, 1.0f};
+    look.wallLow = {0.36f, 0.50f, 0.56f, 1.0f};
+    look.trim = {0.45f, 0.30f, 0.18f, 1.0f};
+    look.beam = {0.38f, 0.28f, 0.20f, 1.0f};
+    look.desk = {0.58f, 0.36f, 0.20f, 1.0f};
+    look.shelf = {0.50f, 0.34f, 0.21f, 1.0f};
+    look.lampGlow = {1.0f, 0.92f, 0.70f, 1.0f};
+    look.window = {0.25f, 0.22f, 0.20f, 1.0f};
+    look.night = false;
+    return look;
+}
+
+// The same room after dark: a deep blue window with the moon, warm lamplight inside.
+RoomLook Night() {
+    RoomLook look = Day();
+    look.skyTop = {0.02f, 0.03f, 0.10f, 1.0f};
+    look.skyHorizon = {0.10f, 0.14f, 0.30f, 1.0f};
+    look.skyBottom = {0.04f, 0.06f, 0.10f, 1.0f};
+    look.ambient = {0.20f, 0.20f, 0.30f, 1.0f};
+    look.lightColor = {1.0f, 0.72f, 0.42f, 1.0f};
+    look.lightEuler = {62.0f, -120.0f, 0.0f};
+    look.lightIntensity = 0.9f;
+    look.wall = {0.78f, 0.70f, 0.58f, 1.0f};
+    look.lampGlow = {1.0f, 0.78f, 0.45f, 1.0f};
+    look.night = true;
+    return look;
+}
+
+struct Room {
+    Engine& engine;
+    const RoomLook& look;
+    MaterialPtr lit = Material::create("Velomir/Lit");
+    MaterialPtr glow = Material::create("Velomir/Unlit");
+
+    SceneObject& object(const std::string& name, SceneObject* parent, const glm::vec3& position,
+                        const glm::vec3& euler = glm::vec3(0.0f)) {
+        SceneObject& o = engine.createObject(name, parent ? &parent->transform() : nullptr);
+        o.transform().setLocalPosition(position);
+        o.transform().setLocalEulerAngles(euler);
+        return o;
+    }
+    SceneObject& solid(const std::string& name, SceneObject* parent, const glm::vec3& position, MeshPtr mesh,
+                       const glm::vec3& euler = glm::vec3(0.0f)) {
+        SceneObject& o = object(name, parent, position, euler);
+        o.addComponent<MeshRenderer>(std::move(mesh), lit);
+        return o;
+    }
+    SceneObject& lamp(const std::string& name, SceneObject* parent, const glm::vec3& position, MeshPtr mesh) {
+        SceneObject& o = object(name, parent, position);
+        o.addComponent<MeshRenderer>(std::move(mesh), glow);
+        return o;
+    }
+};
+
+// The yaw (degrees) that turns an object's +z from the eye towards `position`: a label turned so
+// reads the right way round to the player.
+float YawFromEye(const glm::vec3& position) {
+    glm::vec3 d = position - kEye;
+    return glm::degrees(std::atan2(d.x, d.z));
+}
+
+// A caption on a small world-space canvas, `size` metres wide and high, facing its parent's -z.
+Text& Label(Room& room, SceneObject& parent, const std::string& value, glm::vec2 size, int fontSize,
+            const glm::vec3& position, const glm::vec4& color = glm::vec4(1.0f)) {
+    constexpr float kUnitsPerMetre = 100.0f;
+    SceneObject& o = room.object("Label", &parent, position);
+    o.transform().setLocalScale(glm::vec3(1.0f / kUnitsPerMetre));
+    o.addComponent<RectTransform>().place({0.5f, 0.5f}, {0.0f, 0.0f}, size * kUnitsPerMetre);
+    Canvas& canvas = o.addComponent<Canvas>();
+    canvas.renderMode = CanvasMode::WorldSpace;
+    canvas.dynamicPixelsPerUnit = 1.5f;
+    Text& text = o.addComponent<Text>(value);
+    text.setFontSize(fontSize);
+    text.setColor(color);
+    text.alignment = TextAnchor::MiddleCenter;
+    text.wrap = false;
+    text.raycastTarget = false;
+    return text;
+}
+
+// A world button of the menus: a coloured plate with its caption, turned to the player, with a
+// collider for the camera's ray click. The control's own object keeps scale 1 (hovering grows it).
+enum class Mount { Desk, Post, BackWall };
+
+H_UIClick& Control(Room& room, SceneObject& parent, const char* name, ButtonType type,
+                   const glm::vec3& position, const std::string& caption, const glm::vec4& color,
+                   glm::vec2 size = {1.3f, 0.46f}, Mount mount = Mount::Desk) {
+    // On the back wall a plate hangs flat; elsewhere it turns to the player.
+    float yaw = mount == Mount::BackWall ? -90.0f : YawFromEye(position);
+    SceneObject& o = room.object(name, &parent, position, {0.0f, yaw, 0.0f});
+    constexpr float kDepth = 0.12f;
+    room.solid("Plate", &o, glm::vec3(0.0f), Meshes::box({size, kDepth}, color));
+    if (mount == Mount::Post) {
+        // A signpost down to the floor.
+        float height = position.y - size.y * 0.5f;
+        room.solid("Post", &o, {0.0f, -size.y * 0.5f - height * 0.5f, 0.05f},
+                   Meshes::cylinder(0.04f, height, 8, room.look.trim));
+        room.solid("Foot", &o, {0.0f, -position.y + 0.04f, 0.05f},
+                   Meshes::cylinder(0.25f, 0.08f, 12, room.look.trim));
+    }
+    Label(room, o, caption, size, 30, {0.0f, 0.0f, -kDepth * 0.5f - 0.01f});
+    o.addComponent<BoxCollider>().setSize({size, kDepth});
+    auto& control = o.addComponent<H_UIClick>();
+    control.m_buttonType = type;
+    return control;
+}
+
+void BuildShell(Room& room, SceneObject& root) {
+    const RoomLook& look = room.look;
+    // Floor planks running away from the player.
+    auto floor = std::make_shared<Mesh>();
+    for (int i = 0; i < 24; ++i) {
+        float z = -12.0f + static_cast<float>(i) + 0.5f;
+        Meshes::append(*floor, *Meshes::box({20.0f, 0.1f, 0.96f}, (i % 2) ? look.floorA : look.floorB),
+                       glm::translate(glm::mat4(1.0f), {-2.0f, -0.05f, z}));
+    }
+    Meshes::append(*floor, *Meshes::box({20.0f, 0.1f, 24.0f}, look.trim),
+                   glm::translate(glm::mat4(1.0f), {-2.0f, -0.12f, -0.5f}));
+    room.solid("Floor", &root, glm::vec3(0.0f), floor);
+
+    // Walls: the back wall with the big window, the side walls and the one behind the player.
+    auto walls = std::make_shared<Mesh>();
+    auto wallBox = [&](glm::vec3 size, glm::vec3 at, glm::vec4 color) {
+        Meshes::append(*walls, *Meshes::box(size, color), glm::translate(glm::mat4(1.0f), at));
+    };
+    const float backX = -10.0f, height = 8.0f;
+    // Window opening: z from -2.5 to 5.5, y from 2 to 6.2.
+    wallBox({0.3f, 2.0f, 24.0f}, {backX, 1.0f, -0.5f}, look.wallLow);
+    wallBox({0.3f, height - 6.2f, 24.0f}, {backX, 6.2f + (height - 6.2f) * 0.5f, -0.5f}, look.wall);
+    wallBox({0.3f, 4.2f, 9.5f}, {backX, 4.1f, -7.25f}, look.wall);
+    wallBox({0.3f, 4.2f, 6.0f}, {backX, 4.1f, 8.5f}, look.wall);
+    wallBox({16.0f, height, 0.3f}, {-2.0f, height * 0.5f, -12.5f}, look.wall);
+    wallBox({16.0f, height, 0.3f}, {-2.0f, height * 0.5f, 11.5f}, look.wall);
+    wallBox({0.3f, height, 24.0f}, {6.0f, height * 0.5f, -0.5f}, look.wall);
+    // Wainscot along the side walls and a skirting trim.
+    wallBox({16.0f, 2.0f, 0.32f}, {-2.0f, 1.0f, -12.45f}, look.wallLow);
+    wallBox({16.0f, 2.0f, 0.32f}, {-2.0f, 1.0f, 11.45f}, look.wallLow);
+    wallBox({0.34f, 0.18f, 24.0f}, {backX + 0.05f, 2.0f, -0.5f}, look.trim);
+    room.solid("Walls", &root, glm::vec3(0.0f), walls);
+
+    // Window frame: mullions and a sill.
+    auto frame = std::make_shared<Mesh>();
+    auto bar = [&](glm::vec3 size, glm::vec3 at) {
+        Meshes::append(*frame, *Meshes::box(size, look.window), glm::translate(glm::mat4(1.0f), at));
+    };
+    for (float z : {-2.5f, 1.5f, 5.5f})
+        bar({0.4f, 4.3f, 0.16f}, {backX, 4.1f, z});
+    for (float y : {2.0f, 4.1f, 6.2f})
+        bar({0.4f, 0.16f, 8.2f}, {backX, y, 1.5f});
+    Meshes::append(*frame, *Meshes::box({0.9f, 0.12f, 8.6f}, look.trim),
+                   glm::translate(glm::mat4(1.0f), {backX + 0.3f, 1.95f, 1.5f}));
+    room.solid("WindowFrame", &root, glm::vec3(0.0f), frame);
+
+    // Roof trusses: dark beams across the room.
+    auto beams = std::make_shared<Mesh>();
+    for (int i = 0; i < 5; ++i) {
+        float z = -10.0f + static_cast<float>(i) * 5.0f;
+        Meshes::append(*beams, *Meshes::box({16.0f, 0.35f, 0.35f}, look.beam),
+                       glm::translate(glm::mat4(1.0f), {-2.0f, 7.4f, z}));
+    }
+    Meshes::append(*beams, *Meshes::box({16.2f, 0.1f, 24.2f}, look.beam),
+                   glm::translate(glm::mat4(1.0f), {-2.0f, 8.0f, -0.5f}));
+    room.solid("Roof", &root, glm::vec3(0.0f), beams);
+
+    // Outside the window: the airfield's hills, a hangar across the field, and the sky.
+    SceneObject& outside = room.object("Outside", &root, {-40.0f, 0.0f, 1.5f});
+    auto hills = std::make_shared<Mesh>();
+    glm::vec4 grass =
+        look.night ? glm::vec4(0.08f, 0.12f, 0.12f, 1.0f) : glm::vec4(0.42f, 0.64f, 0.30f, 1.0f);
+    glm::vec4 farGrass =
+        look.night ? glm::vec4(0.06f, 0.09f, 0.12f, 1.0f) : glm::vec4(0.52f, 0.68f, 0.55f, 1.0f);
+    Meshes::append(*hills, *Meshes::box({60.0f, 0.2f, 120.0f}, grass), glm::mat4(1.0f));
+    for (int i = 0; i < 6; ++i) {
+        float z = -50.0f + static_cast<float>(i) * 20.0f;
+        Meshes::append(*hills, *Meshes::sphere(14.0f + static_cast<float>(i % 3) * 4.0f, 10, 6, farGrass),
+                       glm::scale(glm::translate(glm::mat4(1.0f), {-30.0f, -6.0f, z}), {1.0f, 0.6f, 1.0f}));
+    }
+    glm::vec4 farHangar = look.night ? glm::vec4(0.10f, 0.12f, 0.18f, 1.0f) : look.wallLow;
+    Meshes::append(*hills, *Meshes::box({6.0f, 4.0f, 10.0f}, farHangar),
+                   glm::translate(glm::mat4(1.0f), {-10.0f, 2.0f, -8.0f}));
+    room.solid("Hills", &outside, glm::vec3(0.0f), hills);
+    if (look.night) {
+        room.lamp("Moon", &outside, {-60.0f, 26.0f, 14.0f},
+                  Meshes::sphere(3.0f, 16, 10, {0.95f, 0.93f, 0.80f, 1.0f}));
+        auto stars = std::make_shared<Mesh>();
+        for (int i = 0; i < 40; ++i) {
+            float a = static_cast<float>(i) * 2.3999f;
+            glm::vec3 at{-80.0f, 14.0f + std::fmod(static_cast<float>(i) * 7.3f, 30.0f), 30.0f * std::sin(a)};
+            Meshes::append(*stars, *Meshes::sphere(0.18f, 4, 3, {1.0f, 1.0f, 0.9f, 1.0f}),
+                           glm::translate(glm::mat4(1.0f), at));
+        }
+        room.lamp("Stars", &outside, glm::vec3(0.0f), stars);
+    }
+
+    // A round rug under the desk and a wooden propeller on the wall above the shelf.
+    auto rug = std::make_shared<Mesh>();
+    const glm::vec4 rugColors[] = {{0.52f, 0.24f, 0.20f, 1.0f},
+                                   {0.74f, 0.62f, 0.42f, 1.0f},
+                                   {0.32f, 0.38f, 0.48f, 1.0f},
+                                   {0.52f, 0.24f, 0.20f, 1.0f}};
+    for (int i = 0; i < 4; ++i)
+        Meshes::append(*rug, *Meshes::cylinder(3.4f - static_cast<float>(i) * 0.7f, 0.02f, 32, rugColors[i]),
+                       glm::translate(glm::mat4(1.0f), {0.0f, 0.01f + static_cast<float>(i) * 0.004f, 0.0f}));
+    room.solid("Rug", &root, {-5.2f, 0.0f, 0.0f}, rug);
+    auto propeller = std::make_shared<Mesh>();
+    Meshes::append(*propeller, *Meshes::box({0.28f, 3.2f, 0.08f}, look.desk), glm::mat4(1.0f));
+    Meshes::append(*propeller, *Meshes::cylinder(0.2f, 0.2f, 12, look.trim),
+                   glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    room.solid("Propeller", &root, {-2.0f, 5.6f, 11.3f}, propeller, {0.0f, 0.0f, 35.0f});
+
+    // A lamp over the desk; by night it is the room's light.
+    SceneObject& lamp = room.object("DeskLamp", &root, {-5.6f, 6.2f, 0.0f});
+    room.solid("Cord", &lamp, {0.0f, 0.9f, 0.0f}, Meshes::cylinder(0.03f, 1.8f, 6, look.beam));
+    room.solid("Shade", &lamp, glm::vec3(0.0f), Meshes::cone(0.6f, 0.5f, 16, look.wallLow),
+               {180.0f, 0.0f, 0.0f});
+    room.lamp("Bulb", &lamp, {0.0f, -0.2f, 0.0f}, Meshes::sphere(0.2f, 12, 8, look.lampGlow));
+}
+
+void BuildDesk(Room& room, SceneObject& root) {
+    const RoomLook& look = room.look;
+    SceneObject& desk = room.object("Desk", &root, kDesk);
+    auto mesh = std::make_shared<Mesh>();
+    Meshes::append(*mesh, *Meshes::box({2.0f, 0.14f, 4.4f}, look.desk),
+                   glm::translate(glm::mat4(1.0f), {0.0f, 1.1f, 0.0f}));
+    Meshes::append(*mesh, *Meshes::box({1.6f, 0.5f, 4.0f}, look.trim),
+                   glm::translate(glm::mat4(1.0f), {0.05f, 0.8f, 0.0f}));
+    for (float x : {-0.86f, 0.86f})
+        for (float z : {-2.08f, 2.08f})
+            Meshes::append(*mesh, *Meshes::box({0.14f, 1.1f, 0.14f}, look.trim),
+                           glm::translate(glm::mat4(1.0f), {x, 0.55f, z}));
+    room.solid("Top", &desk, glm::vec3(0.0f), mesh);
+
+    // Where the level book lies: a closed book on a wooden stand, and the level it will start.
+    SceneObject& place = room.object("LevelBookPlace", &desk, {0.0f, 1.17f, 0.0f});
+    auto book = std::make_shared<Mesh>();
+    Meshes::append(*book, *Meshes::box({1.1f, 0.08f, 1.5f}, {0.20f, 0.30f, 0.55f, 1.0f}),
+                   glm::translate(glm::mat4(1.0f), {0.0f, 0.04f, 0.0f}));
+    Meshes::append(*book, *Meshes::box({1.04f, 0.16f, 1.44f}, {0.95f, 0.92f, 0.84f, 1.0f}),
+                   glm::translate(glm::mat4(1.0f), {0.0f, 0.16f, 0.0f}));
+    Meshes::append(*book, *Meshes::box({1.1f, 0.06f, 1.5f}, {0.20f, 0.30f, 0.55f, 1.0f}),
+                   glm::translate(glm::mat4(1.0f), {0.0f, 0.27f, 0.0f}));
+    room.solid("Book", &place, glm::vec3(0.0f), book, {0.0f, 0.0f, -12.0f});
+    auto& stand = place.addComponent<LevelBookStand>();
+    SceneObject& title = room.object("Title", &place, {0.2f, 0.85f, 0.0f}, {0.0f, YawFromEye(kDesk), 0.0f});
+    stand.caption = &Label(room, title, "", {1.6f, 0.4f}, 36, glm::vec3(0.0f), {1.0f, 0.9f, 0.6f, 1.0f});
+}
+
+void BuildCrystalCounter(Room& room, SceneObject& root) {
+    // On the wall left of the window: a crystal and the balance beside it.
+    glm::vec3 at{-9.75f, 5.0f, -5.5f};
+    SceneObject& counter = room.object("CrystalCounter", &root, at, {0.0f, -90.0f, 0.0f});
+    room.solid("Board", &counter, {0.0f, 0.0f, 0.0f}, Meshes::box({2.8f, 1.0f, 0.1f}, room.look.trim));
+    SceneObject& gem = room.lamp("Crystal", &counter, {-0.95f, 0.0f, -0.1f},
+                                 Meshes::sphere(0.3f, 4, 2, {0.45f, 0.85f, 1.0f, 1.0f}));
+    gem.transform().setLocalScale({1.0f, 1.4f, 1.0f});
+    auto& coins = counter.addComponent<H_Coins>();
+    SceneObject& display = room.object("Balance", &counter, {0.35f, 0.0f, -0.06f});
+    coins.coins = &Label(room, display, "0", {1.9f, 0.9f}, 72, glm::vec3(0.0f), {1.0f, 0.95f, 0.7f, 1.0f});
+}
+
+void BuildShelf(Room& room, SceneObject& root, const glm::vec3& shelfFacing) {
+    const RoomLook& look = room.look;
+    // Straight ahead of the camera turned to the shelf, its front towards the player.
+    glm::vec3 forward{std::sin(glm::radians(shelfFacing.y)), 0.0f, std::cos(glm::radians(shelfFacing.y))};
+    glm::vec3 at = kEye + forward * 9.5f;
+    at.y = 0.0f;
+    SceneObject& shelf = room.object("PlaneShelf", &root, at, {0.0f, shelfFacing.y + 180.0f, 0.0f});
+    auto mesh = std::make_shared<Mesh>();
+    for (float y : {0.2f, 2.1f, 4.4f})
+        Meshes::append(*mesh, *Meshes::box({8.4f, 0.14f, 1.3f}, look.shelf),
+                       glm::translate(glm::mat4(1.0f), {0.0f, y, 0.0f}));
+    for (float x : {-4.2f, 0.0f, 4.2f})
+        Meshes::append(*mesh, *Meshes::box({0.16f, 4.6f, 1.3f}, look.trim),
+                       glm::translate(glm::mat4(1.0f), {x, 2.3f, 0.0f}));
+    Meshes::append(*mesh, *Meshes::box({8.4f, 4.6f, 0.08f}, look.wallLow),
+                   glm::translate(glm::mat4(1.0f), {0.0f, 2.3f, -0.62f}));
+    room.solid("Frame", &shelf, glm::vec3(0.0f), mesh);
+    // The four aeroplanes' places: two on each board, a round stand and a name plate each.
+    for (int i = 0; i < 4; ++i) {
+        float x = (i % 2 == 0 ? -2.1f : 2.1f);
+        float y = i < 2 ? 2.17f : 0.27f;
+        SceneObject& stand = room.object("PlaneStand" + std::to_string(i), &shelf, {x, y, 0.1f});
+        room.solid("Base", &stand, {0.0f, 0.08f, 0.0f},
+                   Meshes::cylinder(0.55f, 0.16f, 20, {0.85f, 0.82f, 0.75f, 1.0f}));
+        room.solid("Post", &stand, {0.0f, 0.5f, 0.0f}, Meshes::cylinder(0.05f, 0.7f, 8, look.trim));
+    }
+}
+
+void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) {
+    SceneObject& controls = room.object("WorldButtons", &root, glm::vec3(0.0f));
+    const glm::vec4 blue{0.22f, 0.36f, 0.62f, 1.0f}, green{0.20f, 0.56f, 0.30f, 1.0f},
+        amber{0.86f, 0.58f, 0.16f, 1.0f}, teal{0.16f, 0.52f, 0.56f, 1.0f}, plum{0.46f, 0.28f, 0.52f, 1.0f};
+    SceneObject* book = room.engine.find("ShopRoom/Desk/LevelBookPlace");
+
+    // Around the book: the pages left and right, the confirm in front.
+    auto& last = Control(room, controls, "LastPage", ButtonType::LastPage,
+                         kDesk + glm::vec3(0.3f, 1.6f, -1.5f), "<", blue, {0.5f, 0.5f});
+    auto& next = Control(room, controls, "NextPage", ButtonType::NextPage,
+                         kDesk + glm::vec3(0.3f, 1.6f, 1.5f), ">", blue, {0.5f, 0.5f});
+    auto& confirm =
+        Control(room, controls, "Confirm", ButtonType::Confirm, kDesk + glm::vec3(0.9f, 1.32f, 0.0f),
+                Localization::translate("shopFly"), green, {1.2f, 0.42f});
+    for (H_UIClick* c : {&last, &next, &confirm})
+        c->target = book;
+
+    // The crystal video under the counter.
+    auto& video = Control(room, controls, "CrystalVideo", ButtonType::PlayAd, {-9.7f, 4.25f, -5.5f},
+                          Localization::translate("shopCrystalVideo"), amber, {1.6f, 0.42f}, Mount::BackWall);
+    video.coins = room.engine.find("ShopRoom/CrystalCounter")->getComponent<H_Coins>();
+
+    // To the shelf, settings, the tutorial and home.
+    Control(room, controls, "ToShelf", ButtonType::MoveToShelf, AroundEye(-118.0f, 5.6f, 2.4f),
+            Localization::translate("shopPlanes"), teal, {1.3f, 0.46f}, Mount::Post);
+    auto& settings = Control(room, controls, "Settings", ButtonType::OpenSetting, {-9.7f, 4.9f, 5.6f},
+                             Localization::translate("shopSettings"), plum, {1.3f, 0.46f}, Mount::BackWall);
+    settings.m_settingUI = room.engine.find("SettingsPanel");
+    Control(room, controls, "Tutorial", ButtonType::NoviceGuide, AroundEye(-69.0f, 5.6f, 2.4f),
+            Localization::translate("shopTutorial"), teal, {1.3f, 0.46f}, Mount::Post);
+    Control(room, controls, "Home", ButtonType::ReturnHome, AroundEye(-128.0f, 4.4f, 1.0f),
+            Localization::translate("home"), blue, {1.3f, 0.46f}, Mount::Post);
+
+    // Facing the shelf: the way back to the room, beside the planes.
+    glm::vec3 forward{std::sin(glm::radians(shelfFacing.y)), 0.0f, std::cos(glm::radians(shelfFacing.y))};
+    glm::vec3 right{forward.z, 0.0f, -forward.x};
+    glm::vec3 back = kEye + forward * 7.0f - right * 3.4f;
+    back.y = 1.2f;
+    Control(room, controls, "BackToRoom", ButtonType::MoveToShelf, back, Localization::translate("shopBack"),
+            teal, {1.3f, 0.46f}, Mount::Post);
+}
+
+void BuildShopRoom(Engine& engine, const RoomLook& look) {
+    GameManager* gm = GameManager::instance;
+    const glm::vec3 roomFacing = gm ? gm->m_originRotate : glm::vec3(14.0f, -93.6f, -2.3f);
+    const glm::vec3 shelfFacing = gm ? gm->m_shelfRotate : glm::vec3(0.0f, -154.0f, -2.3f);
+    // Every visit starts facing the room, whatever the last one ended on.
+    if (gm)
+        gm->cameraTowardShelf = false;
+
+    SceneObject& cameraObject = engine.createObject("Main Camera");
+    cameraObject.setTag("MainCamera");
+    cameraObject.transform().setLocalPosition(kEye);
+    cameraObject.transform().setLocalEulerAngles(roomFacing);
+    auto& camera = cameraObject.addComponent<Camera>();
+    camera.fieldOfView = 60.0f;
+    camera.nearClip = 0.1f;
+    camera.farClip = 400.0f;
+    camera.clear = CameraClear::Sky;
+    camera.setSkyGradient(look.skyTop, look.skyHorizon, look.skyBottom);
+    camera.setMain();
+    cameraObject.addComponent<CameraFader>();
+    cameraObject.addComponent<RayClick>();
+
+    SceneObject& sun = engine.createObject("Directional Light");
+    sun.transform().setLocalEulerAngles(look.lightEuler);
+    auto& light = sun.addComponent<Light>();
+    light.color = look.lightColor;
+    light.intensity = look.lightIntensity;
+    Environment& env = RenderScene::of(engine).environment;
+    env.ambientColor = look.ambient;
+    env.fog.mode = FogMode::None;
+
+    Room room{engine, look};
+    SceneObject& root = engine.createObject("ShopRoom");
+    BuildShell(room, root);
+    BuildDesk(room, root);
+    BuildCrystalCounter(room, root);
+    BuildShelf(room, root, shelfFacing);
+    BuildControls(room, root, shelfFacing);
+}
+
+} // namespace
+
+void RegisterShopScenes(Engine& engine) {
+    engine.registerScene("Shop", [](Engine& e) { BuildShopRoom(e, Day()); });
+    engine.registerScene("Shop_rian", [](Engine& e) { BuildShopRoom(e, Night()); });
+}
+
+} // namespace Corvane::Velomir::Content

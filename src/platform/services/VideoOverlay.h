@@ -1,0 +1,50 @@
+#pragma once
+// What the rewarded-video service shows in a window: a full-screen cover over the game while a video
+// plays, as the SDK's own screen covers a phone's. A moving backdrop stands for the video; in front
+// of it an animated card with the reward ("水晶 × 1"), a countdown, a progress bar along the bottom,
+// and once the countdown is over a close button in the top-right corner. A tap on the button closes
+// the video; taps anywhere else and keys are swallowed (the service suspends the game's input).
+#include <glm/glm.hpp>
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/render/UiDrawList.h"
+
+namespace Corvane::Velomir::Platform {
+
+class Font;
+class RenderSystem;
+class RewardVideoService;
+
+struct OverlayRect {
+    glm::vec2 min{0.0f}, max{0.0f};
+    bool contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    glm::vec2 center() const { return (min + max) * 0.5f; }
+};
+
+class VideoOverlay final : public Subsystem, public UiRenderHook {
+public:
+    VideoOverlay(RewardVideoService& service, RenderSystem& render);
+    ~VideoOverlay() override;
+    VideoOverlay(const VideoOverlay&) = delete;
+    VideoOverlay& operator=(const VideoOverlay&) = delete;
+
+    // Where the close button sits on a frame of this size (pixels, origin bottom left).
+    static OverlayRect CloseButton(glm::ivec2 frameSize);
+    static OverlayRect Card(glm::ivec2 frameSize);
+
+    // Taps on the close button (the input system notes them while the game's input is suspended).
+    void uiEvents(Engine& engine) override;
+
+    void collectCameraUi(const Camera&, UiDrawList&, UiDrawList&) override {}
+    void collectOverlayUi(glm::ivec2 frameSize, UiDrawList& overlay) override;
+
+private:
+    void text(UiDrawList& list, std::u32string_view text, glm::vec2 center, int pixelSize, glm::vec4 color);
+
+    RewardVideoService& m_service;
+    RenderSystem& m_render;
+    std::shared_ptr<Font> m_font;
+};
+
+} // namespace Corvane::Velomir::Platform
