@@ -6,10 +6,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/ScoreSystem.h"
+#include "shop/H_UIClick.h"
 #include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir::App {
@@ -39,12 +41,22 @@ SceneObject* FindButton(SceneObject& root, std::string_view prefix) {
 } // namespace
 
 bool DemoPlayer::ScreenCentre(const SceneObject& object, glm::vec2& centre) {
-    auto* rect = object.getComponent<RectTransform>();
-    if (!rect || !rect->canvas())
+    if (auto* rect = object.getComponent<RectTransform>()) {
+        if (!rect->canvas())
+            return false;
+        auto corners = rect->worldCorners();
+        centre = glm::vec2(corners[0] + corners[2]) * 0.5f;
+        return glm::all(glm::greaterThan(glm::abs(glm::vec2(corners[2] - corners[0])), glm::vec2(1.0f)));
+    }
+    // A 3D control: where the main camera shows it.
+    Camera* camera = Camera::main(object.engine());
+    if (!camera)
         return false;
-    auto corners = rect->worldCorners();
-    centre = glm::vec2(corners[0] + corners[2]) * 0.5f;
-    return glm::all(glm::greaterThan(glm::abs(glm::vec2(corners[2] - corners[0])), glm::vec2(1.0f)));
+    glm::vec3 screen = camera->worldToScreenPoint(object.transform().position());
+    centre = glm::vec2(screen);
+    glm::vec4 view = camera->pixelRect();
+    return screen.z > 0.0f && centre.x >= view.x && centre.y >= view.y && centre.x <= view.x + view.z &&
+           centre.y <= view.y + view.w;
 }
 
 void DemoPlayer::Tap(glm::vec2 screen) {
@@ -86,11 +98,12 @@ void DemoPlayer::update() {
 
 bool DemoPlayer::AnswerPrompt() {
     GameManager* gm = GameManager::instance;
-    PromptWindow* window = gm ? gm->m_promptWindow.get() : nullptr;
-    if (!window || !window->isOpen() || !Shown(&window->object()))
+    auto* window = gm ? dynamic_cast<PromptWindow*>(gm->m_promptWindow.get()) : nullptr;
+    // Answered once it has opened; a press while it grows would not close it.
+    if (!window || !window->isOpen() || window->isAnimating())
         return false;
     SceneObject* button =
-        Shown(window->cancelButton.get()) ? window->cancelButton.get() : window->confirmButton.get();
+        Shown(window->m_cancelBtn.get()) ? window->m_cancelBtn.get() : window->m_confirmBtn.get();
     glm::vec2 at;
     if (!Shown(button) || !ScreenCentre(*button, at))
         return false;
@@ -134,6 +147,18 @@ bool DemoPlayer::PressStart() {
 }
 
 bool DemoPlayer::PressShopConfirm() {
+    if (m_scene != "Shop" && m_scene != "Shop_rian")
+        return false;
+    for (H_UIClick* control : engine().findObjectsOfType<H_UIClick>()) {
+        glm::vec2 at;
+        if (control->m_buttonType != ButtonType::Confirm || !control->canChoose ||
+            !ScreenCentre(control->object(), at))
+            continue;
+        Log::info("Demo: confirming the open level");
+        Tap(at);
+        m_nextAction = engine().time().unscaledTime + 5.0;
+        return true;
+    }
     return false;
 }
 

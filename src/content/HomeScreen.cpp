@@ -12,13 +12,17 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshBuilders.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "shop/H_UIClick.h"
+#include "shop/RayClick.h"
 
 namespace Corvane::Velomir::Content::Screens {
 
@@ -110,22 +114,29 @@ std::shared_ptr<AnimatorController> StartButtonStates() {
     return controller;
 }
 
-Button& StartButton(SceneObject& parent, const char* name, const std::string& caption, StartGame& startGame) {
-    SceneObject& object = Child(parent, name);
-    object.addComponent<RectTransform>().stretch();
-    Image& back = object.addComponent<Image>();
-    back.setColor({0.93f, 0.45f, 0.22f, 0.95f});
-    Button& button = object.addComponent<Button>();
-    button.onClick.addListener([&startGame] { startGame.OnClick(); });
-    SceneObject& label = Child(object, "Label");
-    label.addComponent<RectTransform>().stretch();
+// A start plate hanging in front of the camera: an orange board with its caption, a collider for the
+// camera's ray click, and the control that leaves home for the shop.
+SceneObject& StartPlate(SceneObject& parent, const char* name, const std::string& caption) {
+    constexpr float kUnitsPerMetre = 100.0f;
+    const glm::vec2 size{2.6f, 0.78f};
+    SceneObject& plate = Child(parent, name);
+    Solid(plate, "Board", Meshes::box({size, 0.12f}, {0.93f, 0.45f, 0.22f, 1.0f}), false);
+    SceneObject& label = Child(plate, "Label");
+    label.transform().setLocalPosition({0.0f, 0.0f, -0.07f});
+    label.transform().setLocalScale(glm::vec3(1.0f / kUnitsPerMetre));
+    label.addComponent<RectTransform>().place({0.5f, 0.5f}, {0.0f, 0.0f}, size * kUnitsPerMetre);
+    Canvas& canvas = label.addComponent<Canvas>();
+    canvas.renderMode = CanvasMode::WorldSpace;
+    canvas.dynamicPixelsPerUnit = 2.0f;
     Text& text = label.addComponent<Text>(caption);
-    text.setFontSize(36);
+    text.setFontSize(40);
     text.setColor(kCream);
     text.alignment = TextAnchor::MiddleCenter;
     text.wrap = false;
     text.raycastTarget = false;
-    return button;
+    plate.addComponent<BoxCollider>().setSize({size, 0.12f});
+    plate.addComponent<H_UIClick>().m_buttonType = ButtonType::GoShop;
+    return plate;
 }
 
 SceneObject& Logo(SceneObject& canvas, const char* name, const char* title, const std::string& subtitle,
@@ -183,13 +194,16 @@ void BuildHome(Engine& engine) {
     StartGame& startGame = canvas.addComponent<StartGame>();
     startGame.logoEn = &Logo(canvas, "Logo_en", "VELOMIR", "fly the melody", 120);
     startGame.logoZh = &Logo(canvas, "Logo_zh", "音翼", "乘着旋律飞翔", 128);
-    SceneObject& startButton = Child(canvas, "StartButton");
-    Place(startButton, {0.5f, 0.0f}, {0.0f, 150.0f}, {300.0f, 84.0f});
+    // The start control hangs in the view, under the camera; it pops in when the camera settles.
+    SceneObject& startButton = Child(cameraObject, "StartButton");
+    startButton.transform().setLocalPosition({0.0f, -1.55f, 9.0f});
+    startButton.transform().setLocalEulerAngles({-4.0f, 0.0f, 0.0f});
     startButton.transform().setLocalScale(glm::vec3(0.0f));
     startButton.addComponent<Animator>().setController(StartButtonStates());
     menu.startButton = &startButton;
-    startGame.startEn = &StartButton(startButton, "Start_en", "Start", startGame).object();
-    startGame.startZh = &StartButton(startButton, "Start_zh", "开始", startGame).object();
+    startGame.startEn = &StartPlate(startButton, "Start_en", "Start");
+    startGame.startZh = &StartPlate(startButton, "Start_zh", "开始");
+    cameraObject.addComponent<RayClick>();
 
     Button& exit = LabelledButton(canvas, "Exit", Localization::translate("quit"), {1.0f, 1.0f},
                                   {-90.0f, -50.0f}, {140.0f, 52.0f}, {0.08f, 0.12f, 0.25f, 0.55f}, 24);

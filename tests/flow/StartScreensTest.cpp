@@ -22,6 +22,12 @@ namespace {
 
 using namespace Platform;
 
+PromptWindow& Prompt(GameManager& gm) {
+    auto* window = dynamic_cast<PromptWindow*>(gm.m_promptWindow.get());
+    EXPECT_NE(window, nullptr);
+    return *window;
+}
+
 class StartScreensTest : public Testing::GameTest {
 protected:
     void SetUp() override {
@@ -139,9 +145,8 @@ TEST_F(StartScreensTest, ForcedIntroPlaysAgainAndTheShopOffersTheTutorialAgain) 
     EXPECT_EQ(gm.state, GameManager::GameState::InTransition);
     ASSERT_TRUE(runUntil([] { return GameManager::CurrentState() == GameManager::GameState::InShop; }, 6.0));
     EXPECT_EQ(engine.activeSceneName(), "Shop");
-    ASSERT_TRUE(gm.m_promptWindow);
     EXPECT_TRUE(gm.mPromptWindowShow);
-    EXPECT_EQ(gm.m_promptWindow->prompt(), Localization::translate("firstEnterPrompt"));
+    EXPECT_EQ(Prompt(gm).prompt(), Localization::translate("firstEnterPrompt"));
     EXPECT_FALSE(gm.firstEnter) << "offered once per run";
 }
 
@@ -230,10 +235,9 @@ TEST_F(StartScreensTest, ALevelWithNothingToFlyReturnsToTheShopAndSaysWhy) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "has no notes"));
     EXPECT_FALSE(gm.TTObj_InScene->activeSelf());
     EXPECT_FALSE(gm.noteManager);
-    ASSERT_TRUE(gm.m_promptWindow);
-    EXPECT_TRUE(gm.m_promptWindow->isOpen());
-    EXPECT_EQ(gm.m_promptWindow->prompt(), Localization::translate("songUnavailablePrompt"));
-    EXPECT_FALSE(gm.m_promptWindow->showsCancel());
+    EXPECT_TRUE(Prompt(gm).isOpen());
+    EXPECT_EQ(Prompt(gm).prompt(), Localization::translate("songUnavailablePrompt"));
+    EXPECT_FALSE(Prompt(gm).showsCancel());
     // No level-end task: nothing of the level comes later.
     runSeconds(3.0);
     EXPECT_EQ(gm.state, GameManager::GameState::InShop);
