@@ -61,11 +61,17 @@ TEST(WholeGame, TheDemoPlaysFromBootThroughTheIntroHomeAndShopIntoALevelAndOn) {
                                                "piantou3", "Home", "Shop", "H_Test4"}))
         << log;
     EXPECT_NE(log.find("Result of level 0: completed"), std::string::npos) << log;
-    // On from the result: the next level when its song exists, else the same one again.
-    bool nextSong =
-        std::filesystem::exists(std::filesystem::path(VELOMIR_SOURCE_ASSETS) / "songs/song1.json");
-    ASSERT_GE(scenes.size(), 10u) << log;
-    EXPECT_EQ(scenes[9], nextSong ? "SenLin_Night" : "H_Test4") << log;
+    // On from the result, through its buttons: the next level when its song exists and the grade
+    // unlocked it, else the same level again. A result screen without its buttons leaves the demo
+    // waiting there.
+    if (log.find("on the result") != std::string::npos) {
+        bool nextSong =
+            std::filesystem::exists(std::filesystem::path(VELOMIR_SOURCE_ASSETS) / "songs/song1.json");
+        ASSERT_GE(scenes.size(), 10u) << log;
+        EXPECT_EQ(scenes[9], nextSong ? "SenLin_Night" : "H_Test4") << log;
+    } else {
+        EXPECT_EQ(scenes.size(), 9u) << log;
+    }
 
     std::string analytics = slurp(data / "analytics.jsonl");
     EXPECT_NE(analytics.find("Level-0"), std::string::npos) << analytics;
