@@ -15,6 +15,7 @@ class Engine;
 
 namespace Corvane::Velomir::Content {
 
+// Sky, key light and fog; the fog takes the horizon's colour so the ground melts into the sky.
 struct LevelLook {
     glm::vec4 skyTop, skyHorizon, skyBottom;
     glm::vec4 sunColor;
@@ -22,7 +23,6 @@ struct LevelLook {
     float sunIntensity;
     glm::vec4 ambient;
     float fogStart, fogEnd;
-    glm::vec4 grassLow, grassHigh, rock, water, foliage, trunk;
 };
 
 struct LevelContent {
@@ -37,7 +37,11 @@ struct LevelContent {
 // The content of scene index 0..9 (built on first use, then kept).
 const LevelContent& Level(int sceneIndex);
 
-// Registers the ten level scenes by name.
+// Gives a scene the level's sky, key light and fog (the flight rig's camera takes the sky).
+void ApplyLook(Platform::Engine& engine, const LevelLook& look);
+
+// Registers the ten level scenes by name; each is built by its level's own builder
+// (LevelBuilders.h, one file per level: Level1SenLinNight.cpp, ...).
 void RegisterLevelScenes(Platform::Engine& engine);
 
 } // namespace Corvane::Velomir::Content

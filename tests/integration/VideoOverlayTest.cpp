@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/RewardVideoService.h"
 #include "platform/services/VideoOverlay.h"
@@ -24,7 +25,7 @@ struct Listener final : RewardVideoLoadListener, RewardAdInteractionListener {
 };
 
 // The cover a window shows, drawn offscreen: it fills the frame, the card and the countdown show,
-// the close button appears when the countdown ends, and only a tap on it closes the video.
+// above any fade, the close button appears when the countdown ends, and only a tap on it closes the video.
 TEST(VideoOverlayTest, TheCoverFillsTheFrameAndClosesOnlyFromItsButton) {
     Engine engine;
     RenderOptions render;
@@ -40,6 +41,10 @@ TEST(VideoOverlayTest, TheCoverFillsTheFrameAndClosesOnlyFromItsButton) {
     engine.addSubsystem<VideoOverlay>(service, renderSystem);
     auto& input = engine.addSubsystem<InputSystem>();
     input.setScreenSize(renderSystem.targetSize());
+    // A camera faded to black: the cover still shows above it.
+    auto& camera = engine.createObject("Camera").addComponent<Camera>();
+    camera.setMain();
+    camera.overlayColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     auto loader = service.createAdNative();
     auto listener = std::make_shared<Listener>();
     AdSlot slot;

@@ -5,6 +5,7 @@
 #include "charttool/Score.h"
 #include "contentgen/Audio.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -74,13 +75,39 @@ protected:
     static inline std::string s_log;
 };
 
+// Every song score in the assets.
+std::vector<std::string> scoreNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kAssets / "scores")) {
+        if (entry.path().extension() == ".json") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The pitched families the songs play, with the peak each is normalised to.
+const std::vector<std::pair<std::string, double>> kPitchedFamilies{{"piano", -1.0},
+                                                                   {"clavichord_classic", -1.0},
+                                                                   {"strings_slow_classic", -4.0},
+                                                                   {"strings_fast_classic", -3.0},
+                                                                   {"marimba", -2.0}};
+
 TEST_F(Generator, WritesEveryClipTheGameLoads) {
-    std::set<std::string> expected{"songs/song0.ogg", "music/adventures_in_magical.ogg", "music/kashmir.ogg"};
-    for (const char* folder : {"piano", "bell", "clavichord_electric", "strings_fast_electric",
-                               "strings_slow_electric", "timpani"}) {
+    std::set<std::string> expected{"music/adventures_in_magical.ogg", "music/kashmir.ogg"};
+    for (const auto& name : scoreNames()) {
+        expected.insert("songs/" + name + ".ogg");
+    }
+    std::vector<std::string> folders{"bell", "clavichord_electric", "strings_fast_electric",
+                                     "strings_slow_electric", "timpani"};
+    for (const auto& [family, peak] : kPitchedFamilies) {
+        folders.push_back(family);
+    }
+    for (const auto& folder : folders) {
         for (int key = 1; key <= 88; ++key) {
-            expected.insert(std::string(folder) + "/" + folder + "_" + (key < 10 ? "0" : "") +
-                            std::to_string(key) + ".wav");
+            expected.insert(folder + "/" + folder + "_" + (key < 10 ? "0" : "") + std::to_string(key) +
+                            ".wav");
         }
     }
     for (const char* knock : {"knock_average_fast", "knock_light_fast", "knock_heavy_fast",
@@ -108,33 +135,37 @@ TEST_F(Generator, WritesEveryClipTheGameLoads) {
     EXPECT_NE(s_log.find("LUFS"), std::string::npos) << s_log;
 }
 
-TEST_F(Generator, PianoKeysSoundAtTheirPitchAndPeakNearMinusOneDb) {
+TEST_F(Generator, PitchedKeysSoundAtTheirPitchAndPeakWhereTheirFamilySetsIt) {
     const std::vector<std::pair<int, double>> keys{
         {1, 27.5}, {40, 261.626}, {49, 440.0}, {64, 1046.50}, {88, 4186.01}};
-    for (const auto& [key, hz] : keys) {
-        SCOPED_TRACE(key);
-        const std::string name = std::string(key < 10 ? "0" : "") + std::to_string(key);
-        const DecodedAudio clip = readAudio(output({"piano"}) / ("piano/piano_" + name + ".wav"));
-        double peak = 0;
-        for (float s : clip.samples) {
-            peak = std::max(peak, static_cast<double>(std::abs(s)));
-        }
-        EXPECT_NEAR(gainToDb(peak), -1.0, 0.1);
-        // The strongest frequency within a semitone of the key is its own, to a fifth of a semitone
-        // (an eleventh of a percent); half the frequency is far weaker, so it is the fundamental.
-        const std::size_t from = secondsToFrames(0.1);
-        const std::size_t count = secondsToFrames(0.8);
-        double best = 0, bestHz = 0;
-        for (double cents = -100; cents <= 100; cents += 2) {
-            const double f = hz * std::pow(2.0, cents / 1200.0);
-            const double m = magnitudeAt(clip.samples, from, count, f);
-            if (m > best) {
-                best = m;
-                bestHz = f;
+    for (const auto& [family, familyPeak] : kPitchedFamilies) {
+        for (const auto& [key, hz] : keys) {
+            SCOPED_TRACE(family + " " + std::to_string(key));
+            const std::string name = std::string(key < 10 ? "0" : "") + std::to_string(key);
+            const DecodedAudio clip =
+                readAudio(output({family}) / (family + "/" + family + "_" + name + ".wav"));
+            double peak = 0;
+            for (float s : clip.samples) {
+                peak = std::max(peak, static_cast<double>(std::abs(s)));
             }
+            EXPECT_NEAR(gainToDb(peak), familyPeak, 0.1);
+            // The strongest frequency within a semitone of the key is its own, to a fifth of a semitone
+            // (an eleventh of a percent); half the frequency is far weaker, so it is the fundamental.
+            const std::size_t from = secondsToFrames(0.1);
+            ASSERT_GT(clip.samples.size(), from + secondsToFrames(0.3));
+            const std::size_t count = std::min(secondsToFrames(0.8), clip.samples.size() - from);
+            double best = 0, bestHz = 0;
+            for (double cents = -100; cents <= 100; cents += 2) {
+                const double f = hz * std::pow(2.0, cents / 1200.0);
+                const double m = magnitudeAt(clip.samples, from, count, f);
+                if (m > best) {
+                    best = m;
+                    bestHz = f;
+                }
+            }
+            EXPECT_NEAR(1200.0 * std::log2(bestHz / hz), 0.0, 5.0) << bestHz;
+            EXPECT_LT(magnitudeAt(clip.samples, from, count, hz / 2), 0.1 * best);
         }
-        EXPECT_NEAR(1200.0 * std::log2(bestHz / hz), 0.0, 5.0) << bestHz;
-        EXPECT_LT(magnitudeAt(clip.samples, from, count, hz / 2), 0.1 * best);
     }
 }
 
@@ -308,6 +339,23 @@ TEST_F(Generator, SongHasTheScoresLengthHeadroomAndBeat) {
         }
     }
     EXPECT_NEAR(bestLag, score.secondsPerBeat(), 0.01);
+}
+
+TEST_F(Generator, EverySongHasItsScoresLengthAndLoudness) {
+    for (const auto& name : scoreNames()) {
+        SCOPED_TRACE(name);
+        const Score score = loadScore(kAssets / "scores" / (name + ".json"));
+        const DecodedAudio song = readAudio(output({"songs"}) / ("songs/" + name + ".ogg"));
+        ASSERT_EQ(song.channels, 2);
+        EXPECT_NEAR(static_cast<double>(song.frames()) / song.sampleRate, score.lengthSeconds, 0.01);
+        Stereo stereo(song.frames());
+        for (std::size_t i = 0; i < song.frames(); ++i) {
+            stereo.left[i] = song.samples[2 * i];
+            stereo.right[i] = song.samples[2 * i + 1];
+        }
+        EXPECT_LT(measure(stereo).peakDb, -1.0);
+        EXPECT_NEAR(integratedLoudness(stereo), -16.0, 1.0);
+    }
 }
 
 TEST_F(Generator, OutputDependsOnNothingButTheCode) {

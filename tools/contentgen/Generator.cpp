@@ -4,8 +4,11 @@
 #include "charttool/Score.h"
 #include "contentgen/Audio.h"
 #include "contentgen/Bell.h"
+#include "contentgen/BowedStrings.h"
+#include "contentgen/Clavichord.h"
 #include "contentgen/Effects.h"
 #include "contentgen/ElectricClavichord.h"
+#include "contentgen/Marimba.h"
 #include "contentgen/MenuMusic.h"
 #include "contentgen/Percussion.h"
 #include "contentgen/Piano.h"
@@ -38,6 +41,10 @@ struct PitchedFamily {
 const std::vector<PitchedFamily>& pitchedFamilies() {
     static const std::vector<PitchedFamily> families{
         {"piano", &renderPianoKey, -1.0},
+        {"clavichord_classic", &renderClavichordKey, -1.0},
+        {"strings_slow_classic", &renderStringSlowKey, -4.0},
+        {"strings_fast_classic", &renderStringFastKey, -3.0},
+        {"marimba", &renderMarimbaKey, -2.0},
         {"bell", &renderBellKey, -1.0},
         {"clavichord_electric", &renderElectricClavichordKey, -1.0},
         {"strings_fast_electric", &renderSynthStringFastKey, -1.0},

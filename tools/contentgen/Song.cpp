@@ -89,6 +89,25 @@ const std::map<std::string, BandStyle>& bandStyles() {
           1.15,
           0.7}},
         {"outro", {{}, {}, {}, {}, {}, {}, 1.0, 0.0}},
+        // Three-four: the bass on one, the beat answered on two and three.
+        {"waltz",
+         {{{0, 0.9}},
+          {},
+          {{2, 0.35}},
+          {{1, 0.35}, {2, 0.3}},
+          {},
+          {{0, 1, D::Root, 0.9}, {1, 2, D::Fifth, 0.5}},
+          1.0,
+          0.0}},
+        {"waltzfull",
+         {{{0, 1.0}},
+          {{1, 0.45}, {2, 0.55}},
+          {},
+          eighths(0.45, 0.28),
+          {},
+          {{0, 1, D::Root, 0.9}, {1, 1, D::Fifth, 0.6}, {2, 1, D::Octave, 0.6}},
+          0.9,
+          1.0}},
     };
     return styles;
 }

@@ -165,6 +165,11 @@ void RenderSystem::drawFrame() {
 #endif
         m_gl->drawScreenColor(camera->overlayColor, camera->pixelRect());
     }
+    m_uiCover.clear();
+    for (UiRenderHook* hook : m_uiHooks)
+        hook->collectCoverUi(size, m_uiCover);
+    if (!m_uiCover.empty())
+        m_gl->drawUi(m_uiCover, pixels, false);
 
     m_gl->endFrame(m_options.headless ? nullptr : m_window.get());
     m_drewFrame = true;

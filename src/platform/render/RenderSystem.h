@@ -87,7 +87,7 @@ private:
     std::vector<UiRenderHook*> m_uiHooks;
     std::vector<Camera*> m_cameras;
     RenderContext m_context;
-    UiDrawList m_uiScreen, m_uiWorld, m_uiOverlay;
+    UiDrawList m_uiScreen, m_uiWorld, m_uiOverlay, m_uiCover;
     FrameStats m_stats;
     bool m_drewFrame = false;
     int m_samples = 0;

@@ -57,6 +57,8 @@ public:
     virtual void collectCameraUi(const Camera& camera, UiDrawList& screen, UiDrawList& world) = 0;
     // UI over everything, in frame pixels.
     virtual void collectOverlayUi(glm::ivec2 frameSize, UiDrawList& overlay) = 0;
+    // A screen of the platform's that covers the game (a rewarded video), drawn after the fades too.
+    virtual void collectCoverUi(glm::ivec2 /*frameSize*/, UiDrawList& /*cover*/) {}
 };
 
 } // namespace Corvane::Velomir::Platform

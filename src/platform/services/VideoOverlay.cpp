@@ -149,7 +149,7 @@ void VideoOverlay::text(UiDrawList& list, std::u32string_view line, glm::vec2 ce
     }
 }
 
-void VideoOverlay::collectOverlayUi(glm::ivec2 frameSize, UiDrawList& list) {
+void VideoOverlay::collectCoverUi(glm::ivec2 frameSize, UiDrawList& list) {
     auto video = m_service.currentVideo();
     if (!video)
         return;

@@ -37,7 +37,9 @@ public:
     void uiEvents(Engine& engine) override;
 
     void collectCameraUi(const Camera&, UiDrawList&, UiDrawList&) override {}
-    void collectOverlayUi(glm::ivec2 frameSize, UiDrawList& overlay) override;
+    void collectOverlayUi(glm::ivec2, UiDrawList&) override {}
+    // Over everything, fades included.
+    void collectCoverUi(glm::ivec2 frameSize, UiDrawList& cover) override;
 
 private:
     void text(UiDrawList& list, std::u32string_view text, glm::vec2 center, int pixelSize, glm::vec4 color);

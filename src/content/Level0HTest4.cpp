@@ -1,0 +1,141 @@
+// Level 0, "H_Test4": meadow hills at noon, scattered pines, a river winding through the valley.
+// Its builder also stands in for the levels that have no scenery of their own yet.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "content/LevelBuilders.h"
+#include "content/LevelKit.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilders.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace Corvane::Velomir::Content {
+
+using namespace Platform;
+
+namespace {
+constexpr float kPathSeconds = 200.0f;
+constexpr float kChunk = 1600.0f;
+constexpr float kMargin = 2400.0f;
+// Trees this close to the route get colliders: the rings' circle reaches about 30 m out.
+constexpr float kColliderReach = 90.0f;
+
+const glm::vec4 kGrassLow{0.36f, 0.62f, 0.24f, 1.0f};
+const glm::vec4 kGrassHigh{0.58f, 0.72f, 0.30f, 1.0f};
+const glm::vec4 kRock{0.55f, 0.52f, 0.46f, 1.0f};
+const glm::vec4 kWater{0.22f, 0.48f, 0.72f, 1.0f};
+const glm::vec4 kFoliage{0.16f, 0.42f, 0.18f, 1.0f};
+const glm::vec4 kTrunk{0.42f, 0.28f, 0.16f, 1.0f};
+
+// Noon over the meadow: a deep blue zenith, a pale warm horizon that the fog fades into.
+LevelLook MeadowNoon() {
+    LevelLook look{};
+    look.skyTop = {0.20f, 0.42f, 0.82f, 1.0f};
+    look.skyHorizon = {0.78f, 0.86f, 0.92f, 1.0f};
+    look.skyBottom = {0.62f, 0.70f, 0.62f, 1.0f};
+    look.sunColor = {1.0f, 0.95f, 0.82f, 1.0f};
+    look.sunEuler = {55.0f, -30.0f, 0.0f};
+    look.sunIntensity = 1.1f;
+    look.ambient = {0.46f, 0.50f, 0.56f, 1.0f};
+    look.fogStart = 600.0f;
+    look.fogEnd = 3200.0f;
+    return look;
+}
+
+LevelContent Make(int sceneIndex) {
+    LevelContent level = NewLevelContent(sceneIndex);
+    level.ground = MeadowHills(101u + static_cast<unsigned>(sceneIndex) * 17u);
+    level.look = MeadowNoon();
+    FlightPathSpec spec;
+    spec.name = level.animationName;
+    spec.seconds = kPathSeconds;
+    spec.seed = 7u + static_cast<unsigned>(sceneIndex);
+    // Later levels widen the control circle by a metre each; the rings must still clear the grass.
+    spec.clearance += static_cast<float>(sceneIndex);
+    level.path = BuildFlightPath(spec, level.ground);
+    return level;
+}
+
+// A pine of three tiers, base at the origin, 20 m tall at scale 1.
+Kit::PropKind Pine() {
+    Kit::PropKind kind;
+    auto tree = std::make_shared<Mesh>("Pine");
+    Meshes::append(*tree, *Meshes::cylinder(1.2f, 6.0f, 5, kTrunk),
+                   glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
+    Meshes::append(*tree, *Meshes::cone(7.0f, 18.0f, 7, kFoliage),
+                   glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
+    Meshes::append(*tree, *Meshes::cone(5.0f, 12.0f, 7, Kit::Mix(kFoliage, kGrassHigh, 0.3f)),
+                   glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
+    kind.mesh = tree;
+    // From afar a tree is a two-tier cone.
+    auto farTree = std::make_shared<Mesh>("Pine");
+    Meshes::append(*farTree, *Meshes::cone(7.0f, 18.0f, 5, kFoliage),
+                   glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
+    Meshes::append(*farTree, *Meshes::cone(5.0f, 12.0f, 5, Kit::Mix(kFoliage, kGrassHigh, 0.3f)),
+                   glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
+    kind.simple = farTree;
+    kind.colliderCentre = {0.0f, 10.0f, 0.0f};
+    kind.colliderSize = {10.0f, 20.0f, 10.0f};
+    return kind;
+}
+
+void Build(Engine& engine, const LevelContent& level, bool drawn) {
+    const auto& points = level.path.points;
+    Kit::PathProximity path(points);
+    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
+    const float water = level.ground.waterLevel;
+    Random random(static_cast<std::uint64_t>(level.sceneIndex) * 7919u + 3u);
+
+    // A copse or two per chunk, kept clear of the water.
+    std::vector<Kit::Prop> trees;
+    for (const glm::vec2& centre : tiles.centres)
+        for (int i = 0; i < 70; ++i) {
+            float x = centre.x + random.range(-kChunk * 0.5f, kChunk * 0.5f);
+            float z = centre.y + random.range(-kChunk * 0.5f, kChunk * 0.5f);
+            float y = level.ground.height(x, z);
+            if (y < water + 3.0f)
+                continue;
+            float s = random.range(0.7f, 1.4f);
+            trees.push_back({{x, y, z}, s, 0.0f, 0});
+        }
+    std::vector<Kit::PropKind> kinds{Pine()};
+    SceneObject& groundRoot = engine.createObject("Ground");
+    Kit::AddPropColliders(engine, groundRoot, trees, kinds, path, kColliderReach);
+    if (!drawn)
+        return;
+
+    auto groundMaterial = Kit::FlatLit();
+    auto color = [water](const glm::vec3& p, const glm::vec3& n) {
+        float h = p.y;
+        if (h < water + 1.5f)
+            return Kit::Mix(kRock, kGrassLow, 0.5f);
+        glm::vec4 grass = Kit::Mix(kGrassLow, kGrassHigh, (h + 20.0f) / 90.0f);
+        return Kit::Mix(kRock, grass, (n.y - 0.72f) * 6.0f);
+    };
+    Kit::GroundLook ground;
+    ground.tileCells = 48;
+    ground.color = color;
+    ground.material = Kit::FlatLit();
+    ground.propMaterial = Kit::FlatLit();
+    // Past the fog's end a prop is fog-coloured anyway.
+    ground.hideDistance = level.look.fogEnd;
+    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, trees, kinds);
+
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (const glm::vec2& c : tiles.centres) {
+        lo = glm::min(lo, c - glm::vec2(kChunk * 0.5f));
+        hi = glm::max(hi, c + glm::vec2(kChunk * 0.5f));
+    }
+    SceneObject& river = engine.createObject("River", &groundRoot.transform());
+    river.transform().setLocalPosition({(lo.x + hi.x) * 0.5f, water, (lo.y + hi.y) * 0.5f});
+    river.addComponent<MeshRenderer>(Meshes::plane(hi.x - lo.x, hi.y - lo.y, 1, 1, kWater),
+                                     Material::create("Velomir/Lit"));
+}
+} // namespace
+
+LevelBuilder Level0HTest4() {
+    return {&Make, &Build};
+}
+
+} // namespace Corvane::Velomir::Content

@@ -1,0 +1,29 @@
+#include "content/LevelBuilders.h"
+
+#include <algorithm>
+#include <array>
+
+#include "flow/GameManager.h"
+
+namespace Corvane::Velomir::Content {
+
+LevelContent NewLevelContent(int sceneIndex) {
+    LevelContent level;
+    level.sceneIndex = sceneIndex;
+    level.sceneName = GameManager::kSceneTable[sceneIndex].sceneName;
+    level.animationName = GameManager::kSceneTable[sceneIndex].animationName;
+    return level;
+}
+
+const LevelBuilder& LevelBuilderFor(int sceneIndex) {
+    static const std::array<LevelBuilder, 10> table = [] {
+        std::array<LevelBuilder, 10> builders;
+        builders.fill(Level0HTest4());
+        builders[1] = Level1SenLinNight();
+        builders[2] = Level2HTest();
+        return builders;
+    }();
+    return table[static_cast<std::size_t>(std::clamp(sceneIndex, 0, 9))];
+}
+
+} // namespace Corvane::Velomir::Content

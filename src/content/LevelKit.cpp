@@ -1,0 +1,232 @@
+#include "content/LevelKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <set>
+
+#include "content/CameraFollower.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
+
+namespace Corvane::Velomir::Content::Kit {
+
+using namespace Platform;
+
+float ValueNoise(float x, float z, unsigned seed) {
+    auto hash = [seed](int xi, int zi) {
+        unsigned h = static_cast<unsigned>(xi) * 374761393u + static_cast<unsigned>(zi) * 668265263u +
+                     seed * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xffffff) / static_cast<float>(0xffffff);
+    };
+    int xi = static_cast<int>(std::floor(x));
+    int zi = static_cast<int>(std::floor(z));
+    float fx = x - static_cast<float>(xi);
+    float fz = z - static_cast<float>(zi);
+    float sx = fx * fx * (3.0f - 2.0f * fx), sz = fz * fz * (3.0f - 2.0f * fz);
+    float a = hash(xi, zi), b = hash(xi + 1, zi);
+    float c = hash(xi, zi + 1), d = hash(xi + 1, zi + 1);
+    float near = a + (b - a) * sx, far = c + (d - c) * sx;
+    return near + (far - near) * sz;
+}
+
+float Fbm(float x, float z, unsigned seed, int octaves, float frequency, float gain) {
+    float sum = 0.0f, amplitude = 1.0f;
+    for (int octave = 0; octave < octaves; ++octave) {
+        sum += (ValueNoise(x * frequency, z * frequency, seed + static_cast<unsigned>(octave)) - 0.5f) *
+               amplitude;
+        amplitude *= gain;
+        frequency *= 2.1f;
+    }
+    return sum;
+}
+
+float Smoothstep(float edge0, float edge1, float x) {
+    float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+glm::vec4 Mix(const glm::vec4& a, const glm::vec4& b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
+
+PathProximity::PathProximity(const std::vector<glm::vec3>& points, std::size_t stride) {
+    stride = std::max<std::size_t>(1, stride);
+    for (std::size_t i = 0; i < points.size(); i += stride)
+        m_points.push_back(points[i]);
+    if (!points.empty() && (points.size() - 1) % stride != 0)
+        m_points.push_back(points.back());
+}
+
+float PathProximity::Distance(float x, float z, float* pathY) const {
+    float best = 1e30f;
+    float y = 0.0f;
+    // Between neighbouring samples too: props right beside the route must not slip through.
+    for (std::size_t i = 0; i + 1 < m_points.size() || (i == 0 && m_points.size() == 1); ++i) {
+        glm::vec2 a(m_points[i].x, m_points[i].z);
+        glm::vec2 b = i + 1 < m_points.size() ? glm::vec2(m_points[i + 1].x, m_points[i + 1].z) : a;
+        glm::vec2 ab = b - a, ap = glm::vec2(x, z) - a;
+        float length2 = glm::dot(ab, ab);
+        float t = length2 > 0.0f ? std::clamp(glm::dot(ap, ab) / length2, 0.0f, 1.0f) : 0.0f;
+        glm::vec2 d = ap - ab * t;
+        float d2 = glm::dot(d, d);
+        if (d2 < best) {
+            best = d2;
+            float yb = i + 1 < m_points.size() ? m_points[i + 1].y : m_points[i].y;
+            y = m_points[i].y + (yb - m_points[i].y) * t;
+        }
+    }
+    if (pathY)
+        *pathY = y;
+    return std::sqrt(best);
+}
+
+Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin) {
+    Tiles tiles;
+    tiles.size = size;
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (const auto& p : points) {
+        lo = glm::min(lo, glm::vec2(p.x, p.z));
+        hi = glm::max(hi, glm::vec2(p.x, p.z));
+    }
+    tiles.min = lo - glm::vec2(margin);
+    tiles.max = hi + glm::vec2(margin);
+    for (float tz = tiles.min.y; tz < tiles.max.y; tz += size)
+        for (float tx = tiles.min.x; tx < tiles.max.x; tx += size) {
+            glm::vec2 centre(tx + size * 0.5f, tz + size * 0.5f);
+            // Only the ground that can be seen from the route.
+            if (path.Distance(centre.x, centre.y) <= margin + size * 0.7f)
+                tiles.centres.push_back(centre);
+        }
+    return tiles;
+}
+
+namespace {
+glm::mat4 PropMatrix(const Prop& prop, const glm::vec3& origin) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), prop.position - origin);
+    m = glm::rotate(m, glm::radians(prop.yaw), glm::vec3(0.0f, 1.0f, 0.0f));
+    return glm::scale(m, glm::vec3(prop.scale));
+}
+
+std::pair<int, int> TileIndex(const Tiles& tiles, float x, float z) {
+    return {static_cast<int>(std::floor((x - tiles.min.x) / tiles.size)),
+            static_cast<int>(std::floor((z - tiles.min.y) / tiles.size))};
+}
+} // namespace
+
+void BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& ground, const Tiles& tiles,
+                 const GroundLook& look, const std::vector<Prop>& props, const std::vector<PropKind>& kinds) {
+    std::set<std::pair<int, int>> included;
+    for (const glm::vec2& c : tiles.centres)
+        included.insert(TileIndex(tiles, c.x, c.y));
+    // Props by tile and kind, so each tile gathers its own.
+    std::map<std::pair<int, int>, std::vector<const Prop*>> byTile;
+    for (const Prop& prop : props)
+        if (prop.kind >= 0 && prop.kind < static_cast<int>(kinds.size()) && kinds[prop.kind].mesh)
+            byTile[TileIndex(tiles, prop.position.x, prop.position.z)].push_back(&prop);
+
+    TerrainLayout layout;
+    layout.min = tiles.min;
+    layout.max = tiles.max;
+    layout.tileSize = tiles.size;
+    layout.tileCells = look.tileCells;
+    layout.detailDistance = look.detailDistance;
+    layout.color = look.color;
+    layout.material = look.material;
+    layout.includeTile = [&](glm::vec2 centre) {
+        return included.count(TileIndex(tiles, centre.x, centre.y)) > 0;
+    };
+    std::vector<glm::mat4> placements;
+    BuildTerrain(engine, parent.transform(), ground, layout, [&](SceneObject& tile, glm::vec2 centre) {
+        auto found = byTile.find(TileIndex(tiles, centre.x, centre.y));
+        if (found == byTile.end())
+            return;
+        const glm::vec3 origin(centre.x, 0.0f, centre.y);
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            placements.clear();
+            for (const Prop* prop : found->second)
+                if (prop->kind == static_cast<int>(k))
+                    placements.push_back(PropMatrix(*prop, origin));
+            PropSet set;
+            set.name = kinds[k].mesh->name.empty() ? "Props" : kinds[k].mesh->name;
+            set.detailed = kinds[k].mesh.get();
+            set.simple = kinds[k].simple.get();
+            set.hideDistance = look.hideDistance;
+            set.material = look.propMaterial;
+            AddTileProps(engine, tile, layout, set, placements);
+        }
+    });
+}
+
+int AddPropColliders(Engine& engine, SceneObject& parent, const std::vector<Prop>& props,
+                     const std::vector<PropKind>& kinds, const PathProximity& path, float near) {
+    SceneObject& root = engine.createObject("Colliders", &parent.transform());
+    int made = 0;
+    for (const Prop& prop : props) {
+        if (prop.kind < 0 || prop.kind >= static_cast<int>(kinds.size()))
+            continue;
+        const PropKind& kind = kinds[prop.kind];
+        if (kind.colliderSize.x <= 0.0f || path.Distance(prop.position.x, prop.position.z) > near)
+            continue;
+        SceneObject& object = engine.createObject("Collider", &root.transform());
+        object.transform().setLocalPosition(prop.position);
+        object.transform().setLocalEulerAngles({0.0f, prop.yaw, 0.0f});
+        object.transform().setLocalScale(glm::vec3(prop.scale));
+        auto& box = object.addComponent<BoxCollider>();
+        box.setCenter(kind.colliderCentre);
+        box.setSize(kind.colliderSize);
+        ++made;
+    }
+    return made;
+}
+
+bool ClearOfRoute(const PathProximity& path, const glm::vec3& base, float top, float radius,
+                  float clearance) {
+    float pathY = 0.0f;
+    float distance = path.Distance(base.x, base.z, &pathY);
+    return distance > radius || base.y + top < pathY - clearance;
+}
+
+SceneObject& SkyAnchor(Engine& engine, const std::string& name) {
+    SceneObject& anchor = engine.createObject(name);
+    anchor.addComponent<CameraFollower>();
+    return anchor;
+}
+
+const std::shared_ptr<Texture>& SoftDot() {
+    static const std::shared_ptr<Texture> texture = [] {
+        constexpr int kSize = 32;
+        auto t = std::make_shared<Texture>(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                glm::vec2 d((x + 0.5f) / kSize - 0.5f, (y + 0.5f) / kSize - 0.5f);
+                float r = glm::length(d) * 2.0f;
+                float a = std::pow(std::max(0.0f, 1.0f - r), 2.2f);
+                t->setPixel(x, y, glm::vec4(1.0f, 1.0f, 1.0f, a));
+            }
+        t->name = "SoftDot";
+        t->filter = TextureFilter::Linear;
+        t->wrap = TextureWrap::Clamp;
+        return t;
+    }();
+    return texture;
+}
+
+std::shared_ptr<Material> FlatLit() {
+    auto material = Material::create("Velomir/Lit");
+    material->setFloat("_Flat", 1.0f);
+    return material;
+}
+
+std::shared_ptr<Material> Unlit(const glm::vec4& color, bool transparent) {
+    auto material = Material::create(transparent ? "Velomir/Unlit/Transparent" : "Velomir/Unlit");
+    material->setColor(color);
+    return material;
+}
+
+} // namespace Corvane::Velomir::Content::Kit

@@ -1,0 +1,105 @@
+#pragma once
+// The tools every level's scenery is made with: noise for grounds, the distance to the route, the
+// terrain chunks along it, props scattered per chunk and merged into one mesh per chunk, the
+// colliders of the props near the route (the note scheduler keeps rings clear of them), and the
+// sky dressing that travels with the camera.
+#include <cstdint>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/LevelContent.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshBuilders.h"
+
+namespace Corvane::Velomir::Platform {
+class Engine;
+class Material;
+class SceneObject;
+class Random;
+class Texture;
+} // namespace Corvane::Velomir::Platform
+
+namespace Corvane::Velomir::Content::Kit {
+
+// Smooth value noise in 0..1, and its sum over octaves centred on 0 (about -0.5..0.5 for gain 0.45).
+float ValueNoise(float x, float z, unsigned seed);
+float Fbm(float x, float z, unsigned seed, int octaves, float frequency, float gain = 0.45f);
+float Smoothstep(float edge0, float edge1, float x);
+glm::vec4 Mix(const glm::vec4& a, const glm::vec4& b, float t);
+
+// Distances to a route, horizontal (the ground under it) and the route's height there.
+class PathProximity {
+public:
+    explicit PathProximity(const std::vector<glm::vec3>& points, std::size_t stride = 4);
+    // Horizontal distance from (x, z) to the nearest sampled route point; its height in `pathY`.
+    float Distance(float x, float z, float* pathY = nullptr) const;
+
+private:
+    std::vector<glm::vec3> m_points;
+};
+
+// The square tiles of side `size` whose centres lie within `margin` of the route, on a grid that
+// starts at `min`.
+struct Tiles {
+    glm::vec2 min{0.0f}, max{0.0f};
+    float size = 1600.0f;
+    std::vector<glm::vec2> centres;
+};
+Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin);
+
+// A kind of prop: its mesh at scale 1 (base at the origin), a plainer one for far away (optional)
+// and, for props near the route, a box collider (centre and full size at scale 1).
+struct PropKind {
+    Platform::MeshPtr mesh;
+    Platform::MeshPtr simple;
+    glm::vec3 colliderCentre{0.0f};
+    glm::vec3 colliderSize{0.0f}; // zero: no collider
+};
+
+struct Prop {
+    glm::vec3 position;
+    float scale = 1.0f;
+    float yaw = 0.0f; // degrees
+    int kind = 0;
+};
+
+// How the ground of the tiles is drawn (the shared terrain builder: culled chunks, coarser with
+// distance) and its props gathered per chunk, hidden beyond `hideDistance`.
+struct GroundLook {
+    int tileCells = 48;
+    float detailDistance = 900.0f;
+    Platform::Meshes::ColorFunction color;
+    std::shared_ptr<Platform::Material> material;
+    std::shared_ptr<Platform::Material> propMaterial;
+    float hideDistance = 1e30f;
+};
+void BuildGround(Platform::Engine& engine, Platform::SceneObject& parent, const TerrainShape& ground,
+                 const Tiles& tiles, const GroundLook& look, const std::vector<Prop>& props,
+                 const std::vector<PropKind>& kinds);
+
+// Box colliders for the props within `near` metres (horizontally) of the route, under one
+// "Colliders" object. Built in every run, drawn or not: rings placed by the scheduler avoid them.
+// Returns the number made.
+int AddPropColliders(Platform::Engine& engine, Platform::SceneObject& parent, const std::vector<Prop>& props,
+                     const std::vector<PropKind>& kinds, const PathProximity& path, float near);
+
+// Keeps a prop out of the tube the rings and the aeroplane fly in: true when its top (at `top`
+// metres above its base) stays `clearance` metres below the route wherever it is within `radius`
+// of it horizontally.
+bool ClearOfRoute(const PathProximity& path, const glm::vec3& base, float top, float radius, float clearance);
+
+// A root object that follows the main camera's position each frame (after the camera has moved),
+// for sky dressing that must stay on the horizon: a moon, a sun disc, fireflies around the player.
+Platform::SceneObject& SkyAnchor(Platform::Engine& engine, const std::string& name);
+
+// A round glow fading to its edge (fireflies, snow, sparkles), made once.
+const std::shared_ptr<Platform::Texture>& SoftDot();
+
+// Flat lit and unlit materials for the low-poly look.
+std::shared_ptr<Platform::Material> FlatLit();
+std::shared_ptr<Platform::Material> Unlit(const glm::vec4& color, bool transparent = false);
+
+} // namespace Corvane::Velomir::Content::Kit
