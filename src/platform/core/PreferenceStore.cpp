@@ -326,7 +326,14 @@ void PreferenceStore::start(bool firstOpen) {
     } else if (reading.verdict == Verdict::Damaged || reading.verdict == Verdict::Foreign) {
         restoreOrReset(reading.reason, true);
     } else {
-        degrade(opened.reading.reason, std::nullopt);
+        // A file whose values could not be read at all must never be written over: the game
+        // would save its defaults on top of the player's progress. This session stays in memory.
+        m_mode = Mode::Frozen;
+        m_values.clear();
+        m_problem = "The save file " + file.string() + " cannot be read (" + opened.reading.reason +
+                    "); the game starts with default settings and progress of this session will not be kept, "
+                    "so that the file is never written over.";
+        announce();
     }
 }
 

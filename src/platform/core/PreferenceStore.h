@@ -79,7 +79,7 @@ private:
         Memory,   // no file wanted
         Writing,  // the file takes writes
         Degraded, // the file cannot take writes now; retried
-        Frozen,   // written by a newer game: read, never written
+        Frozen,   // a newer game's file, or one that could not be read at all: never written
     };
 
     void start(bool firstOpen);

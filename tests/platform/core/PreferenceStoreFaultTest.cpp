@@ -196,6 +196,27 @@ TEST(PreferenceStoreFaults, ABackupIsNeverReplacedByAnEmptierStore) {
     EXPECT_EQ(PreferenceFile::inspectFile(bak2).values.size(), 3u);
 }
 
+TEST(PreferenceStoreFaults, AFileThatCannotBeReadAtAllIsNeverWrittenOver) {
+    // Something in the way that is not a database we can open (here a folder where the file should
+    // be): the game runs on defaults, and none of them may land on top of whatever is there.
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    fs::create_directories(file);
+    std::ofstream(file / "keep") << "whatever this is";
+    LogCapture log;
+    {
+        auto store = PreferenceStore::open(file);
+        EXPECT_FALSE(store->persistent());
+        EXPECT_TRUE(log.contains(LogLevel::Error, "never written over"));
+        store->setInt("coins", 1);
+        EXPECT_TRUE(store->retryWrites());
+        EXPECT_EQ(store->getInt("coins"), 1);
+    }
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(fs::exists(file / "keep"));
+    EXPECT_EQ(filesStartingWith(dir.path(), "prefs.db.damaged-"), 0);
+}
+
 // Files the fuzzer and the faults above produced stay here; the reader judges each without a crash.
 TEST(PreferenceStoreFaults, TheReaderJudgesTheFuzzerFindings) {
     using Verdict = PreferenceReading::Verdict;
