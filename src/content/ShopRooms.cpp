@@ -22,6 +22,7 @@
 #include "shop/H_UIClick.h"
 #include "shop/LevelBookStand.h"
 #include "shop/RayClick.h"
+#include "shop/ShopMusicSwitch.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -84,6 +85,8 @@ RoomLook Night() {
     look.lightEuler = {62.0f, -120.0f, 0.0f};
     look.lightIntensity = 0.9f;
     look.wall = {0.78f, 0.70f, 0.58f, 1.0f};
+    look.floorA = {0.44f, 0.31f, 0.21f, 1.0f};
+    look.floorB = {0.39f, 0.27f, 0.18f, 1.0f};
     look.lampGlow = {1.0f, 0.78f, 0.45f, 1.0f};
     look.night = true;
     return look;
@@ -370,6 +373,10 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     auto& video = Control(room, controls, "CrystalVideo", ButtonType::PlayAd, {-9.7f, 4.25f, -5.5f},
                           Localization::translate("shopCrystalVideo"), amber, {1.6f, 0.42f}, Mount::BackWall);
     video.coins = room.engine.find("ShopRoom/CrystalCounter")->getComponent<H_Coins>();
+    // The room's sound: held while a video plays.
+    SceneObject& sound = room.object("ShopSound", &root, glm::vec3(0.0f));
+    sound.addComponent<ShopMusicSwitch>();
+    video.m_audio = &sound;
 
     // To the shelf, settings, the tutorial and home.
     Control(room, controls, "ToShelf", ButtonType::MoveToShelf, AroundEye(-118.0f, 5.6f, 2.4f),

@@ -3,7 +3,11 @@
 #include "flow/GameManager.h"
 #include "flow/SoundManager.h"
 #include "platform/core/Log.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
+#include "services/AdManager.h"
+#include "services/AnalyticsEvents.h"
+#include "services/AnalyticsManager.h"
 #include "shop/H_Coins.h"
 
 namespace Corvane::Velomir {
@@ -153,17 +157,92 @@ void H_UIClick::Perform() {
 // ---- the crystal video offer
 
 bool H_UIClick::CrystalVideoAvailable() const {
-    return false;
+    GameManager* gm = GameManager::instance;
+    AdManager& ads = AdManager::Instance();
+    // An ad-free run offers no videos at all.
+    return !ads.noAdMode && ads.RewardedLoaded() && gm && gm->HasCoinRewardTimes();
 }
 
-void H_UIClick::OfferCrystalVideo() {}
-void H_UIClick::WatchCrystalVideo() {}
-void H_UIClick::OnCrystalVideoShown() {}
-void H_UIClick::OnCrystalVideoClosed() {}
-void H_UIClick::OnCrystalVideoFailed() {}
-void H_UIClick::OnCrystalVideoRewarded() {}
-Task H_UIClick::ShowRewardPromptLater(std::string) {
-    co_return;
+void H_UIClick::OfferCrystalVideo() {
+    GameManager* gm = GameManager::instance;
+    if (!gm)
+        return;
+    Ref<H_UIClick> self = this;
+    gm->OpenWindow(
+        Localization::translate("coinAdPrompt"),
+        [self] {
+            if (self)
+                self->WatchCrystalVideo();
+        },
+        nullptr, true, true);
+}
+
+void H_UIClick::WatchCrystalVideo() {
+    // The video may report after the shop has gone: every report checks the control still exists.
+    Ref<H_UIClick> self = this;
+    AdManager::Instance().ShowRewardedAd(
+        [self] {
+            if (self)
+                self->OnCrystalVideoShown();
+        },
+        [self] {
+            if (self)
+                self->OnCrystalVideoClosed();
+        },
+        [self] {
+            if (self)
+                self->OnCrystalVideoFailed();
+        },
+        [self] {
+            if (self)
+                self->OnCrystalVideoRewarded();
+        });
+}
+
+void H_UIClick::OnCrystalVideoShown() {
+    if (m_audio)
+        m_audio->setActive(false);
+}
+
+void H_UIClick::OnCrystalVideoRewarded() {
+    GameManager* gm = GameManager::instance;
+    if (!gm)
+        return;
+    gm->AddCrystal(k_adRewardCrystals);
+    AnalyticsManager::Instance().PostResourceEvent(ResourceEventType::Source, AnalyticsEvents::kCrystal,
+                                                   k_adRewardCrystals, AnalyticsEvents::kCoinAdReward,
+                                                   AnalyticsEvents::kCoinDesc, gm->totalScore);
+    if (coins)
+        coins->Refresh(false);
+    gm->UpdateCoinRewardTimes(false);
+    m_rewardPromptContent = Localization::format("getRewardPrompt", {std::to_string(k_adRewardCrystals)});
+    m_needShowRewardPrompt = true;
+}
+
+void H_UIClick::OnCrystalVideoClosed() {
+    if (m_audio)
+        m_audio->setActive(true);
+    bool hide = !CrystalVideoAvailable();
+    if (m_needShowRewardPrompt) {
+        m_needShowRewardPrompt = false;
+        // On the game manager: the message must come even when this control hides itself now.
+        if (GameManager* gm = GameManager::instance)
+            gm->startTask(ShowRewardPromptLater(m_rewardPromptContent));
+    }
+    if (hide)
+        object().setActive(false);
+}
+
+void H_UIClick::OnCrystalVideoFailed() {
+    if (m_audio)
+        m_audio->setActive(true);
+    object().setActive(false);
+}
+
+Task H_UIClick::ShowRewardPromptLater(std::string message) {
+    co_await Wait::realSeconds(1.0);
+    if (GameManager* gm = GameManager::instance)
+        gm->OpenWindow(message, nullptr, nullptr, true, true);
 }
 
 } // namespace Corvane::Velomir

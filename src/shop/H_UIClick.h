@@ -76,7 +76,8 @@ private:
     void OnCrystalVideoRewarded();
     // A video can be shown now and today's crystal videos are not used up.
     bool CrystalVideoAvailable() const;
-    Platform::Task ShowRewardPromptLater(std::string message);
+    // Runs on the game manager, which outlives the control: it touches nothing of the control.
+    static Platform::Task ShowRewardPromptLater(std::string message);
 
     Platform::TaskHandle m_bounce;
 };

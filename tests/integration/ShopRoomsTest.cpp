@@ -29,6 +29,8 @@ protected:
         options.dataDir = data.path().string();
         game = std::make_unique<App::GameSession>(options);
         game->Boot();
+        // The video service caches its first videos, so the crystal video is on offer.
+        game->engine().runFor(2.0);
     }
 
     // Goes to the shop as the game does after a level and waits until it is there.

@@ -75,6 +75,15 @@ TEST(VideoOverlayTest, TheCoverFillsTheFrameAndClosesOnlyFromItsButton) {
     EXPECT_LT(corner.r + corner.g + corner.b, 3 * 150) << "the backdrop covers the frame";
 
     OverlayRect button = VideoOverlay::CloseButton(size);
+    for (int i = 0; i < 60; ++i)
+        frame();
+    ASSERT_FALSE(service.currentVideo()->closeable);
+    input.injectKey(Key::Escape, true);
+    frame();
+    input.injectKey(Key::Escape, false);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_TRUE(service.showing()) << "the back key does not cut the countdown short";
     for (int i = 0; i < 60 * 3; ++i)
         frame();
     ASSERT_TRUE(service.currentVideo() && service.currentVideo()->closeable);

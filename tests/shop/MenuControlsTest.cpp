@@ -2,6 +2,7 @@
 
 #include "flow/GameManager.h"
 #include "shop/H_Coins.h"
+#include "shop/H_Extra.h"
 #include "shop/PromptWindow.h"
 #include "shop/ShopFixture.h"
 
@@ -230,6 +231,31 @@ TEST_F(Controls, TheShelfControlDuringATurnDoesNothingAndAChosenPlaneTurnsBack) 
     runSeconds(1.2);
     EXPECT_FALSE(gm.cameraTowardShelf);
     EXPECT_NEAR(camera.transform().localEulerAngles().x, 14.0f, 0.1f);
+}
+
+} // namespace
+} // namespace Corvane::Velomir
+
+namespace Corvane::Velomir {
+namespace {
+
+TEST_F(Controls, TheFollowerRidesWithThePlaneInWorldSpace) {
+    boot();
+    Platform::SceneObject& carrier = engine.createObject("Carrier");
+    carrier.transform().setLocalPosition({100.0f, 5.0f, 0.0f});
+    carrier.transform().setLocalEulerAngles({0.0f, 90.0f, 0.0f});
+    Platform::SceneObject& plane = engine.createObject("Plane", &carrier.transform());
+    plane.transform().setLocalPosition({0.0f, 0.0f, 10.0f});
+    Platform::SceneObject& other = engine.createObject("Other");
+    other.transform().setLocalScale(glm::vec3(2.0f));
+    Platform::SceneObject& follower = engine.createObject("Follower", &other.transform());
+    follower.addComponent<H_Extra>().PlaneTransform = &plane;
+    engine.frame();
+    glm::vec3 at = follower.transform().position();
+    EXPECT_NEAR(at.x, 110.0f, 1e-3f) << "the plane's world position, not its local one";
+    EXPECT_NEAR(at.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(at.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::dot(follower.transform().forward(), glm::vec3(1.0f, 0.0f, 0.0f)), 1.0f, 1e-4f);
 }
 
 } // namespace

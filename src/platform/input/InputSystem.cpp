@@ -270,6 +270,7 @@ void InputSystem::pollInput(Engine& engine) {
         m_pump();
     beginFrame();
     m_suspendedTaps.clear();
+    m_suspendedBack = false;
     if (m_suspended) {
         dropSuspendedEvents();
     } else {
@@ -304,6 +305,9 @@ void InputSystem::dropSuspendedEvents() {
             ev.kind == Event::Kind::MouseButton && !ev.down && ev.code == static_cast<int>(MouseButton::Left);
         if (leftUp || ev.kind == Event::Kind::FingerUp)
             m_suspendedTaps.push_back(ev.position);
+        bool back = ev.code == static_cast<int>(Key::Escape) || ev.code == static_cast<int>(Key::AndroidBack);
+        if (ev.kind == Event::Kind::Key && ev.down && back)
+            m_suspendedBack = true;
         // The pointer still follows the mouse, so that a press lands where the screen on top sees it.
         if (ev.kind == Event::Kind::MouseMove || ev.kind == Event::Kind::MouseButton)
             m_pointer = ev.position;

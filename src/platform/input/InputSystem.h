@@ -167,6 +167,8 @@ public:
     bool suspended() const { return m_suspended; }
     // The positions of the taps that ended this frame while suspended.
     std::span<const glm::vec2> suspendedTaps() const { return m_suspendedTaps; }
+    // The back key went down this frame while suspended.
+    bool suspendedBackPressed() const { return m_suspendedBack; }
 
     // --- injection: queued like real events and applied at the start of the next frame
     void injectKey(Key k, bool down);
@@ -268,6 +270,7 @@ private:
     bool m_suspended = false;
     bool m_releasedForSuspension = false;
     std::vector<glm::vec2> m_suspendedTaps;
+    bool m_suspendedBack = false;
     glm::vec2 m_gyroMouse{0.0f}; // pixels of steering motion this frame
     glm::vec3 m_injectedRate{0.0f};
 };

@@ -113,6 +113,11 @@ void VideoOverlay::uiEvents(Engine& engine) {
     auto* input = engine.subsystem<InputSystem>();
     if (!video || !video->closeable || !input)
         return;
+    // The back key closes a video that may be closed, as the phone's back button does.
+    if (input->suspendedBackPressed()) {
+        m_service.requestClose();
+        return;
+    }
     OverlayRect button = CloseButton(m_render.targetSize());
     // A finger is not a mouse pointer: the button takes taps a little outside its drawn circle.
     OverlayRect target{button.min - glm::vec2(8.0f), button.max + glm::vec2(8.0f)};

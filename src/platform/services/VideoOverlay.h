@@ -33,7 +33,8 @@ public:
     static OverlayRect CloseButton(glm::ivec2 frameSize);
     static OverlayRect Card(glm::ivec2 frameSize);
 
-    // Taps on the close button (the input system notes them while the game's input is suspended).
+    // Taps on the close button and the back key, once the video may be closed (the input system
+    // notes them while the game's input is suspended).
     void uiEvents(Engine& engine) override;
 
     void collectCameraUi(const Camera&, UiDrawList&, UiDrawList&) override {}
