@@ -26,6 +26,13 @@ void PromptWindow::Build(const std::string& prompt, Action onConfirm, Action onC
         m_confirmBtn->setActive(showConfirm);
     if (m_cancelBtn)
         m_cancelBtn->setActive(showCancel);
+    // A new prompt while the last one is still shrinking: the window stays up and grows again,
+    // rather than closing under the new prompt and taking its callbacks with it.
+    if (m_closing && object().activeInHierarchy()) {
+        m_displayAnim.kill();
+        m_closing = false;
+        Open();
+    }
 }
 
 void PromptWindow::onEnable() {
@@ -38,6 +45,10 @@ void PromptWindow::onEnable() {
             rayClick->interceptRaycast = true;
         }
     Box().transform().setLocalScale(glm::vec3(0.0f));
+    Open();
+}
+
+void PromptWindow::Open() {
     m_displayAnim = TweenSystem::of(engine())
                         .scale(Box().transform(), glm::vec3(1.0f), k_openSeconds)
                         .setEase(Ease::OutBack)
@@ -50,6 +61,7 @@ void PromptWindow::onDisable() {
     m_displayAnim.kill(true);
     m_displayAnim.reset();
     m_disabling = false;
+    m_closing = false;
     if (m_rayClick)
         m_rayClick->interceptRaycast = false;
     m_rayClick.reset();
@@ -83,6 +95,7 @@ void PromptWindow::Cancel() {
 void PromptWindow::HideWindow() {
     if (m_displayAnim.isActive() || !object().activeInHierarchy())
         return;
+    m_closing = true;
     m_displayAnim = TweenSystem::of(engine())
                         .scale(Box().transform(), glm::vec3(0.0f), k_closeSeconds)
                         .setEase(Ease::InBack)
@@ -92,6 +105,7 @@ void PromptWindow::HideWindow() {
 
 void PromptWindow::OnHidden() {
     m_displayAnim.reset();
+    m_closing = false;
     if (m_onCancelFinish) {
         // Kept: every close of this prompt reports, however it was closed.
         Action finish = m_onCancelFinish;

@@ -55,6 +55,8 @@ protected:
 
 private:
     Platform::SceneObject& Box() const { return m_window ? *m_window : object(); }
+    // Grows the box from its current size to full size.
+    void Open();
     void OnHidden();
 
     std::string m_promptString;
@@ -67,6 +69,7 @@ private:
     Platform::Tween m_displayAnim;
     std::int64_t m_openedFrame = -1;
     bool m_disabling = false;
+    bool m_closing = false;
 };
 
 } // namespace Corvane::Velomir

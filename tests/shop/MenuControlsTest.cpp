@@ -207,6 +207,27 @@ TEST_F(Controls, APressWhileThePromptOpensActsOnceAndALaterOneCloses) {
     EXPECT_FALSE(window.isOpen());
 }
 
+TEST_F(Controls, APromptOpenedWhileTheLastOneShrinksStaysUp) {
+    GameManager& gm = boot();
+    auto& window = dynamic_cast<PromptWindow&>(*gm.m_promptWindow);
+    gm.OpenWindow("first", nullptr, nullptr, true, true);
+    runSeconds(0.5);
+    window.Cancel();
+    runSeconds(0.1);
+    int confirmed = 0;
+    gm.OpenWindow(
+        "second", [&] { ++confirmed; }, nullptr, false, true);
+    runSeconds(1.0);
+    ASSERT_TRUE(window.isOpen()) << "the second prompt must not close with the first";
+    EXPECT_TRUE(gm.mPromptWindowShow);
+    EXPECT_EQ(window.prompt(), "second");
+    EXPECT_FLOAT_EQ(window.m_window->transform().localScale().x, 1.0f);
+    window.Confirm();
+    runSeconds(0.4);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_FALSE(gm.mPromptWindowShow);
+}
+
 TEST_F(Controls, TheShelfControlDuringATurnDoesNothingAndAChosenPlaneTurnsBack) {
     GameManager& gm = boot();
     buildRoom();
