@@ -12,6 +12,7 @@
 #include "platform/render/MeshBuilders.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DemoScene.h"
 #include "platform/ui/RectTransform.h"
@@ -31,8 +32,8 @@ struct Rig {
         options.headless = true;
         options.window.width = width;
         options.window.height = height;
-        render = &engine.addSubsystem<RenderSystem>(engine, options);
-        engine.addSubsystem<UiSystem>(engine);
+        render = addStandardSubsystems(engine, {.render = options}).render;
+        addStandardSubsystems(engine, {.ui = true});
     }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/subsystems/StandardSubsystems.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -54,7 +55,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // float counters through a setter, a quarter of them on unscaled time.
 struct Scene {
     Engine engine;
-    TweenSystem& tweens = engine.addSubsystem<TweenSystem>();
+    TweenSystem& tweens = *addStandardSubsystems(engine, {.tweens = true}).tweens;
     std::vector<float> values = std::vector<float>(kTweens, 0.0f);
 
     Scene() {
@@ -124,7 +125,7 @@ BENCHMARK(BM_EngineFrame120Tweens);
 // once per frame, as the rig and the pre-flight marker each do.
 void BM_FlightPathSample(benchmark::State& state) {
     Engine engine;
-    engine.addSubsystem<AnimationSystem>();
+    addStandardSubsystems(engine, {.animation = true});
     auto clip = AnimationClip::create("path");
     TransformTrack& track = clip->track().interpolation(PositionInterpolation::CatmullRom);
     for (int i = 0; i < 10000; ++i) {

@@ -23,9 +23,8 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/services/AnalyticsClient.h"
 #include "platform/services/RewardVideoService.h"
-#include "platform/services/VideoOverlay.h"
+#include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
@@ -59,53 +58,36 @@ GameSession::~GameSession() {
 
 void GameSession::SetUpBackends() {
     Engine& engine = *m_engine;
-    // Order within each frame hook: input, then the presentation, sound and simulation.
-    engine.addSubsystem<AnimationSystem>();
-    engine.addSubsystem<TweenSystem>();
-    // The window pumps SDL events in its input hook, so it goes before the input system.
-    RenderSystem* renderSystem = nullptr;
+    std::optional<RenderOptions> render;
     if (m_options.presentation != Presentation::None) {
-        RenderOptions render;
-        render.headless = m_options.presentation == Presentation::Offscreen;
-        render.window.fullscreen = m_options.fullscreen;
-        render.drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
-        renderSystem = &engine.addSubsystem<RenderSystem>(engine, render);
+        render.emplace();
+        render->headless = m_options.presentation == Presentation::Offscreen;
+        render->window.fullscreen = m_options.fullscreen;
+        render->drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
     }
-    // The video service looks before the input does, so that a video's first frame already keeps
-    // taps from the game.
     RewardVideoOptions ads;
     ads.fill = ParseAdFill(m_options.ads).value_or(AdFill::Fill);
     ads.stepped = m_options.presentation != Presentation::Window;
     // In a window a video is a real full-screen cover that the player closes; headless it plays
     // for a fixed time and closes itself.
-    ads.overlay = m_options.presentation == Presentation::Window && renderSystem;
+    ads.overlay = m_options.presentation == Presentation::Window && render;
     if (ads.overlay)
         ads.videoSeconds = 6.0;
     ads.seed = m_options.seed;
-    auto& videos = engine.addSubsystem<RewardVideoService>(engine, ads);
-    if (ads.overlay)
-        engine.addSubsystem<VideoOverlay>(videos, *renderSystem);
-    auto& input = engine.addSubsystem<InputSystem>();
-    if (Window* window = renderSystem ? renderSystem->window() : nullptr) {
-        window->addEventListener([&input](const SDL_Event& event) { input.handleEvent(event); });
-        input.setScreenSize(renderSystem->targetSize());
-    }
-    engine.addSubsystem<AudioSystem>(engine);
-    auto& physics = engine.addSubsystem<PhysicsSystem>();
-    auto& events = engine.addSubsystem<EventSystem>();
+    StandardSubsystems systems =
+        addStandardSubsystems(engine, SubsystemSet::game(std::move(render), ads, m_options.dataDir));
+    PhysicsSystem& physics = *systems.physics;
     // Taps the UI does not take go to the 3D scene under them (the menus' 3D buttons).
-    events.setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
+    systems.events->setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
         Camera* camera = Camera::main(engine);
         if (!camera)
             return std::nullopt;
         return camera->screenPointToRay(point);
     });
-    events.setWorldPicker([&physics](const Ray& ray) -> SceneObject* {
+    systems.events->setWorldPicker([&physics](const Ray& ray) -> SceneObject* {
         auto hit = physics.raycast(ray);
         return hit ? &hit->object() : nullptr;
     });
-    engine.addSubsystem<UiSystem>(engine);
-    engine.addSubsystem<AnalyticsClient>(m_options.dataDir);
 }
 
 void GameSession::Boot() {

@@ -27,10 +27,11 @@ inline const float kFrame = static_cast<float>(1.0 / 60.0);
 
 class ControlRig : public Velomir::Testing::EngineTest {
 protected:
-    Platform::InputSystem& input = engine.addSubsystem<Platform::InputSystem>();
-    Platform::EventSystem& events = engine.addSubsystem<Platform::EventSystem>();
-    // Lays the canvas out and reports the UI under a finger, as in the game.
-    Platform::UiSystem& ui = engine.addSubsystem<Platform::UiSystem>(engine);
+    // The UI lays the canvas out and reports the UI under a finger, as in the game.
+    Platform::StandardSubsystems systems = addSubsystems({.input = true, .events = true, .ui = true});
+    Platform::InputSystem& input = *systems.input;
+    Platform::EventSystem& events = *systems.events;
+    Platform::UiSystem& ui = *systems.ui;
 
     Platform::SceneObject* vehicles = nullptr;
     Platform::SceneObject* canvas = nullptr;

@@ -137,7 +137,7 @@ TEST_F(VariableLengthGraphicTest, AFingerOnTheStickDrawsItsDeflection) {
 
 class JoystickControllerTest : public ControlRig {
 protected:
-    Platform::TweenSystem& tweens = engine.addSubsystem<Platform::TweenSystem>();
+    Platform::TweenSystem& tweens = *addSubsystems({.tweens = true}).tweens;
     JoystickController* rim = nullptr;
     // 75 x tan(30 degrees) for a 60-degree camera.
     const float r = 75.0f * std::tan(glm::radians(30.0f));

@@ -17,9 +17,7 @@ class GameTest : public EngineTest {
 protected:
     void SetUp() override {
         Platform::Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
-        engine.addSubsystem<Platform::AudioSystem>(engine);
-        Platform::AnimationSystem::of(engine);
-        Platform::TweenSystem::of(engine);
+        addSubsystems({.animation = true, .tweens = true, .audio = Platform::AudioSystemOptions{}});
         Content::RegisterGame(engine);
         AnalyticsManager::Instance().clear();
         H_LevelManager::needShowUnlockIndex = -1;

@@ -34,9 +34,7 @@ protected:
     SoundManager* manager = nullptr;
 
     void SetUp() override {
-        engine.addSubsystem<AudioSystem>(engine);
-        engine.addSubsystem<AnimationSystem>();
-        engine.addSubsystem<TweenSystem>();
+        addSubsystems({.animation = true, .tweens = true, .audio = Platform::AudioSystemOptions{}});
     }
     SoundManager& build() {
         SceneObject& object = engine.createObject("GameManager");

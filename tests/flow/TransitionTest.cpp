@@ -30,9 +30,7 @@ constexpr double kFrame = 1.0 / 60.0;
 class TransitionTest : public EngineTest {
 protected:
     void SetUp() override {
-        engine.addSubsystem<AudioSystem>(engine);
-        engine.addSubsystem<AnimationSystem>();
-        engine.addSubsystem<TweenSystem>();
+        addSubsystems({.animation = true, .tweens = true, .audio = Platform::AudioSystemOptions{}});
         FlyerController::OnGameFinishedActionEvent.clear();
     }
     void TearDown() override {

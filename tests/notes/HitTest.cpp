@@ -155,7 +155,7 @@ TEST_F(NoteEngineTest, SceneryNearASpotIsFoundAndPushesTheNoteOn) {
     H_NoteManager& m = Build({Single(100.0f)});
     Start();
     EXPECT_FALSE(m.TestCollision({0, 0, 0})); // no physics, no scenery
-    engine.addSubsystem<Platform::PhysicsSystem>();
+    addSubsystems({.physics = true});
     Platform::SceneObject& rock = engine.createObject("Rock");
     rock.transform().setPosition({0, 0, 20});
     rock.addComponent<Platform::SphereCollider>().setRadius(1.0f);

@@ -86,9 +86,7 @@ protected:
 
     void SetUp() override {
         Platform::Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
-        engine.addSubsystem<Platform::AudioSystem>(engine);
-        Platform::AnimationSystem::of(engine);
-        Platform::TweenSystem::of(engine);
+        addSubsystems({.animation = true, .tweens = true, .audio = Platform::AudioSystemOptions{}});
         Content::RegisterTemplates(engine);
         engine.createObject("NoteLoader").addComponent<Notes::H_NoteLoader>();
     }

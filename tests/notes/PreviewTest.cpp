@@ -25,7 +25,7 @@ protected:
     AudioSource* song = nullptr;
     Text* label = nullptr;
 
-    void SetUp() override { engine.addSubsystem<AudioSystem>(engine); }
+    void SetUp() override { addSubsystems({.audio = AudioSystemOptions{}}); }
 
     void build(std::optional<std::string> chart) {
         SceneObject& object = engine.createObject("SMParse");

@@ -31,7 +31,7 @@ protected:
     HealthSystem* health = nullptr;
 
     void SetUp() override {
-        engine.addSubsystem<Platform::TweenSystem>();
+        addSubsystems({.tweens = true});
         SceneObject& managerObject = engine.createObject("GameManager");
         managerObject.setActive(false);
         manager = &managerObject.addComponent<GameManager>();

@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/subsystems/StandardSubsystems.h"
 
 namespace Corvane::Velomir::Testing {
 
@@ -17,6 +18,11 @@ protected:
 
     // Objects go before the test's own members do: their last callbacks may still touch them.
     void TearDown() override { engine.destroyAllObjects(); }
+
+    // The standard subsystems of `set`, added in the frame's order, as the game adds them.
+    Platform::StandardSubsystems addSubsystems(const Platform::SubsystemSet& set) {
+        return Platform::addStandardSubsystems(engine, set);
+    }
 
     // Frames of 1/60 s until `seconds` of unscaled time have passed.
     void runSeconds(double seconds) { engine.runFor(seconds); }

@@ -52,12 +52,10 @@ void Engine::setPreferences(std::unique_ptr<PreferenceStore> store) {
 // ---- frame loop
 
 void Engine::frame() {
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->pollInput(*this);
+    runHook(FrameHook::PollInput, [this](Subsystem& s) { s.pollInput(*this); });
 
     advanceClocks();
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->afterClocks(*this);
+    runHook(FrameHook::AfterClocks, [this](Subsystem& s) { s.afterClocks(*this); });
 
     m_fixedAccumulator += m_time.deltaTime;
     int steps = 0;
@@ -67,12 +65,10 @@ void Engine::frame() {
             m_fixedAccumulator = 0.0;
             break;
         }
-        for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-            m_subsystems[i]->fixedStep(*this, m_time.fixedDeltaTime);
+        runHook(FrameHook::FixedStep, [this](Subsystem& s) { s.fixedStep(*this, m_time.fixedDeltaTime); });
     }
 
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->uiEvents(*this);
+    runHook(FrameHook::UiEvents, [this](Subsystem& s) { s.uiEvents(*this); });
 
     runStarts();
 
@@ -86,10 +82,8 @@ void Engine::frame() {
     m_tasks.resumeDue();
     runDelayedCalls();
 
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->animate(*this);
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->updateTweens(*this);
+    runHook(FrameHook::Animate, [this](Subsystem& s) { s.animate(*this); });
+    runHook(FrameHook::UpdateTweens, [this](Subsystem& s) { s.updateTweens(*this); });
 
     const std::size_t lateCount = m_ticking.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
@@ -98,8 +92,7 @@ void Engine::frame() {
             c->lateUpdate();
     }
 
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->render(*this);
+    runHook(FrameHook::Render, [this](Subsystem& s) { s.render(*this); });
 
     endOfFrame();
 }
@@ -162,8 +155,7 @@ void Engine::endOfFrame() {
                 destroyComponentNow(*c);
     }
     finishPendingLoads();
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i)
-        m_subsystems[i]->endFrame(*this);
+    runHook(FrameHook::EndFrame, [this](Subsystem& s) { s.endFrame(*this); });
     if (m_tickHoles > 256 && m_tickHoles * 4 > m_ticking.size()) {
         std::erase(m_ticking, nullptr);
         for (std::size_t i = 0; i < m_ticking.size(); ++i)

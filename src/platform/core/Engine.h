@@ -41,6 +41,9 @@ public:
     virtual void endFrame(Engine&) {}
 };
 
+// The subsystem hooks, in frame order.
+enum class FrameHook { PollInput, AfterClocks, FixedStep, UiEvents, Animate, UpdateTweens, Render, EndFrame };
+
 // A named object template ("prefab"); instantiated as "Name(Clone)".
 struct ObjectTemplate {
     std::string name;
@@ -91,6 +94,11 @@ public:
     TaskScheduler& tasks() { return m_tasks; }
     PreferenceStore& preferences() { return *m_preferences; }
     void setPreferences(std::unique_ptr<PreferenceStore> store);
+
+    // Told of every subsystem hook just before it runs, in the frame's order (the frame-order test
+    // records a frame with it); none by default.
+    using FrameTrace = std::function<void(const Subsystem&, FrameHook)>;
+    void setFrameTrace(FrameTrace trace) { m_frameTrace = std::move(trace); }
 
     // --- subsystems, called in the order they were added within each hook
     template <class T, class... Args> T& addSubsystem(Args&&... args) {
@@ -182,6 +190,14 @@ private:
         bool cancelled = false;
     };
 
+    // One hook of every subsystem, in the order they were added.
+    template <class Call> void runHook(FrameHook hook, Call call) {
+        for (std::size_t i = 0; i < m_subsystems.size(); ++i) {
+            if (m_frameTrace)
+                m_frameTrace(*m_subsystems[i], hook);
+            call(*m_subsystems[i]);
+        }
+    }
     void advanceClocks();
     void runStarts();
     void runDelayedCalls();
@@ -208,6 +224,7 @@ private:
     std::unique_ptr<PreferenceStore> m_preferences;
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
     std::unordered_map<std::type_index, Subsystem*> m_subsystemIndex;
+    FrameTrace m_frameTrace;
 
     std::vector<std::unique_ptr<SceneObject>> m_objects;
     std::vector<SceneObject*> m_roots;

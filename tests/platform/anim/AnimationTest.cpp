@@ -46,7 +46,7 @@ std::shared_ptr<AnimationClip> flyPast() {
 
 class AnimationTest : public EngineTest {
 protected:
-    AnimationSystem& system = engine.addSubsystem<AnimationSystem>();
+    AnimationSystem& system = *addStandardSubsystems(engine, {.animation = true}).animation;
     std::shared_ptr<AnimationClip> clip = flyPast();
     SceneObject& plane = engine.createObject("Plane");
     Animation& animation = plane.addComponent<Animation>();

@@ -23,7 +23,7 @@ private:
 // "Idle" at their end; a trigger "play" moves from "Idle" to "Shown", which holds a raised pose.
 class AnimatorTest : public EngineTest {
 protected:
-    AnimationSystem& system = engine.addSubsystem<AnimationSystem>();
+    AnimationSystem& system = *addStandardSubsystems(engine, {.animation = true}).animation;
     SceneObject& book = engine.createObject("Book");
     Animator& animator = book.addComponent<Animator>();
     PageProbe& probe = book.addComponent<PageProbe>();

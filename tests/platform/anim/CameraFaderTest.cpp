@@ -84,8 +84,9 @@ TEST_F(CameraFaderTest, NewFadeReplacesARunningOneAndDeactivationFinishesIt) {
 // through its source.
 class AudioFadeTest : public EngineTest {
 protected:
-    AudioSystem& audio = engine.addSubsystem<AudioSystem>(engine);
-    TweenSystem& tweens = engine.addSubsystem<TweenSystem>();
+    StandardSubsystems systems = addSubsystems({.tweens = true, .audio = AudioSystemOptions{}});
+    AudioSystem& audio = *systems.audio;
+    TweenSystem& tweens = *systems.tweens;
 };
 
 TEST_F(AudioFadeTest, FadeWithAudioMovesTheListenerVolume) {

@@ -17,7 +17,7 @@ using Journal = std::vector<std::string>;
 // Headless frames are exactly 1/60 s, so N frames are N/60 s of tween time.
 class TweenTest : public EngineTest {
 protected:
-    TweenSystem& tweens = engine.addSubsystem<TweenSystem>();
+    TweenSystem& tweens = *addStandardSubsystems(engine, {.tweens = true}).tweens;
     SceneObject& object = engine.createObject("Target");
     Transform& target = object.transform();
     float value = 0.0f;

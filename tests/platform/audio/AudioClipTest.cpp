@@ -9,6 +9,7 @@
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/ClipDecoder.h"
 #include "platform/core/Resources.h"
+#include "platform/subsystems/StandardSubsystems.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(AudioClipTest, CacheSharesClipsUntilNothingHoldsThem) {
     EXPECT_EQ(AudioClips::load("a"), a) << "a second load shares the first";
     {
         Engine engine;
-        engine.addSubsystem<AudioSystem>(engine);
+        addStandardSubsystems(engine, {.audio = AudioSystemOptions{}});
         auto& source = engine.createObject("S").addComponent<AudioSource>(AudioClips::load("b"));
         source.playOneShot(AudioClips::load("a"));
         a.reset();

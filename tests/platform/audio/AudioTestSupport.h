@@ -54,7 +54,7 @@ protected:
     static constexpr int kFrame = kRate / 60; // mixer frames per engine frame
 
     Testing::TempDir dir;
-    AudioSystem& audio = engine.addSubsystem<AudioSystem>(engine, options(dir));
+    AudioSystem& audio = *addStandardSubsystems(engine, {.audio = options(dir)}).audio;
 
     static AudioSystemOptions options(const Testing::TempDir& d) {
         AudioSystemOptions o;

@@ -10,6 +10,7 @@
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/SongClock.h"
 #include "platform/core/Time.h"
+#include "platform/subsystems/StandardSubsystems.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -28,7 +29,7 @@ TEST(SongClockRealTimeTest, DummyDeviceClockIsMonotonicAndWithinAMillisecond) {
     Engine engine(EngineOptions{.headless = false});
     AudioSystemOptions options;
     options.device = AudioSystemOptions::Device::Sdl;
-    auto& audio = engine.addSubsystem<AudioSystem>(engine, options);
+    auto& audio = *addStandardSubsystems(engine, {.audio = options}).audio;
     ASSERT_TRUE(audio.realTime()) << "SDL could not open the dummy device";
     const double rate = audio.sampleRate();
     const double latency = audio.device().latencyFrames();

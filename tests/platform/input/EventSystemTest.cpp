@@ -89,8 +89,9 @@ protected:
 
 class EventSystemTest : public EngineTest {
 protected:
-    InputSystem& input = engine.addSubsystem<InputSystem>();
-    EventSystem& events = engine.addSubsystem<EventSystem>();
+    StandardSubsystems systems = addSubsystems({.input = true, .events = true});
+    InputSystem& input = *systems.input;
+    EventSystem& events = *systems.events;
     RectRaycaster ui;
     Journal journal;
 

@@ -63,7 +63,7 @@ SDL_Event controllerAxis(SDL_JoystickID which, SDL_GameControllerAxis axis, Sint
 
 class InputSystemTest : public EngineTest {
 protected:
-    InputSystem& input = engine.addSubsystem<InputSystem>();
+    InputSystem& input = *addStandardSubsystems(engine, {.input = true}).input;
     void SetUp() override { input.setScreenSize({kWidth, kHeight}); }
 };
 
@@ -217,7 +217,7 @@ struct GyroCase {
 // One frame of 1/60 s in a fresh engine with the gyroscope enabled.
 glm::vec3 rateAfterOneFrame(const std::function<void(InputSystem&)>& feed, bool enabled = true) {
     Engine engine;
-    auto& input = engine.addSubsystem<InputSystem>();
+    auto& input = *addStandardSubsystems(engine, {.input = true}).input;
     input.setScreenSize({kWidth, kHeight});
     input.gyro().setEnabled(enabled);
     feed(input);
@@ -302,7 +302,7 @@ TEST(GyroEmulationTest, RatesLastAsLongAsTheirCause) {
     EngineOptions options;
     options.fixedFrameStep = 1.0 / 30.0;
     Engine engine(options);
-    auto& input = engine.addSubsystem<InputSystem>();
+    auto& input = *addStandardSubsystems(engine, {.input = true}).input;
     input.gyro().setEnabled(true);
     input.gyro().setUpdateInterval(0.01f);
     EXPECT_FLOAT_EQ(input.gyro().updateInterval(), 0.01f);

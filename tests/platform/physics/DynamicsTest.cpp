@@ -29,7 +29,7 @@ public:
 
 class DynamicsTest : public EngineTest {
 protected:
-    PhysicsSystem& physics = engine.addSubsystem<PhysicsSystem>();
+    PhysicsSystem& physics = *addStandardSubsystems(engine, {.physics = true}).physics;
     int steps = 0;
 
     RigidBody& ball(const std::string& name, glm::vec3 position, float mass = 1.0f) {

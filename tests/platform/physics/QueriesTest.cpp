@@ -18,7 +18,7 @@ using Testing::EngineTest;
 
 class QueriesTest : public EngineTest {
 protected:
-    PhysicsSystem& physics = engine.addSubsystem<PhysicsSystem>();
+    PhysicsSystem& physics = *addStandardSubsystems(engine, {.physics = true}).physics;
 
     BoxCollider& box(const std::string& name, glm::vec3 position, glm::vec3 size = glm::vec3(1.0f)) {
         SceneObject& o = engine.createObject(name);
@@ -91,8 +91,9 @@ TEST_F(QueriesTest, ACameraRayThroughTheScreenCentrePicksTheNearestBox) {
     };
     auto& nearPressed = engine.find("Near")->addComponent<Pressed>();
     auto& farPressed = engine.find("Far")->addComponent<Pressed>();
-    auto& input = engine.addSubsystem<InputSystem>();
-    auto& events = engine.addSubsystem<EventSystem>();
+    StandardSubsystems systems = addSubsystems({.input = true, .events = true});
+    auto& input = *systems.input;
+    auto& events = *systems.events;
     input.setScreenSize(camera.targetSize());
     events.setScreenToRay(
         [&camera](glm::vec2 p) -> std::optional<Ray> { return camera.screenPointToRay(p); });
@@ -220,7 +221,7 @@ TEST(PhysicsJoiningTest, BodiesAndCollidersMeetInAnyOrder) {
     SceneObject& early = engine.createObject("Early");
     early.transform().setPosition({0, 0, 10});
     early.addComponent<BoxCollider>();
-    auto& physics = engine.addSubsystem<PhysicsSystem>();
+    auto& physics = *addStandardSubsystems(engine, {.physics = true}).physics;
     EXPECT_EQ(physics.colliderCount(), 1u);
 
     // The body first, its collider afterwards: the collider becomes part of the body.

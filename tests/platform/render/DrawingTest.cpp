@@ -10,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/RenderScene.h"
+#include "platform/subsystems/StandardSubsystems.h"
 
 #if __has_include("platform/anim/CameraFader.h")
 #include "platform/anim/CameraFader.h"
@@ -266,7 +267,7 @@ TEST(RenderFallbackTest, NoVideoDriverMeansNothingIsDrawn) {
     {
         LogCapture log;
         Engine engine;
-        auto& render = engine.addSubsystem<RenderSystem>(engine, RenderOptions{});
+        auto& render = *addStandardSubsystems(engine, {.render = RenderOptions{}}).render;
         EXPECT_FALSE(render.hasGpu());
         EXPECT_TRUE(log.contains(LogLevel::Warning, "nothing will be drawn"));
         engine.createObject("Camera").addComponent<Camera>();
@@ -287,7 +288,7 @@ TEST(RenderFallbackTest, NullBackendOpensNoWindow) {
     options.backend = RenderBackend::Null;
     options.window.width = 640;
     options.window.height = 480;
-    auto& render = engine.addSubsystem<RenderSystem>(engine, options);
+    auto& render = *addStandardSubsystems(engine, {.render = options}).render;
     EXPECT_FALSE(render.hasGpu());
     EXPECT_EQ(render.window(), nullptr);
     Camera& cam = engine.createObject("Camera").addComponent<Camera>();

@@ -20,7 +20,7 @@ protected:
         options.headless = true;
         options.window.width = kWidth;
         options.window.height = kHeight;
-        render = &engine.addSubsystem<Platform::RenderSystem>(engine, options);
+        render = addSubsystems({.render = options}).render;
         if (!render->hasGpu())
             GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine";
     }

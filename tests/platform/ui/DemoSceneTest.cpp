@@ -2,6 +2,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/RenderFixture.h"
+#include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/DemoScene.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -15,7 +16,7 @@ protected:
         RenderFixture::SetUp();
         if (IsSkipped())
             return;
-        engine.addSubsystem<UiSystem>(engine);
+        addStandardSubsystems(engine, {.ui = true});
         BuildDemoScene(engine);
     }
 };

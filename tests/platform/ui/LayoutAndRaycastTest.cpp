@@ -12,7 +12,7 @@ using namespace Platform;
 class UiTest : public EngineTest {
 protected:
     UiSystem* ui = nullptr;
-    void SetUp() override { ui = &engine.addSubsystem<UiSystem>(engine); }
+    void SetUp() override { ui = addStandardSubsystems(engine, {.ui = true}).ui; }
     // Bottom-left and top-right corners in frame pixels after a layout.
     std::pair<glm::vec2, glm::vec2> corners(SceneObject& o) {
         ui->layout();

@@ -3,6 +3,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/RenderFixture.h"
+#include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
 
@@ -16,7 +17,7 @@ protected:
         RenderFixture::SetUp();
         if (IsSkipped())
             return;
-        engine.addSubsystem<UiSystem>(engine);
+        addStandardSubsystems(engine, {.ui = true});
         engine.createObject("Camera").addComponent<Camera>().backgroundColor = {0, 0, 0, 1};
         canvas = &makeCanvas(engine, "Canvas");
     }

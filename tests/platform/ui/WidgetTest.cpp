@@ -17,7 +17,7 @@ protected:
     Canvas* canvas = nullptr;
     PointerEventData event;
     void SetUp() override {
-        ui = &engine.addSubsystem<UiSystem>(engine);
+        ui = addStandardSubsystems(engine, {.ui = true}).ui;
         canvas = &makeCanvas(engine, "Canvas");
     }
     Toggle& toggle(const char* name, ToggleGroup* group, bool on) {
@@ -191,9 +191,7 @@ namespace Corvane::Velomir::Testing {
 TEST(UiPointerTest, PressAndReleaseOverAButtonClicksIt) {
     using namespace Platform;
     Engine engine;
-    auto& input = engine.addSubsystem<InputSystem>();
-    engine.addSubsystem<EventSystem>();
-    engine.addSubsystem<UiSystem>(engine);
+    auto& input = *addStandardSubsystems(engine, {.input = true, .events = true, .ui = true}).input;
     input.setScreenSize({1280, 720});
     Canvas& canvas = makeCanvas(engine, "Canvas");
     Image& back = makeImage(engine, "Back", canvas.object(), {.5f, .5f}, {0, 0}, {600, 400});
