@@ -172,18 +172,37 @@ int RunGame(const Options& options) {
         // Straight into the level asked for; its result ends the way.
         int level = *options.level;
         game.Boot();
+        // From a menu the level starts within a frame: its start counts as one.
+        double startedAt = WallClock::current().seconds();
         if (!game.StartLevel(level)) {
             std::cerr << "velomir: level " << level << " cannot be started\n";
             return 1;
         }
+        double longestStartFrame = WallClock::current().seconds() - startedAt;
+        int startFrames = 1;
+        bool judged = false;
         bool reported = false;
         while (!game.quitRequested() && !timeUp()) {
+            double frameStart = WallClock::current().seconds();
             frame();
             if (game.LevelRefused()) {
                 std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
                 return 1;
             }
             LevelOutcome outcome = game.Outcome();
+            if (options.stats && !judged) {
+                longestStartFrame = std::max(longestStartFrame, WallClock::current().seconds() - frameStart);
+                ++startFrames;
+                if (game.JudgedNotes() > 0 || outcome.finished) {
+                    judged = true;
+                    char line[120];
+                    std::snprintf(
+                        line, sizeof line,
+                        "Level start: longest frame %.1f ms over the %d frames up to the first judged note",
+                        longestStartFrame * 1000.0, startFrames);
+                    Log::info(line);
+                }
+            }
             if (outcome.finished && !reported) {
                 logOutcome(level, outcome);
                 reported = true;

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "notes/NoteSoundType.h"
 #include "notes/NoteToKeyBoardMap.h"
@@ -26,15 +29,109 @@ double Decimal(float value) {
     return result;
 }
 
-// One note per line keeps long charts readable and diffable.
-void WriteNotes(std::ostream& out, const Json& head, const std::vector<Json>& notes) {
-    std::string text = head.dump();
-    text.pop_back(); // reopen the object for "notes"
-    out << text << (head.empty() ? "" : ",") << "\"notes\":[";
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        out << (i ? ",\n" : "\n") << notes[i].dump();
-    out << (notes.empty() ? "" : "\n") << "]}\n";
-}
+// The notes are written straight into a buffer handed to the stream in large pieces, with the
+// JSON writer's own number format, one note per line (long charts stay readable and diffable). A
+// long chart holds tens of thousands of notes: no JSON object is made for any of them.
+class NoteWriter {
+public:
+    NoteWriter(std::ostream& out, const Json& head) : m_out(out) {
+        m_buffer.reserve(kFlushAt + 512);
+        std::string text = head.dump();
+        text.pop_back(); // reopen the object for "notes"
+        m_buffer += text;
+        m_buffer += head.empty() ? "\"notes\":[" : ",\"notes\":[";
+    }
+
+    // Starts the next note's object.
+    void begin() {
+        m_buffer += m_first ? "\n{" : ",\n{";
+        m_first = false;
+        m_firstField = true;
+    }
+    void end() {
+        m_buffer += '}';
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
+    void field(std::string_view name, std::int64_t value) {
+        key(name);
+        char digits[24];
+        auto written = std::to_chars(digits, digits + sizeof digits, value);
+        m_buffer.append(digits, written.ptr);
+    }
+    void field(std::string_view name, double value) {
+        key(name);
+        if (!std::isfinite(value)) {
+            m_buffer += "null";
+            return;
+        }
+        char digits[64];
+        char* last = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+        m_buffer.append(digits, last);
+    }
+    void field(std::string_view name, std::string_view text) {
+        key(name);
+        m_buffer += '"';
+        for (char ch : text) {
+            auto c = static_cast<unsigned char>(ch);
+            switch (c) {
+            case '"':
+                m_buffer += "\\\"";
+                break;
+            case '\\':
+                m_buffer += "\\\\";
+                break;
+            case '\b':
+                m_buffer += "\\b";
+                break;
+            case '\f':
+                m_buffer += "\\f";
+                break;
+            case '\n':
+                m_buffer += "\\n";
+                break;
+            case '\r':
+                m_buffer += "\\r";
+                break;
+            case '\t':
+                m_buffer += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    m_buffer += escaped;
+                } else {
+                    m_buffer += ch;
+                }
+            }
+        }
+        m_buffer += '"';
+    }
+    void finish() {
+        m_buffer += m_first ? "]}\n" : "\n]}\n";
+        flush();
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    void key(std::string_view name) {
+        if (!m_firstField)
+            m_buffer += ',';
+        m_firstField = false;
+        m_buffer += '"';
+        m_buffer += name;
+        m_buffer += "\":";
+    }
+    void flush() {
+        m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+        m_buffer.clear();
+    }
+    std::ostream& m_out;
+    std::string m_buffer;
+    bool m_first = true;
+    bool m_firstField = true;
+};
 
 } // namespace
 
@@ -54,12 +151,16 @@ int RunChartCommand(const std::string& file, const std::optional<std::string>& r
     const SMChart& chart = *parsed.chart;
 
     if (!recordsFile) {
-        std::vector<Json> notes;
-        notes.reserve(chart.notes.size());
-        for (const SongNote& note : chart.notes)
-            notes.push_back(
-                Json{{"type", note.type}, {"pos", note.pos}, {"time", note.time}, {"length", note.length}});
-        WriteNotes(out, Json{{"bpm", Decimal(chart.bpm)}, {"offset", Decimal(chart.offset)}}, notes);
+        NoteWriter writer(out, Json{{"bpm", Decimal(chart.bpm)}, {"offset", Decimal(chart.offset)}});
+        for (const SongNote& note : chart.notes) {
+            writer.begin();
+            writer.field("type", std::int64_t{note.type});
+            writer.field("pos", std::int64_t{note.pos});
+            writer.field("time", note.time);
+            writer.field("length", note.length);
+            writer.end();
+        }
+        writer.finish();
         return 0;
     }
 
@@ -74,14 +175,17 @@ int RunChartCommand(const std::string& file, const std::optional<std::string>& r
         err << "velomir chart: " << *recordsFile << ": " << why << "\n";
         return 1;
     }
-    std::vector<Json> notes;
-    for (const Note& note : NoteUtility::PairNotes(chart.notes, holder->noteRecords, file))
-        notes.push_back(Json{{"time", Decimal(note.time)},
-                             {"note", note.note},
-                             {"noteSoundType", std::string(NoteSoundTypeName(note.noteSoundType))},
-                             {"vol", Decimal(note.vol)},
-                             {"length", Decimal(note.length)}});
-    WriteNotes(out, Json::object(), notes);
+    NoteWriter writer(out, Json::object());
+    for (const Note& note : NoteUtility::PairNotes(chart.notes, holder->noteRecords, file)) {
+        writer.begin();
+        writer.field("time", Decimal(note.time));
+        writer.field("note", std::string_view(note.note));
+        writer.field("noteSoundType", NoteSoundTypeName(note.noteSoundType));
+        writer.field("vol", Decimal(note.vol));
+        writer.field("length", Decimal(note.length));
+        writer.end();
+    }
+    writer.finish();
     return 0;
 }
 

@@ -226,6 +226,13 @@ LevelOutcome GameSession::Outcome() const {
     return outcome;
 }
 
+int GameSession::JudgedNotes() const {
+    GameManager* gm = GameManager::instance;
+    SceneObject* noteManager = gm ? gm->noteManager.get() : nullptr;
+    auto* scheduler = noteManager ? noteManager->getComponent<Notes::H_NoteManager>() : nullptr;
+    return scheduler ? scheduler->NextNoteToJudge() : 0;
+}
+
 bool GameSession::SaveScreenshot(const std::string& file) {
     auto* render = m_engine->subsystem<RenderSystem>();
     if (!render)

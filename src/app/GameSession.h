@@ -75,6 +75,8 @@ public:
     void Frame();
     // The level's figures so far; `finished` once its result is shown.
     LevelOutcome Outcome() const;
+    // Notes of the running level judged so far (hit or missed).
+    int JudgedNotes() const;
     // The level asked for was refused at set-up (its song cannot be flown); no result will come.
     bool LevelRefused() const;
     bool quitRequested() const;

@@ -1,7 +1,9 @@
 #include "content/Terrain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -124,20 +126,31 @@ private:
         }
     }
 
+    // Grid point (ix, iz) of the finest grid, sampled once for all the levels that use it.
     std::uint32_t vertex(int ix, int iz, int cells) {
-        double fx = m_size * ix / cells, fz = m_size * iz / cells;
-        auto wx = static_cast<float>(m_origin.x + fx), wz = static_cast<float>(m_origin.y + fz);
-        float y = m_shape.height(wx, wz);
-        float hx = (m_shape.height(wx + m_eps, wz) - m_shape.height(wx - m_eps, wz)) / (2.0f * m_eps);
-        float hz = (m_shape.height(wx, wz + m_eps) - m_shape.height(wx, wz - m_eps)) / (2.0f * m_eps);
-        glm::vec3 n = glm::normalize(glm::vec3(-hx, 1.0f, -hz));
-        glm::vec3 world{wx, y, wz};
-        // Positions relative to the chunk's centre keep their precision far from the origin.
-        auto half = static_cast<float>(m_size * 0.5);
-        m_mesh->positions.push_back({static_cast<float>(fx) - half, y, static_cast<float>(fz) - half});
-        m_mesh->normals.push_back(n);
-        m_mesh->uvs.push_back({static_cast<float>(fx / m_size), static_cast<float>(fz / m_size)});
-        m_mesh->colors.push_back(m_layout.color ? m_layout.color(world, n) : glm::vec4(1.0f));
+        (void)cells;
+        const int row = m_fineCells + 1;
+        if (m_samples.empty())
+            m_samples.resize(static_cast<std::size_t>(row * row));
+        Sample& s = m_samples[static_cast<std::size_t>(iz * row + ix)];
+        if (!s.ready) {
+            double fx = m_size * ix / m_fineCells, fz = m_size * iz / m_fineCells;
+            auto wx = static_cast<float>(m_origin.x + fx), wz = static_cast<float>(m_origin.y + fz);
+            float y = m_shape.height(wx, wz);
+            float hx = (m_shape.height(wx + m_eps, wz) - m_shape.height(wx - m_eps, wz)) / (2.0f * m_eps);
+            float hz = (m_shape.height(wx, wz + m_eps) - m_shape.height(wx, wz - m_eps)) / (2.0f * m_eps);
+            s.normal = glm::normalize(glm::vec3(-hx, 1.0f, -hz));
+            // Positions relative to the chunk's centre keep their precision far from the origin.
+            auto half = static_cast<float>(m_size * 0.5);
+            s.position = {static_cast<float>(fx) - half, y, static_cast<float>(fz) - half};
+            s.uv = {static_cast<float>(fx / m_size), static_cast<float>(fz / m_size)};
+            s.color = m_layout.color ? m_layout.color(glm::vec3(wx, y, wz), s.normal) : glm::vec4(1.0f);
+            s.ready = true;
+        }
+        m_mesh->positions.push_back(s.position);
+        m_mesh->normals.push_back(s.normal);
+        m_mesh->uvs.push_back(s.uv);
+        m_mesh->colors.push_back(s.color);
         return static_cast<std::uint32_t>(m_mesh->positions.size() - 1);
     }
 
@@ -197,6 +210,13 @@ private:
     int m_fineCells;
     float m_eps;
     Mesh* m_mesh = nullptr;
+    struct Sample {
+        glm::vec3 position, normal;
+        glm::vec2 uv;
+        glm::vec4 color;
+        bool ready = false;
+    };
+    std::vector<Sample> m_samples;
 };
 } // namespace
 
@@ -209,6 +229,20 @@ void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const T
     const int levels = std::max(layout.detailLevels, 1);
     const double chunk = static_cast<double>(tile) / perSide;
     const int chunkCells = std::max(layout.tileCells / perSide, 1);
+
+    // First where every tile and chunk goes, then their meshes, spread over the machine's cores
+    // (the height and colour functions are plain functions of position), then the objects, in
+    // order, on this thread.
+    struct Tile {
+        glm::vec2 centre;
+        std::size_t firstChunk;
+    };
+    struct Chunk {
+        glm::dvec2 origin;
+        std::vector<MeshPtr> levels;
+    };
+    std::vector<Tile> tiles;
+    std::vector<Chunk> chunks;
     int tileIndexZ = 0;
     for (float tz = layout.min.y; tz < layout.max.y; tz += tile, ++tileIndexZ) {
         int tileIndexX = 0;
@@ -216,35 +250,57 @@ void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const T
             glm::vec2 centre{tx + tile * 0.5f, tz + tile * 0.5f};
             if (layout.includeTile && !layout.includeTile(centre))
                 continue;
-            SceneObject& tileObject = engine.createObject("Terrain", &parent);
-            tileObject.transform().setLocalPosition({centre.x, 0.0f, centre.y});
-            for (int cz = 0; cz < perSide; ++cz) {
-                for (int cx = 0; cx < perSide; ++cx) {
+            tiles.push_back({centre, chunks.size()});
+            for (int cz = 0; cz < perSide; ++cz)
+                for (int cx = 0; cx < perSide; ++cx)
                     // Chunk corners from whole chunk counts, so that neighbours agree on their border.
-                    glm::dvec2 origin{layout.min.x + chunk * (tileIndexX * perSide + cx),
-                                      layout.min.y + chunk * (tileIndexZ * perSide + cz)};
-                    glm::vec2 local{static_cast<float>(origin.x + chunk * 0.5) - centre.x,
-                                    static_cast<float>(origin.y + chunk * 0.5) - centre.y};
-                    SceneObject& ground = engine.createObject("Ground", &tileObject.transform());
-                    ground.transform().setLocalPosition({local.x, 0.0f, local.y});
-                    auto& renderer = ground.addComponent<LodMeshRenderer>(layout.material);
-                    ChunkMeshBuilder builder(shape, layout, origin, chunk, chunkCells);
-                    int cells = chunkCells;
-                    float distance = layout.detailDistance;
-                    for (int level = 0; level < levels; ++level) {
-                        bool last = level + 1 == levels || cells / 2 < 2;
-                        renderer.addLevel(builder.build(cells),
-                                          last ? std::numeric_limits<float>::max() : distance);
-                        if (last)
-                            break;
-                        cells /= 2;
-                        distance *= 2.0f;
-                    }
-                }
-            }
-            if (onTile)
-                onTile(tileObject, centre);
+                    chunks.push_back({{layout.min.x + chunk * (tileIndexX * perSide + cx),
+                                       layout.min.y + chunk * (tileIndexZ * perSide + cz)},
+                                      {}});
         }
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < chunks.size(); i = next++) {
+            ChunkMeshBuilder builder(shape, layout, chunks[i].origin, chunk, chunkCells);
+            int cells = chunkCells;
+            for (int level = 0; level < levels; ++level) {
+                chunks[i].levels.push_back(builder.build(cells));
+                if (cells / 2 < 2)
+                    break;
+                cells /= 2;
+            }
+        }
+    };
+    std::size_t helpers =
+        std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u) - 1, chunks.size() / 4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (auto& t : threads)
+        t.join();
+
+    for (const Tile& t : tiles) {
+        SceneObject& tileObject = engine.createObject("Terrain", &parent);
+        tileObject.transform().setLocalPosition({t.centre.x, 0.0f, t.centre.y});
+        for (std::size_t c = 0; c < static_cast<std::size_t>(perSide * perSide); ++c) {
+            Chunk& piece = chunks[t.firstChunk + c];
+            glm::vec2 local{static_cast<float>(piece.origin.x + chunk * 0.5) - t.centre.x,
+                            static_cast<float>(piece.origin.y + chunk * 0.5) - t.centre.y};
+            SceneObject& ground = engine.createObject("Ground", &tileObject.transform());
+            ground.transform().setLocalPosition({local.x, 0.0f, local.y});
+            auto& renderer = ground.addComponent<LodMeshRenderer>(layout.material);
+            float distance = layout.detailDistance;
+            for (std::size_t level = 0; level < piece.levels.size(); ++level) {
+                bool last = level + 1 == piece.levels.size();
+                renderer.addLevel(std::move(piece.levels[level]),
+                                  last ? std::numeric_limits<float>::max() : distance);
+                distance *= 2.0f;
+            }
+        }
+        if (onTile)
+            onTile(tileObject, t.centre);
     }
 }
 

@@ -54,7 +54,8 @@ struct TerrainLayout {
 
 // Builds the ground under `parent`: one "Terrain" object per tile, at the tile's centre (height 0),
 // in rows of increasing z then x. `onTile` is called for each tile as it is made, to add its props in
-// the tile's own coordinates.
+// the tile's own coordinates. The meshes are built on several threads at once: the shape's height
+// and the layout's colour must be plain functions of their arguments (no shared state written).
 void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const TerrainShape& shape,
                   const TerrainLayout& layout,
                   const std::function<void(Platform::SceneObject& tile, glm::vec2 centre)>& onTile = {});

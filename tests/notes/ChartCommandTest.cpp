@@ -69,6 +69,37 @@ TEST_F(ChartCommand, PrintsThePairedNotesWithAHolder) {
     EXPECT_EQ(json["notes"][1]["length"], 0.5);
 }
 
+// A chart far longer than the writer's buffer, at an odd tempo whose times need all their digits:
+// every line is one note exactly as the JSON writer itself would print it, and none is lost
+// between two pieces of output. A note name with characters to escape reads back as it was.
+TEST_F(ChartCommand, LongChartsStreamEveryNoteInTheWritersOwnFormat) {
+    std::string text = Testing::ChartHeader("133.7", "-0.013");
+    for (int i = 0; i < 6000; ++i)
+        text += std::string(i % 3 == 0 ? "1001" : "0100") + (i % 4 == 3 ? "\r\n,\r\n" : "\r\n");
+    text += ";\r\n";
+    const std::string chart = Write("long.sm", text);
+    ASSERT_EQ(Run(chart), 0) << err.str();
+    std::istringstream lines(out.str());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, R"({"bpm":133.7,"offset":-0.013,"notes":[)");
+    std::size_t notes = 0;
+    while (std::getline(lines, line) && line != "]}") {
+        if (line.back() == ',')
+            line.pop_back();
+        EXPECT_EQ(nlohmann::ordered_json::parse(line).dump(), line);
+        ++notes;
+    }
+    EXPECT_EQ(line, "]}");
+    EXPECT_EQ(notes, 8000u);
+
+    const std::string one = Write("one.sm", Testing::Chart("120", "0", {"1000"}));
+    const std::string holder = Write("h.json", R"({"noteSoundTypePath": {"pitch": "bell"}, "noteRecords": [
+        {"noteSoundType": "pitch", "note": "e\"4\\\n\u0001", "vol": 0.8}]})");
+    ASSERT_EQ(Run(one, holder), 0) << err.str();
+    EXPECT_EQ(nlohmann::json::parse(out.str())["notes"][0]["note"], "e\"4\\\n\u0001");
+}
+
 TEST_F(ChartCommand, RefusesWithOneLineAndStatusOne) {
     const std::string good = Write("good.sm", Testing::Chart("120", "0", {"1000"}));
     struct Refusal {

@@ -155,6 +155,19 @@ TEST_F(AdTest, ThePlayedVideoMakesRoomOnlyOnceTheOtherIsCached) {
     EXPECT_TRUE(plugin->m_rewardAds[1].isLoading);
 }
 
+TEST_F(AdTest, VideoAfterVideoTheServiceKeepsOnlyWhatTheEntriesHold) {
+    build();
+    for (int video = 0; video < 8; ++video) {
+        ASSERT_TRUE(framesUntil([&] { return ads->RewardedLoaded(); }, 3.0)) << video;
+        show();
+        ASSERT_TRUE(
+            framesUntil([&] { return journal.size() == static_cast<std::size_t>(3 * (video + 1)); }, 6.0))
+            << video;
+    }
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "reward"), 8);
+    EXPECT_LE(service->adCount(), 3u) << "the two entries, and at most one load being replaced";
+}
+
 TEST_F(AdTest, ARequestWithNothingReadyFailsInTheNextFrameForEveryCaller) {
     RewardVideoOptions options;
     options.fill = AdFill::None;

@@ -63,8 +63,10 @@ protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // Not overridden, these tell the engine so on their first call, and it stops calling them: the
+    // frame's tick passes walk only the components that tick. An override must not call them.
+    virtual void update() { m_noUpdate = true; }
+    virtual void lateUpdate() { m_noLateUpdate = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
@@ -101,7 +103,11 @@ private:
     bool m_started = false;
     bool m_enabledCalled = false; // onEnable ran and onDisable has not yet
     bool m_pendingDestroy = false;
+    bool m_noUpdate = false;
+    bool m_noLateUpdate = false;
+    bool m_queuedForStart = false; // in the engine's start queue
     std::size_t m_tickIndex = 0;
+    std::size_t m_lateTickIndex = 0;
 };
 
 } // namespace Corvane::Velomir::Platform

@@ -22,6 +22,7 @@ Engine::Engine(EngineOptions options)
     m_tasks.setFrameSource(&m_time);
     m_objects.reserve(4096);
     m_ticking.reserve(8192);
+    m_lateTicking.reserve(8192);
     g_current = this;
 }
 
@@ -75,8 +76,14 @@ void Engine::frame() {
     const std::size_t count = m_ticking.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = m_ticking[i];
-        if (c && c->m_started && c->m_enabledCalled && !c->m_pendingDestroy)
+        if (c && c->m_started && c->m_enabledCalled && !c->m_pendingDestroy) {
             c->update();
+            // (A component destroyed at once by its own update has already left its slot.)
+            if (m_ticking[i] == c && c->m_noUpdate) {
+                m_ticking[i] = nullptr;
+                ++m_tickHoles;
+            }
+        }
     }
 
     m_tasks.resumeDue();
@@ -85,11 +92,16 @@ void Engine::frame() {
     runHook(FrameHook::Animate, [this](Subsystem& s) { s.animate(*this); });
     runHook(FrameHook::UpdateTweens, [this](Subsystem& s) { s.updateTweens(*this); });
 
-    const std::size_t lateCount = m_ticking.size();
+    const std::size_t lateCount = m_lateTicking.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
-        Component* c = m_ticking[i];
-        if (c && c->m_started && c->m_enabledCalled && !c->m_pendingDestroy)
+        Component* c = m_lateTicking[i];
+        if (c && c->m_started && c->m_enabledCalled && !c->m_pendingDestroy) {
             c->lateUpdate();
+            if (m_lateTicking[i] == c && c->m_noLateUpdate) {
+                m_lateTicking[i] = nullptr;
+                ++m_lateTickHoles;
+            }
+        }
     }
 
     runHook(FrameHook::Render, [this](Subsystem& s) { s.render(*this); });
@@ -123,17 +135,17 @@ void Engine::advanceClocks() {
 void Engine::runStarts() {
     if (m_unstarted.empty())
         return;
-    // Components added by a start() wait for the next frame's start step; those not yet active
-    // and enabled stay in the queue.
+    // Components enabled by a start() wait for the next frame's start step. A component enters
+    // the queue when it becomes active and enabled; one disabled again before its turn leaves it
+    // and comes back when next enabled.
     m_startBatch.swap(m_unstarted);
     for (std::size_t i = 0; i < m_startBatch.size(); ++i) {
         Component* c = m_startBatch[i];
         if (!c)
             continue;
-        if (c->m_pendingDestroy || !c->m_enabledCalled) {
-            m_unstarted.push_back(c);
+        c->m_queuedForStart = false;
+        if (c->m_started || c->m_pendingDestroy || !c->m_enabledCalled)
             continue;
-        }
         c->m_started = true;
         c->start();
     }
@@ -162,6 +174,12 @@ void Engine::endOfFrame() {
             m_ticking[i]->m_tickIndex = i;
         m_tickHoles = 0;
     }
+    if (m_lateTickHoles > 256 && m_lateTickHoles * 4 > m_lateTicking.size()) {
+        std::erase(m_lateTicking, nullptr);
+        for (std::size_t i = 0; i < m_lateTicking.size(); ++i)
+            m_lateTicking[i]->m_lateTickIndex = i;
+        m_lateTickHoles = 0;
+    }
 }
 
 // ---- objects and lifecycle
@@ -187,7 +205,8 @@ SceneObject& Engine::createObject(std::string name, Transform* parent) {
 void Engine::registerComponent(Component& c) {
     c.m_tickIndex = m_ticking.size();
     m_ticking.push_back(&c);
-    m_unstarted.push_back(&c);
+    c.m_lateTickIndex = m_lateTicking.size();
+    m_lateTicking.push_back(&c);
 }
 
 void Engine::activated(SceneObject& o) {
@@ -219,6 +238,10 @@ void Engine::enableComponent(Component& c) {
     if (c.m_enabledCalled)
         return;
     c.m_enabledCalled = true;
+    if (!c.m_started && !c.m_queuedForStart) {
+        c.m_queuedForStart = true;
+        m_unstarted.push_back(&c);
+    }
     c.onEnable();
 }
 
@@ -269,7 +292,11 @@ void Engine::forgetComponent(Component& c) {
         m_ticking[c.m_tickIndex] = nullptr;
         ++m_tickHoles;
     }
-    if (!c.m_started) {
+    if (c.m_lateTickIndex < m_lateTicking.size() && m_lateTicking[c.m_lateTickIndex] == &c) {
+        m_lateTicking[c.m_lateTickIndex] = nullptr;
+        ++m_lateTickHoles;
+    }
+    if (c.m_queuedForStart) {
         std::replace(m_unstarted.begin(), m_unstarted.end(), &c, static_cast<Component*>(nullptr));
         std::replace(m_startBatch.begin(), m_startBatch.end(), &c, static_cast<Component*>(nullptr));
     }

@@ -86,6 +86,11 @@ public:
     void runFor(double seconds);
     void requestQuit() { m_quitRequested = true; }
     bool quitRequested() const { return m_quitRequested; }
+    // Bookkeeping, for tests and benchmarks: components waiting for their start, and those the
+    // per-frame and late per-frame passes still walk.
+    std::size_t pendingStarts() const { return m_unstarted.size(); }
+    std::size_t tickingComponents() const { return m_ticking.size() - m_tickHoles; }
+    std::size_t lateTickingComponents() const { return m_lateTicking.size() - m_lateTickHoles; }
 
     Time& time() { return m_time; }
     const Time& time() const { return m_time; }
@@ -228,8 +233,12 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> m_objects;
     std::vector<SceneObject*> m_roots;
+    // Components that may have a per-frame and a late per-frame tick (those found to have none
+    // leave after their first call); empty slots are closed up now and then.
     std::vector<Component*> m_ticking;
+    std::vector<Component*> m_lateTicking;
     std::size_t m_tickHoles = 0;
+    std::size_t m_lateTickHoles = 0;
     std::vector<Component*> m_unstarted;
     std::vector<Component*> m_startBatch;
     std::vector<Ref<SceneObject>> m_destroyQueue;

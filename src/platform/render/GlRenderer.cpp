@@ -64,6 +64,8 @@ GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() {
     if (!m_context)
         return;
+    while (m_inFlightCount > 0)
+        waitOldestFrame();
     releasePending();
     for (auto& [id, info] : m_programs)
         if (info.program)
@@ -242,10 +244,39 @@ void GlRenderer::endFrame(Window* present) {
         present->swap();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, m_resolvedFbo);
+    // Nothing else bounds how far the CPU runs ahead headless (no swap waits for the screen), and
+    // a software rasteriser then queues frames, with all their buffers, without limit.
+    if (m_inFlightCount == m_inFlight.size())
+        waitOldestFrame();
+    m_inFlight[(m_inFlightFirst + m_inFlightCount++) % m_inFlight.size()] =
+        glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    while (m_inFlightCount > kFramesInFlight)
+        waitOldestFrame();
+}
+
+void GlRenderer::waitOldestFrame() {
+    if (m_inFlightCount == 0)
+        return;
+    GLsync fence = static_cast<GLsync>(m_inFlight[m_inFlightFirst]);
+    m_inFlightFirst = (m_inFlightFirst + 1) % m_inFlight.size();
+    --m_inFlightCount;
+    if (!fence)
+        return;
+    // Seconds per try; a lost context or a hung driver gives up on this frame rather than the game.
+    constexpr GLuint64 kTimeout = 1'000'000'000;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        GLenum result = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kTimeout);
+        if (result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED || result == GL_WAIT_FAILED)
+            break;
+    }
+    glDeleteSync(fence);
 }
 
 void GlRenderer::finish() {
     glFinish();
+    while (m_inFlightCount > 0)
+        waitOldestFrame();
 }
 
 bool GlRenderer::software() const {

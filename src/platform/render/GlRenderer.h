@@ -2,6 +2,7 @@
 // The OpenGL ES 3.0 device behind the render system (internal to the renderer): uploads meshes and
 // textures on first use, compiles shaders, renders camera passes into an offscreen target (so the
 // last frame can always be read back) and presents that target to the window.
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -60,6 +61,10 @@ public:
     bool software() const;
     // Waits until the GPU has finished every command given so far.
     void finish();
+    // Frames given to the GPU and not yet known to be finished; endFrame() keeps it at most
+    // kFramesInFlight, waiting for the oldest when needed.
+    static constexpr std::size_t kFramesInFlight = 2;
+    std::size_t framesInFlight() const { return m_inFlightCount; }
 
     FrameStats stats;
 
@@ -88,6 +93,7 @@ private:
     void drawBatches(const std::vector<Batch>& batches);
     void releasePending();
     void destroyTarget();
+    void waitOldestFrame();
 
     std::uint64_t m_context = 0;
     std::string m_deviceName;
@@ -113,6 +119,9 @@ private:
     std::uint32_t m_currentProgram = 0;
     // The render state last applied; -1 forces the next apply.
     int m_blend = -1, m_cull = -1, m_depthTest = -1, m_depthWrite = -1;
+    // One fence (a GLsync) per frame in flight, a ring from the oldest.
+    std::array<void*, kFramesInFlight + 1> m_inFlight{};
+    std::size_t m_inFlightFirst = 0, m_inFlightCount = 0;
 };
 
 } // namespace Corvane::Velomir::Platform

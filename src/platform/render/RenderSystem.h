@@ -70,6 +70,8 @@ public:
     void renderNow();
     // Waits for the GPU to finish the frames given so far (timing).
     void finish();
+    // Frames drawn but not yet finished by the GPU: never more than two, so memory stays flat.
+    std::size_t framesInFlight() const { return m_gl ? m_gl->framesInFlight() : 0; }
     // The last frame drawn; false when nothing has been drawn (no GL, or no frame yet).
     bool readPixels(PixelImage& out);
     // Writes the last frame as an opaque PNG; false (with an error in the log) when it cannot.

@@ -81,6 +81,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_stop)
             return;
+        forgetDroppedAds();
         std::uint64_t id = ++m_lastAdId;
         Ad& ad = m_ads[id];
         ad.slot = slot;
@@ -177,11 +178,20 @@ public:
         return view;
     }
 
+    std::size_t adCount() const {
+        std::lock_guard lock(m_mutex);
+        return m_ads.size();
+    }
+
     void advanceTo(double seconds) {
         std::unique_lock lock(m_mutex);
         if (m_stop || !m_options.stepped)
             return;
         m_now = std::max(m_now, seconds);
+        // Most frames nothing falls due: waking the service's thread only to find that out would
+        // cost two thread switches a frame.
+        if (!m_busy && !dueLocked())
+            return;
         m_wake.notify_all();
         m_idle.wait(lock, [this] { return m_stop || (!m_busy && !dueLocked()); });
     }
@@ -194,6 +204,9 @@ private:
         std::weak_ptr<ReportQueue> queue;
         std::shared_ptr<RewardVideoLoadListener> loadListener;
         std::shared_ptr<RewardAdInteractionListener> interaction;
+        // The handle given to the game once loaded: when the game has let go of it, so does the service.
+        std::weak_ptr<RewardVideoAd> handle;
+        bool handedOut = false;
     };
     struct Video {
         std::uint64_t serial = 0;
@@ -228,6 +241,17 @@ private:
     double jitter() {
         m_rng = m_rng * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<double>((m_rng >> 33) % 1000) / 1000.0 * 0.2;
+    }
+
+    // Videos whose handles the game has dropped can never be shown again (lock held).
+    void forgetDroppedAds() {
+        for (auto it = m_ads.begin(); it != m_ads.end();) {
+            bool onScreen = m_video && m_video->adId == it->first;
+            if (it->second.handedOut && it->second.handle.expired() && !onScreen)
+                it = m_ads.erase(it);
+            else
+                ++it;
+        }
     }
 
     // The rest run on the service's thread, lock released.
@@ -277,6 +301,8 @@ private:
             return;
         it->second.state = Ad::State::Loaded;
         auto ad = std::make_shared<RewardVideoAd>(shared_from_this(), it->second.queue, id);
+        it->second.handle = ad;
+        it->second.handedOut = true;
         auto listener = it->second.loadListener;
         post(it->second.queue, [listener, ad] { listener->OnRewardVideoAdLoad(ad); });
         schedule(cachedAt, [this, id] { cached(id); });
@@ -417,6 +443,10 @@ const RewardVideoOptions& RewardVideoService::options() const {
 
 std::shared_ptr<AdNative> RewardVideoService::createAdNative() {
     return std::make_shared<AdNative>(m_core);
+}
+
+std::size_t RewardVideoService::adCount() const {
+    return m_core->adCount();
 }
 
 std::optional<VideoView> RewardVideoService::currentVideo() const {

@@ -160,6 +160,8 @@ public:
     const RewardVideoOptions& options() const;
     std::shared_ptr<AdNative> createAdNative();
 
+    // The videos the service keeps: loading, or loaded and still held by the game.
+    std::size_t adCount() const;
     // Main thread: the video on screen, if any.
     std::optional<VideoView> currentVideo() const;
     bool showing() const { return currentVideo().has_value(); }
