@@ -121,6 +121,10 @@ SceneObject& StartPlate(SceneObject& parent, const char* name, const std::string
     const glm::vec2 size{2.6f, 0.78f};
     SceneObject& plate = Child(parent, name);
     Solid(plate, "Board", Meshes::box({size, 0.12f}, {0.93f, 0.45f, 0.22f, 1.0f}), false);
+    // A darker rim behind the board gives it an edge against the bright runway.
+    SceneObject& rim = Solid(
+        plate, "Rim", Meshes::box({size + glm::vec2(0.14f), 0.08f}, {0.55f, 0.22f, 0.10f, 1.0f}), false);
+    rim.transform().setLocalPosition({0.0f, 0.0f, 0.05f});
     SceneObject& label = Child(plate, "Label");
     label.transform().setLocalPosition({0.0f, 0.0f, -0.07f});
     label.transform().setLocalScale(glm::vec3(1.0f / kUnitsPerMetre));
@@ -147,7 +151,9 @@ SceneObject& Logo(SceneObject& canvas, const char* name, const char* title, cons
     Label(logo, "Shadow", title, titleSize, {0.08f, 0.12f, 0.25f, 0.45f}, {0.5f, 0.5f}, {4.0f, 26.0f},
           {1000.0f, 150.0f});
     Label(logo, "Title", title, titleSize, kCream, {0.5f, 0.5f}, {0.0f, 30.0f}, {1000.0f, 150.0f});
-    Label(logo, "Subtitle", subtitle, 30, {1.0f, 0.92f, 0.7f, 1.0f}, {0.5f, 0.5f}, {0.0f, -62.0f},
+    Label(logo, "SubtitleShadow", subtitle, 32, {0.08f, 0.12f, 0.25f, 0.55f}, {0.5f, 0.5f}, {2.0f, -64.0f},
+          {1000.0f, 44.0f});
+    Label(logo, "Subtitle", subtitle, 32, {1.0f, 0.86f, 0.52f, 1.0f}, {0.5f, 0.5f}, {0.0f, -62.0f},
           {1000.0f, 44.0f});
     return logo;
 }
@@ -207,6 +213,7 @@ void BuildHome(Engine& engine) {
 
     Button& exit = LabelledButton(canvas, "Exit", Localization::translate("quit"), {1.0f, 1.0f},
                                   {-90.0f, -50.0f}, {140.0f, 52.0f}, {0.08f, 0.12f, 0.25f, 0.55f}, 24);
+    MakeRounded(*exit.object().getComponent<Image>(), {0.08f, 0.12f, 0.25f, 0.55f});
     ExitButton& exitButton = exit.object().addComponent<ExitButton>();
     exit.onClick.addListener([&exitButton] { exitButton.Activate(); });
     SkipButton(canvas);

@@ -1,6 +1,9 @@
 #include "content/ScreenKit.h"
 
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
+#include <vector>
 
 #include "flow/SkipScene.h"
 #include "platform/anim/CameraFader.h"
@@ -174,22 +177,62 @@ Button& LabelledButton(SceneObject& parent, const char* name, const std::string&
 }
 
 SceneObject& SkipButton(SceneObject& canvas) {
+    // A quiet pill in the corner: it must be findable without competing with the picture.
     SceneObject& object = Child(canvas, "SkipScene");
-    Place(object, {1.0f, 0.0f}, {-150.0f, 50.0f}, {260.0f, 56.0f});
+    // Inside the lower bar of a cut scene, in the corner of the view elsewhere.
+    Place(object, {1.0f, 0.0f}, {-36.0f, (kLetterboxBar - 46.0f) * 0.5f}, {236.0f, 46.0f});
     Image& back = object.addComponent<Image>();
-    back.setColor({0.05f, 0.07f, 0.12f, 0.35f});
+    MakeRounded(back, {1.0f, 1.0f, 1.0f, 0.10f});
     Button& button = object.addComponent<Button>();
     SkipScene& skip = object.addComponent<SkipScene>();
     button.onClick.addListener([&skip] { skip.Skip(); });
     SceneObject& caption = Child(object, "Text");
     caption.addComponent<RectTransform>().stretch();
     Text& text = caption.addComponent<Text>(Localization::translate("skipHint"));
-    text.setFontSize(24);
-    text.setColor({1.0f, 1.0f, 1.0f, 1.0f});
+    text.setFontSize(22);
+    text.setColor({0.92f, 0.93f, 0.96f, 1.0f});
     text.alignment = TextAnchor::MiddleCenter;
     text.wrap = false;
     text.raycastTarget = false;
     return object;
+}
+
+const TexturePtr& RoundedCorners() {
+    static const TexturePtr texture = [] {
+        constexpr int kSize = 64;
+        constexpr float kRadius = 20.0f;
+        std::vector<std::uint8_t> pixels(kSize * kSize * 4, 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                // Distance outside the rounded square, measured from the pixel's centre; a one-pixel
+                // ramp keeps the edge smooth.
+                glm::vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+                glm::vec2 inner = glm::clamp(p, glm::vec2(kRadius), glm::vec2(kSize - kRadius));
+                float outside = glm::length(p - inner) - kRadius;
+                float alpha = glm::clamp(0.5f - outside, 0.0f, 1.0f);
+                pixels[(y * kSize + x) * 4 + 3] = static_cast<std::uint8_t>(alpha * 255.0f + 0.5f);
+            }
+        return Texture::fromPixels(kSize, kSize, pixels.data());
+    }();
+    return texture;
+}
+
+void MakeRounded(Image& image, const glm::vec4& color) {
+    image.sprite = RoundedCorners();
+    image.type = ImageType::Sliced;
+    image.border = glm::vec4(24.0f);
+    image.setColor(color);
+}
+
+void Letterbox(SceneObject& canvas) {
+    for (auto [name, anchor] :
+         {std::pair{"BarTop", glm::vec2(0.5f, 1.0f)}, std::pair{"BarBottom", glm::vec2(0.5f, 0.0f)}}) {
+        SceneObject& bar = Child(canvas, name);
+        Place(bar, anchor, {0.0f, 0.0f}, {1280.0f, kLetterboxBar});
+        Image& image = bar.addComponent<Image>();
+        image.setColor({0.0f, 0.0f, 0.0f, 1.0f});
+        image.raycastTarget = false;
+    }
 }
 
 } // namespace Corvane::Velomir::Content::Screens

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 
 namespace Corvane::Velomir::Platform {
 class Engine;
+class Image;
 class SceneObject;
 class Camera;
 class Text;
@@ -53,6 +55,18 @@ Platform::Button& LabelledButton(Platform::SceneObject& parent, const char* name
                                  const glm::vec4& color, int fontSize);
 // The blinking "double-tap to skip" button, bottom right.
 Platform::SceneObject& SkipButton(Platform::SceneObject& canvas);
+
+// A white square with soft rounded corners, for sliced panels and buttons (tinted by the image's
+// colour); one texture shared by every screen.
+const Platform::TexturePtr& RoundedCorners();
+// Makes `image` a rounded panel of its rectangle's size and the given colour.
+void MakeRounded(Platform::Image& image, const glm::vec4& color);
+// The black bars of a cut scene, above and below the picture; captions sit in the lower one.
+void Letterbox(Platform::SceneObject& canvas);
+// The height of each bar, and of a caption centred in the lower one.
+inline constexpr float kLetterboxBar = 84.0f;
+inline constexpr float kCaptionHeight = 44.0f;
+inline constexpr float kCaptionY = (kLetterboxBar - kCaptionHeight) * 0.5f;
 
 // The home screen's scene builder.
 void BuildHome(Platform::Engine& engine);

@@ -147,6 +147,7 @@ void BuildTitleCard(Engine& engine) {
     Director(cut, clip);
 
     SceneObject& canvas = OverlayCanvas(engine, "Titles", 0);
+    Letterbox(canvas);
     Text& title = Label(canvas, "Title", Localization::translate("gameTitle"), 112, kCream, {0.5f, 0.5f},
                         {0.0f, 190.0f}, {1100.0f, 150.0f});
     Text& subtitle = Label(canvas, "Subtitle", Localization::translate("gameSubtitle"), 32,
@@ -231,8 +232,9 @@ void BuildHangar(Engine& engine) {
     Director(cut, clip);
 
     SceneObject& canvas = OverlayCanvas(engine, "Captions", 0);
+    Letterbox(canvas);
     Text& caption = Label(canvas, "Caption", Localization::translate("introHangar"), 30, kCream, {0.5f, 0.0f},
-                          {0.0f, 120.0f}, {1000.0f, 50.0f});
+                          {0.0f, kCaptionY}, {900.0f, kCaptionHeight});
     FadeInText(engine, caption, 1.0f, 1.5f);
     SkipButton(canvas);
 }
@@ -307,8 +309,9 @@ void BuildTakeOff(Engine& engine) {
     Director(cut, clip);
 
     SceneObject& canvas = OverlayCanvas(engine, "Captions", 0);
+    Letterbox(canvas);
     Text& caption = Label(canvas, "Caption", Localization::translate("introTakeOff"), 30, kCream,
-                          {0.5f, 0.0f}, {0.0f, 120.0f}, {1000.0f, 50.0f});
+                          {0.5f, 0.0f}, {0.0f, kCaptionY}, {900.0f, kCaptionHeight});
     FadeInText(engine, caption, 1.0f, 1.5f);
     SkipButton(canvas);
 }
@@ -329,7 +332,7 @@ void BuildCaptions(Engine& engine) {
     Random random(5);
     for (int i = 0; i < 14; ++i) {
         std::string name = "Ring" + std::to_string(i);
-        SceneObject& ring = GlowRing(cut, "Ring", {0.55f, 0.75f, 1.0f, 1.0f}, random.range(3.0f, 6.0f));
+        SceneObject& ring = GlowRing(cut, "Ring", {0.34f, 0.46f, 0.70f, 1.0f}, random.range(3.0f, 6.0f));
         ring.setName(name);
         glm::vec3 at{random.range(-160.0f, 160.0f), random.range(30.0f, 110.0f),
                      random.range(180.0f, 320.0f)};
@@ -342,6 +345,7 @@ void BuildCaptions(Engine& engine) {
     Director(cut, clip);
 
     SceneObject& canvas = OverlayCanvas(engine, "Story", 0);
+    Letterbox(canvas);
     const char* lines[] = {"introLine1", "introLine2", "introLine3", "introLine4"};
     for (int i = 0; i < 4; ++i) {
         std::string name = "Line" + std::to_string(i + 1);
@@ -429,8 +433,9 @@ void BuildFirstFlight(Engine& engine) {
     Director(cut, clip);
 
     SceneObject& canvas = OverlayCanvas(engine, "Captions", 0);
+    Letterbox(canvas);
     Text& caption = Label(canvas, "Caption", Localization::translate("introFirstFlight"), 30, kCream,
-                          {0.5f, 0.0f}, {0.0f, 120.0f}, {1000.0f, 50.0f});
+                          {0.5f, 0.0f}, {0.0f, kCaptionY}, {900.0f, kCaptionHeight});
     FadeInText(engine, caption, 1.0f, 1.5f);
     SkipButton(canvas);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "shop/RayClick.h"
 
@@ -26,6 +27,7 @@ void PromptWindow::Build(const std::string& prompt, Action onConfirm, Action onC
         m_confirmBtn->setActive(showConfirm);
     if (m_cancelBtn)
         m_cancelBtn->setActive(showCancel);
+    LayOutButtons();
     // A new prompt while the last one is still shrinking: the window stays up and grows again,
     // rather than closing under the new prompt and taking its callbacks with it.
     if (m_closing && object().activeInHierarchy()) {
@@ -33,6 +35,24 @@ void PromptWindow::Build(const std::string& prompt, Action onConfirm, Action onC
         m_closing = false;
         Open();
     }
+}
+
+void PromptWindow::LayOutButtons() {
+    auto* confirm = m_confirmBtn ? m_confirmBtn->getComponent<RectTransform>() : nullptr;
+    auto* cancel = m_cancelBtn ? m_cancelBtn->getComponent<RectTransform>() : nullptr;
+    if (!confirm || !cancel)
+        return;
+    // Where the scene put the pair, read once: a lone button then moves to the middle of the box and
+    // the pair returns to its places for the next prompt.
+    if (!m_buttonPlaces) {
+        m_buttonPlaces = true;
+        m_confirmX = confirm->anchoredPosition.x;
+        m_cancelX = cancel->anchoredPosition.x;
+    }
+    float middle = (m_confirmX + m_cancelX) * 0.5f;
+    bool both = m_showConfirm && m_showCancel;
+    confirm->anchoredPosition.x = both ? m_confirmX : middle;
+    cancel->anchoredPosition.x = both ? m_cancelX : middle;
 }
 
 void PromptWindow::onEnable() {

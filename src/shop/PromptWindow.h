@@ -58,6 +58,8 @@ private:
     // Grows the box from its current size to full size.
     void Open();
     void OnHidden();
+    // A lone button sits in the middle; two keep the places the scene gave them.
+    void LayOutButtons();
 
     std::string m_promptString;
     Action m_onConfirm;
@@ -70,6 +72,9 @@ private:
     std::int64_t m_openedFrame = -1;
     bool m_disabling = false;
     bool m_closing = false;
+    bool m_buttonPlaces = false;
+    float m_confirmX = 0.0f;
+    float m_cancelX = 0.0f;
 };
 
 } // namespace Corvane::Velomir
