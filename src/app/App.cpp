@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AuthorCommand.h"
 #include "app/ChartCommand.h"
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
@@ -340,6 +341,8 @@ int Main(int argc, char** argv) {
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
 
+    AuthorCommands author(cli);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -349,6 +352,8 @@ int Main(int argc, char** argv) {
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
     if (simulate->parsed())
         return RunSimulation(simLevel, simAutoplay, options);
+    if (author.parsed())
+        return author.Run(options);
     return RunGame(options);
 }
 
