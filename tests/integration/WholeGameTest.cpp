@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "platform/core/PreferenceStore.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir {
@@ -80,6 +81,20 @@ TEST(WholeGame, TheDemoPlaysFromBootThroughTheIntroHomeAndShopIntoALevelAndOn) {
     for (const auto& entry : std::filesystem::directory_iterator(shots))
         frames += entry.path().extension() == ".png";
     EXPECT_EQ(frames, 40);
+}
+
+TEST(WholeGame, TheIntroPlaysOnceAndAgainOnlyWhenForced) {
+    Testing::TempDir data;
+    // A player who has seen the intro.
+    Platform::PreferenceStore::open(data / "prefs.db")->setInt("hasPlayedIntro", 1);
+    int status = -1;
+    std::string arguments = "--headless --seconds 6 --data-dir " + data.path().string();
+    std::string log = run(arguments, status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(scenesOf(log), (std::vector<std::string>{"Boot", "Home"})) << log;
+    log = run(arguments + " --force-intro", status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(scenesOf(log), (std::vector<std::string>{"Boot", "piantou0"})) << log;
 }
 
 } // namespace
