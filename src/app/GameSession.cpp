@@ -33,6 +33,7 @@
 #include "scoring/ScoreLevel.h"
 #include "scoring/ScoreSystem.h"
 #include "services/AdManager.h"
+#include "settings/LocalizationManager.h"
 #include "settings/Setting.h"
 #include "shop/PromptWindow.h"
 
@@ -72,6 +73,10 @@ void GameSession::SetUpBackends() {
         render.emplace();
         render->headless = m_options.presentation == Presentation::Offscreen;
         render->window.fullscreen = m_options.fullscreen;
+        if (m_options.presentation == Presentation::Offscreen) {
+            render->window.width = m_options.frameWidth;
+            render->window.height = m_options.frameHeight;
+        }
         render->drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
     }
     RewardVideoOptions ads;
@@ -129,6 +134,10 @@ void GameSession::AttachToGameManager() {
     if (m_attached || !GameManager::instance)
         return;
     m_attached = true;
+    // The run's language over the stored one, which the game manager's creation has applied; in the
+    // whole game this comes before the home screen reads it.
+    if (!m_options.language.empty())
+        Settings::LocalizationManager::SetLanguage(m_options.language);
     AdManager::Instance().noAdMode = m_options.noAds;
     ApplyControlMode();
     if (m_options.autoplay)
