@@ -1,4 +1,5 @@
 #include "content/ShopRooms.h"
+#include "content/SettingsPanel.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -25,6 +26,7 @@
 #include "platform/services/Localization.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -667,7 +669,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
             Localization::translate("shopPlanes"), teal, {1.3f, 0.46f}, Mount::Post);
     auto& settings = Control(room, controls, "Settings", ButtonType::OpenSetting, {-9.7f, 4.9f, 5.6f},
                              Localization::translate("shopSettings"), plum, {1.3f, 0.46f}, Mount::BackWall);
-    settings.m_settingUI = room.engine.find("SettingsPanel");
+    settings.m_settingUI = SettingsPanelObject(room.engine);
     Control(room, controls, "Tutorial", ButtonType::NoviceGuide, AroundEye(-69.0f, 5.6f, 2.4f),
             Localization::translate("shopTutorial"), teal, {1.3f, 0.46f}, Mount::Post);
     Control(room, controls, "Home", ButtonType::ReturnHome, AroundEye(-128.0f, 4.4f, 1.0f),
@@ -680,6 +682,16 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     back.y = 1.2f;
     Control(room, controls, "BackToRoom", ButtonType::MoveToShelf, back, Localization::translate("shopBack"),
             teal, {1.3f, 0.46f}, Mount::Post);
+
+    // The captions follow the language.
+    const std::pair<const char*, const char*> captions[] = {
+        {"Confirm", "shopFly"},       {"CrystalVideo", "shopCrystalVideo"}, {"ToShelf", "shopPlanes"},
+        {"Settings", "shopSettings"}, {"Tutorial", "shopTutorial"},         {"Home", "home"},
+        {"BackToRoom", "shopBack"}};
+    for (const auto& [name, term] : captions)
+        if (SceneObject* label = controls.find(std::string(name) + "/Label"))
+            if (auto* text = label->getComponent<Text>())
+                LocalizedText::attach(*text, term);
 }
 
 void BuildShopRoom(Engine& engine, const RoomLook& look) {
