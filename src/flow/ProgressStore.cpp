@@ -20,11 +20,21 @@ void ProgressStore::Load(int& totalScore, std::map<std::string, int>& items) con
 }
 
 void ProgressStore::Save(int totalScore, const std::map<std::string, int>& items) {
+    // One transaction: a purchase's lower balance and its new item are saved together or not at all.
+    Platform::PreferenceStore::Batch save(m_prefs);
     m_prefs.setInt("coins", totalScore);
     for (const std::string& key : ItemNames) {
         auto it = items.find(key);
         m_prefs.setInt(key, it == items.end() ? 0 : it->second);
     }
+}
+
+bool ProgressStore::HasPlayedIntro() const {
+    return m_prefs.getInt("hasPlayedIntro", 0) != 0;
+}
+
+void ProgressStore::MarkIntroPlayed() {
+    m_prefs.setInt("hasPlayedIntro", 1);
 }
 
 int ProgressStore::SelectedLevel() const {
