@@ -2,15 +2,13 @@
 // and repeats itself exactly, nobody at the controls fails once the protected start is over, every
 // chart note is judged once (its clip plays in chart order), and the frame at 30 s shows the
 // level's own scene with its rings and the plane.
-#include <array>
-#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sys/wait.h>
 
 #include "app/GameSession.h"
+#include "integration/VelomirProcess.h"
 #include "notes/NoteToKeyBoardMap.h"
 #include "notes/NoteUtility.h"
 #include "platform/audio/AudioSystem.h"
@@ -24,28 +22,10 @@ namespace {
 
 using Testing::TempDir;
 
-std::string run(const std::string& arguments, int* status) {
-    std::string command = std::string(VELOMIR_BINARY) + " " + arguments + " 2>/dev/null";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    int raw = pipe ? pclose(pipe) : -1;
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
-
 nlohmann::json simulate(int level, const std::string& arguments) {
     TempDir data;
-    int status = 0;
-    std::string out = run("simulate --level " + std::to_string(level) + " " + arguments + " --data-dir " +
-                              data.path().string(),
-                          &status);
-    EXPECT_EQ(status, 0) << out;
-    auto json = nlohmann::json::parse(out, nullptr, false);
-    EXPECT_TRUE(json.is_object()) << out;
-    return json;
+    return Testing::simulateVelomir("--level " + std::to_string(level) + " " + arguments + " --data-dir " +
+                                    data.path().string());
 }
 
 class LevelFlight : public ::testing::TestWithParam<int> {};
@@ -131,6 +111,12 @@ bool Plane(int r, int g, int b) {
 const SceneLook kLooks[] = {
     {1, "night sky and forest", [](int r, int g, int b) { return r + g + b < 150 && b > r + 15; }, 0.5},
     {2, "red rock and dusk sky", [](int r, int g, int b) { return r > g + 40 && r > b + 10; }, 0.5},
+    {3, "green forest under the morning haze", [](int r, int g, int b) { return g > r + 20 && g > b + 30; },
+     0.3},
+    // Rose and lavender cloud tops under a peach and orange sky; the canyon's rock is redder and
+    // darker, with less blue in it.
+    {4, "sunset clouds and sky",
+     [](int r, int g, int b) { return r > g + 25 && r > 110 && (b > g || g > 120); }, 0.5},
 };
 
 void PrintTo(const SceneLook& look, std::ostream* os) {
@@ -143,11 +129,10 @@ TEST_P(LevelScreenshot, TheFrameAtThirtySecondsShowsItsSceneRingsAndPlane) {
     const SceneLook& look = GetParam();
     TempDir data;
     std::string file = (data.path() / "frame.png").string();
-    int status = 0;
-    run("--headless --level " + std::to_string(look.level) + " --autoplay --seconds 30 --data-dir " +
-            data.path().string() + " --screenshot " + file,
-        &status);
-    ASSERT_EQ(status, 0);
+    auto run = Testing::runVelomir("--headless --level " + std::to_string(look.level) +
+                                   " --autoplay --seconds 30 --data-dir " + data.path().string() +
+                                   " --screenshot " + file);
+    ASSERT_EQ(run.status, 0) << run.output;
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
     ASSERT_NE(pixels, nullptr);
@@ -164,7 +149,7 @@ TEST_P(LevelScreenshot, TheFrameAtThirtySecondsShowsItsSceneRingsAndPlane) {
     EXPECT_GT(plane, 12) << "the aeroplane in view";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelFlight, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFlight, ::testing::Values(1, 2, 3, 4));
 INSTANTIATE_TEST_SUITE_P(Levels, LevelScreenshot, ::testing::ValuesIn(kLooks),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
