@@ -31,6 +31,7 @@
 #include "scoring/ScoreLevel.h"
 #include "scoring/ScoreSystem.h"
 #include "services/AdManager.h"
+#include "settings/LocalizationManager.h"
 #include "settings/Setting.h"
 #include "shop/PromptWindow.h"
 
@@ -39,13 +40,17 @@ namespace Corvane::Velomir::App {
 using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
-    // An author's own folder first, then generated content (synthesised audio), then what
-    // authors wrote by hand.
+    // An author's own folder first, then the game's assets (generated content, synthesised audio,
+    // before what authors wrote by hand).
     std::vector<std::filesystem::path> roots;
     if (!options.contentDir.empty())
         roots.emplace_back(options.contentDir);
-    roots.emplace_back(VELOMIR_GENERATED_ASSETS);
-    roots.emplace_back(VELOMIR_SOURCE_ASSETS);
+    if (options.assetRoots.empty()) {
+        roots.emplace_back(VELOMIR_GENERATED_ASSETS);
+        roots.emplace_back(VELOMIR_SOURCE_ASSETS);
+    } else {
+        roots.insert(roots.end(), options.assetRoots.begin(), options.assetRoots.end());
+    }
     Resources::setRoots(std::move(roots));
     EngineOptions engineOptions;
     engineOptions.headless = options.presentation != Presentation::Window;
@@ -69,6 +74,10 @@ void GameSession::SetUpBackends() {
         render.emplace();
         render->headless = m_options.presentation == Presentation::Offscreen;
         render->window.fullscreen = m_options.fullscreen;
+        if (m_options.presentation == Presentation::Offscreen) {
+            render->window.width = m_options.frameWidth;
+            render->window.height = m_options.frameHeight;
+        }
         render->drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
     }
     RewardVideoOptions ads;
@@ -103,6 +112,9 @@ void GameSession::Boot() {
         return;
     }
     root->setName("GameManager");
+    // The run's language over the stored one, which the game manager's start-up step has applied.
+    if (!m_options.language.empty())
+        Settings::LocalizationManager::SetLanguage(m_options.language);
     AdManager::Instance().noAdMode = m_options.noAds;
     if (auto* audio = m_engine->subsystem<AudioSystem>())
         if (Camera* camera = Camera::main(*m_engine))
