@@ -5,6 +5,7 @@
 #include "content/FlightInterface.h"
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
+#include "content/RimPractice.h"
 #include "content/ShopRooms.h"
 #include "control/ControlManager.h"
 #include "control/GyroController.h"
@@ -253,6 +254,7 @@ void RegisterGame(Engine& engine) {
     RegisterTemplates(engine);
     RegisterLevelScenes(engine);
     RegisterShopScenes(engine);
+    RegisterRimPractice(engine);
 }
 
 } // namespace Corvane::Velomir::Content
