@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/AuthorCommand.h"
 #include "app/ChartCommand.h"
@@ -203,7 +206,30 @@ int RunGame(const Options& options) {
     return 0;
 }
 
-int RunSimulation(int level, bool autoplay, const Options& options) {
+namespace {
+// "A:B" with 0 <= A <= B, both finite.
+std::optional<std::pair<float, float>> ParseSpan(const std::string& text) {
+    auto colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    try {
+        std::size_t used = 0;
+        float a = std::stof(text.substr(0, colon), &used);
+        if (used != colon)
+            return std::nullopt;
+        std::string rest = text.substr(colon + 1);
+        float b = std::stof(rest, &used);
+        if (used != rest.size() || !std::isfinite(a) || !std::isfinite(b) || a < 0.0f || b < a)
+            return std::nullopt;
+        return std::make_pair(a, b);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+int RunSimulation(const SimulationOptions& simulation, const Options& options) {
+    const int level = simulation.level;
     const double start = WallClock::current().seconds();
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
@@ -211,17 +237,22 @@ int RunSimulation(int level, bool autoplay, const Options& options) {
     session.presentation = Presentation::None;
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    session.autoplay = autoplay;
+    session.autoplay = simulation.autoplay;
     session.control = options.control;
     session.ads = options.ads;
     session.noAds = options.noAds;
+    if (!simulation.missBetween.empty())
+        session.missBetween = ParseSpan(simulation.missBetween);
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
         std::cerr << "velomir: level " << level << " cannot be started\n";
         return 1;
     }
-    LevelOutcome outcome = game.RunLevel(kLevelTimeout);
+    ResultChoices choices;
+    choices.revive = simulation.onFail == "revive";
+    choices.takeOffer = simulation.takeOffer;
+    LevelOutcome outcome = game.RunLevel(kLevelTimeout, choices);
     if (game.LevelRefused()) {
         std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
         return 1;
@@ -270,10 +301,22 @@ int Main(int argc, char** argv) {
 
     auto* simulate =
         cli.add_subcommand("simulate", "Fly a level headless as fast as possible; print its result");
-    int simLevel = 0;
-    simulate->add_option("--level", simLevel, "The level (0 to 9)")->required()->check(CLI::Range(0, 9));
-    bool simAutoplay = false;
-    simulate->add_flag("--autoplay", simAutoplay, "Let the autoplay pilot fly");
+    SimulationOptions simulation;
+    simulate->add_option("--level", simulation.level, "The level (0 to 9)")
+        ->required()
+        ->check(CLI::Range(0, 9));
+    simulate->add_flag("--autoplay", simulation.autoplay, "Let the autoplay pilot fly");
+    simulate
+        ->add_option("--miss-between", simulation.missBetween,
+                     "A:B: the pilot steers away from the notes due between A and B seconds of the song")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return ParseSpan(value) ? std::string() : std::string("expected A:B with 0 <= A <= B");
+            },
+            "A:B"));
+    simulate->add_option("--on-fail", simulation.onFail, "What the player presses on the revive offer")
+        ->check(CLI::IsMember({"revive", "skip"}));
+    simulate->add_flag("--take-offer", simulation.takeOffer, "Accept the result's reward offer");
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
@@ -291,7 +334,7 @@ int Main(int argc, char** argv) {
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
     if (simulate->parsed())
-        return RunSimulation(simLevel, simAutoplay, options);
+        return RunSimulation(simulation, options);
     if (author.parsed())
         return author.Run(options);
     return RunGame(options);

@@ -26,10 +26,21 @@ struct Options {
     bool noAds = false;
 };
 
+// What `velomir simulate` is told besides the game options.
+struct SimulationOptions {
+    int level = 0;
+    bool autoplay = false;
+    // "A:B": the pilot steers away from the notes due between A and B seconds of the song.
+    std::string missBetween;
+    // What the player presses on the revive offer: "revive" or "skip".
+    std::string onFail = "skip";
+    bool takeOffer = false;
+};
+
 int Main(int argc, char** argv);
 int RunGame(const Options& options);
 // `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
-int RunSimulation(int level, bool autoplay, const Options& options);
+int RunSimulation(const SimulationOptions& simulation, const Options& options);
 
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();

@@ -21,8 +21,10 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/AnalyticsClient.h"
 #include "platform/services/RewardVideoService.h"
 #include "platform/subsystems/StandardSubsystems.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
@@ -30,6 +32,7 @@
 #include "scoring/ScoreSystem.h"
 #include "services/AdManager.h"
 #include "settings/Setting.h"
+#include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir::App {
 
@@ -121,8 +124,10 @@ void GameSession::AddAutoPilot() {
         return;
     }
     auto& pilot = vehicles->addComponent<InputController::AutoPilot>();
+    Ref<SceneObject> carrier = vehicles;
+    std::optional<std::pair<float, float>> missBetween = m_options.missBetween;
     // It flies toward whatever the focus marker shows, as a player following it would.
-    pilot.target = [gm](glm::vec3& world) {
+    pilot.target = [gm, carrier, missBetween](glm::vec3& world) {
         SceneObject* noteManager = gm->noteManager.get();
         auto* scheduler = noteManager ? noteManager->getComponent<Notes::H_NoteManager>() : nullptr;
         SceneObject* focus = scheduler ? scheduler->m_currentFocus.get() : nullptr;
@@ -132,6 +137,19 @@ void GameSession::AddAutoPilot() {
         auto* longNote = focus->getComponentInParent<Notes::H_LongNote>();
         world = longNote && !longNote->positions.empty() ? longNote->positions.front()
                                                          : focus->transform().position();
+        if (missBetween && carrier) {
+            int next = scheduler->NextNoteToJudge();
+            bool dodge = next >= 0 && next < static_cast<int>(scheduler->notes.size()) &&
+                         scheduler->notes[static_cast<std::size_t>(next)].time >= missBetween->first &&
+                         scheduler->notes[static_cast<std::size_t>(next)].time <= missBetween->second;
+            if (dodge) {
+                // The far side of the circle from the note.
+                glm::vec3 local = carrier->transform().inverseTransformPoint(world);
+                glm::vec2 away = -glm::vec2(local.x, local.y);
+                away = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec2(1.0f, 0.0f);
+                world = carrier->transform().transformPoint(glm::vec3(away * 1000.0f, local.z));
+            }
+        }
         return true;
     };
 }
@@ -165,17 +183,74 @@ bool GameSession::quitRequested() const {
     return m_engine->quitRequested();
 }
 
-LevelOutcome GameSession::RunLevel(double maxSeconds) {
+LevelOutcome GameSession::RunLevel(double maxSeconds, const ResultChoices& choices) {
     GameManager* gm = GameManager::instance;
-    double start = m_engine->time().unscaledTime;
-    while (!m_engine->quitRequested() && m_engine->time().unscaledTime - start < maxSeconds) {
+    ScoreSystem::ScoreSystem* score = gm && gm->m_scoreSystem ? gm->m_scoreSystem.get() : nullptr;
+    const int billedBefore = score ? score->Billings() : 0;
+    const double start = m_engine->time().unscaledTime;
+    // A video holds the clocks while it plays: frames are counted too, so that a run always ends.
+    const std::int64_t lastFrame =
+        m_engine->time().frameCount + static_cast<std::int64_t>(maxSeconds * 120.0) + 3600;
+    OfferSteps offer;
+    while (!m_engine->quitRequested() && m_engine->time().unscaledTime - start < maxSeconds &&
+           m_engine->time().frameCount < lastFrame) {
         Frame();
-        if (gm && gm->m_scoreSystem && gm->m_scoreSystem->LastResult())
+        if (LevelRefused() || !score)
             break;
-        if (LevelRefused())
+        if (score->RebornOffered()) {
+            PressRebornChoice(*score, choices.revive);
+            continue;
+        }
+        if (score->Billings() == billedBefore)
+            continue;
+        if (!choices.takeOffer || !WorkRewardOffer(*score, offer))
             break;
     }
     return Outcome();
+}
+
+void GameSession::PressRebornChoice(ScoreSystem::ScoreSystem& score, bool revive) {
+    Button* reborn = score.m_rebornBtn.get();
+    if (revive && reborn && reborn->interactable())
+        reborn->click();
+    else if (Button* skip = score.m_skipBtn.get())
+        skip->click();
+}
+
+bool GameSession::WorkRewardOffer(ScoreSystem::ScoreSystem& score, OfferSteps& offer) {
+    // Generous bounds in frames: the service's slow mode takes seconds to load a video.
+    constexpr int kPatience = 60 * 30;
+    Button* button = score.m_adBtn.get();
+    switch (offer.step) {
+    case OfferSteps::WaitForButton:
+        if (!button || !button->object().activeInHierarchy())
+            return false;
+        if (!button->interactable())
+            return ++offer.frames < kPatience;
+        offer.crystalsBefore = score.LastResult() ? score.LastResult()->crystalNum : 0;
+        button->click();
+        offer.step = OfferSteps::Confirm;
+        offer.frames = 0;
+        return true;
+    case OfferSteps::Confirm: {
+        GameManager* gm = GameManager::instance;
+        auto* window = gm ? dynamic_cast<PromptWindow*>(gm->m_promptWindow.get()) : nullptr;
+        if (!window)
+            return false;
+        if (!window->isOpen() || window->isAnimating() || !window->m_confirmBtn)
+            return ++offer.frames < kPatience;
+        if (auto* confirm = window->m_confirmBtn->getComponent<Button>())
+            confirm->click();
+        offer.step = OfferSteps::WaitForReward;
+        offer.frames = 0;
+        return true;
+    }
+    case OfferSteps::WaitForReward:
+        if (score.LastResult() && score.LastResult()->crystalNum != offer.crystalsBefore)
+            return false;
+        return ++offer.frames < kPatience;
+    }
+    return false;
 }
 
 bool GameSession::LevelRefused() const {
@@ -202,6 +277,16 @@ LevelOutcome GameSession::Outcome() const {
     outcome.grade = std::string(ScoreSystem::ToString(result->scoreLevel));
     outcome.totalScore = result->totalScore;
     outcome.crystals = result->crystalNum;
+    outcome.revives = result->rebornCount;
+    outcome.nextLevel = ScoreSystem::ToString(result->nextLevel);
+    outcome.balance = m_engine->preferences().getInt("coins", 0);
+    if (auto* analytics = m_engine->subsystem<AnalyticsClient>())
+        for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
+            // The wall-clock stamp is the record's, not the flight's: two identical flights print
+            // the same events.
+            event.erase("time");
+            outcome.events.push_back(std::move(event));
+        }
     return outcome;
 }
 
@@ -236,6 +321,11 @@ std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t fra
     json["crystals"] = outcome.crystals;
     json["failedAt"] =
         outcome.failedAt ? nlohmann::ordered_json(*outcome.failedAt) : nlohmann::ordered_json();
+    json["revives"] = outcome.revives;
+    json["nextLevel"] =
+        outcome.nextLevel.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.nextLevel);
+    json["balance"] = outcome.balance;
+    json["events"] = outcome.events;
     json["frames"] = frames;
     json["wallSeconds"] = wallSeconds;
     return json.dump();

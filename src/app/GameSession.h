@@ -6,8 +6,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+
+namespace Corvane::Velomir::ScoreSystem {
+class ScoreSystem;
+}
 
 namespace Corvane::Velomir::App {
 
@@ -30,6 +38,17 @@ struct SessionOptions {
     // How the local rewarded-video service behaves (--ads), and ad-free mode (--no-ads).
     std::string ads = "fill";
     bool noAds = false;
+    // The autoplay pilot steers away from the notes due in this span of the song (seconds), so a
+    // tester can make a flight fail or lose its combo where they want.
+    std::optional<std::pair<float, float>> missBetween;
+};
+
+// What the simulated player presses on the result screen.
+struct ResultChoices {
+    // On the revive offer: revive (when the button takes a tap) or skip.
+    bool revive = false;
+    // Accept the result's reward offer once it can be taken.
+    bool takeOffer = false;
 };
 
 struct LevelOutcome {
@@ -45,6 +64,12 @@ struct LevelOutcome {
     int totalScore = 0;
     int crystals = 0;
     std::optional<double> failedAt;
+    int revives = 0;
+    std::string nextLevel;
+    // The crystal balance in the save file after the result.
+    int balance = 0;
+    // The analytics events the run wrote, oldest first, as the local record holds them.
+    std::vector<nlohmann::ordered_json> events;
 };
 
 class GameSession {
@@ -61,9 +86,9 @@ public:
     // Starts level `index` through the level catalogue; the level is unlocked for this run when
     // it is not yet (a tester's shortcut past the level book). False when it cannot start.
     bool StartLevel(int index);
-    // Runs frames until the level's result is shown, the player quits, or `maxSeconds` of game
-    // time have passed; fills the outcome.
-    LevelOutcome RunLevel(double maxSeconds);
+    // Runs frames until the level's result is billed, the player quits, or `maxSeconds` of game
+    // time have passed, pressing on the result screen what `choices` say; fills the outcome.
+    LevelOutcome RunLevel(double maxSeconds, const ResultChoices& choices = {});
     // One frame.
     void Frame();
     // The level's figures so far; `finished` once its result is shown.
@@ -78,6 +103,15 @@ public:
     bool SaveScreenshot(const std::string& file);
 
 private:
+    // Where a simulated player is in taking the result's reward offer.
+    struct OfferSteps {
+        enum Step { WaitForButton, Confirm, WaitForReward } step = WaitForButton;
+        int frames = 0;
+        int crystalsBefore = 0;
+    };
+    void PressRebornChoice(ScoreSystem::ScoreSystem& score, bool revive);
+    // One frame's step of taking the offer; false once it is done (or cannot be taken).
+    bool WorkRewardOffer(ScoreSystem::ScoreSystem& score, OfferSteps& offer);
     void SetUpBackends();
     void ApplyControlMode();
     void AddAutoPilot();

@@ -1,5 +1,7 @@
 #include "content/FlightInterface.h"
 
+#include "content/ResultPictures.h"
+
 #include "control/Joystick.h"
 #include "control/StickController.h"
 #include "flow/GameManager.h"
@@ -55,17 +57,6 @@ Text& text(SceneObject& object, const std::string& value, int size, const glm::v
     return t;
 }
 
-// A caption and its figure, one row of the result panel.
-Text& resultRow(SceneObject& panel, const char* name, const char* term, float y) {
-    SceneObject& row = child(panel, name);
-    rect(row, {0.5f, 1.0f}, {0.0f, y}, {520.0f, 44.0f});
-    SceneObject& caption = child(row, "Caption");
-    rect(caption, {0.0f, 0.5f}, {130.0f, 0.0f}, {260.0f, 44.0f});
-    text(caption, Localization::translate(term), 28, kWhite, TextAnchor::MiddleLeft);
-    SceneObject& figure = child(row, "Value");
-    rect(figure, {1.0f, 0.5f}, {-130.0f, 0.0f}, {260.0f, 44.0f});
-    return text(figure, "0", 30, kGold, TextAnchor::MiddleRight);
-}
 // A labelled button; `action` runs on click.
 Button& labelledButton(SceneObject& parent, const char* name, const std::string& label, glm::vec2 anchor,
                        glm::vec2 position, const glm::vec4& color, std::function<void()> action) {
@@ -82,6 +73,9 @@ Button& labelledButton(SceneObject& parent, const char* name, const std::string&
     t.raycastTarget = false;
     return button;
 }
+
+const glm::vec4 kPanelSolid{0.09f, 0.13f, 0.24f, 0.97f};
+const glm::vec4 kDimText{0.62f, 0.66f, 0.74f, 1.0f};
 
 // A control of a 3D menu drawn on a world-space canvas: a coloured plate with its label, a collider
 // the size of the plate for the camera's RayClick, and the H_UIClick that acts on a tap.
@@ -104,6 +98,129 @@ H_UIClick& worldControl(SceneObject& parent, const char* name, const std::string
     return control;
 }
 } // namespace
+
+// One heading of the result, its figure beside it; the heading goes under `heads`, the figure under
+// `panel`, so that the headings' container holds exactly the headings.
+Text& resultEntry(SceneObject& heads, SceneObject& panel, const char* name, const char* term, float y,
+                  ScoreSystem::ScoreSystem& score, Ref<SceneObject>& head) {
+    SceneObject& caption = child(heads, name);
+    rect(caption, {0.5f, 0.5f}, {-290.0f, y}, {240.0f, 48.0f});
+    text(caption, Localization::translate(term), 30, kWhite, TextAnchor::MiddleLeft);
+    head = &caption;
+    SceneObject& figure = child(panel, (std::string(name) + "Value").c_str());
+    rect(figure, {0.5f, 0.5f}, {-30.0f, y}, {240.0f, 48.0f});
+    (void)score;
+    return text(figure, "0", 34, kGold, TextAnchor::MiddleRight);
+}
+
+// The result screen under "ResultUI": backdrop, titles, the figures with the grade stamp and the
+// reward offer, the button row with the next level's reasons, and the revive offer.
+void BuildResultScreen(SceneObject& result) {
+    rect(result, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
+    auto& score = *result.getComponent<ScoreSystem::ScoreSystem>();
+    // The screen hides the world behind it: the figures must read over any sky and any ring.
+    SceneObject& backdrop = child(result, "Background");
+    backdrop.addComponent<RectTransform>().stretch();
+    Image& back = backdrop.addComponent<Image>();
+    back.setColor({1.0f, 1.0f, 1.0f, 0.88f});
+    score.m_background = &back;
+    score.m_successBg = Texture::verticalGradient({0.10f, 0.16f, 0.30f, 1.0f}, {0.30f, 0.22f, 0.40f, 1.0f});
+    score.m_failureBg = Texture::verticalGradient({0.08f, 0.08f, 0.12f, 1.0f}, {0.30f, 0.12f, 0.16f, 1.0f});
+    back.sprite = score.m_successBg;
+
+    auto title = [&](const char* name, const char* term, const glm::vec4& ribbon) -> SceneObject& {
+        SceneObject& object = child(result, name);
+        rect(object, {0.5f, 0.5f}, {0.0f, 288.0f}, {620.0f, 86.0f});
+        object.addComponent<Image>().setColor(ribbon);
+        SceneObject& caption = child(object, "Text");
+        caption.addComponent<RectTransform>().stretch();
+        text(caption, Localization::translate(term), 48, kWhite).raycastTarget = false;
+        return object;
+    };
+    score.m_successTitle = &title("SuccessTitle", "resultSuccess", {0.85f, 0.55f, 0.12f, 0.95f});
+    score.m_failureTitle = &title("FailureTitle", "resultFailure", {0.55f, 0.16f, 0.20f, 0.95f});
+
+    SceneObject& panel = child(result, "Details");
+    rect(panel, {0.5f, 0.5f}, {0.0f, 40.0f}, {840.0f, 380.0f});
+    panel.addComponent<Image>().setColor(kPanelSolid);
+    score.m_detailsPanel = &panel;
+    SceneObject& heads = child(panel, "Heads");
+    heads.addComponent<RectTransform>().stretch();
+    score.m_entriesHead = &heads;
+    score.m_hitsText = &resultEntry(heads, panel, "Hits", "resultHits", 130.0f, score, score.m_hitsHeadText);
+    score.m_comboText =
+        &resultEntry(heads, panel, "Combo", "resultCombo", 66.0f, score, score.m_comboHeadText);
+    score.m_completionText =
+        &resultEntry(heads, panel, "Completion", "resultCompletion", 2.0f, score, score.m_completionHeadText);
+    score.m_totalScoreText =
+        &resultEntry(heads, panel, "TotalScore", "resultScore", -62.0f, score, score.m_totalScoreHeadText);
+    // The crystals' heading is their icon.
+    SceneObject& crystalHead = child(heads, "Crystal");
+    rect(crystalHead, {0.5f, 0.5f}, {-386.0f, -130.0f}, {48.0f, 48.0f});
+    Image& icon = crystalHead.addComponent<Image>();
+    icon.sprite = CrystalIcon();
+    icon.preserveAspect = true;
+    score.m_crystalHead = &crystalHead;
+    SceneObject& crystals = child(panel, "CrystalValue");
+    rect(crystals, {0.5f, 0.5f}, {-30.0f, -130.0f}, {240.0f, 48.0f});
+    score.m_crystalText = &text(crystals, "x0", 36, {0.70f, 0.95f, 1.0f, 1.0f}, TextAnchor::MiddleRight);
+
+    SceneObject& stamp = child(panel, "Grade");
+    rect(stamp, {0.5f, 0.5f}, {260.0f, 40.0f}, {210.0f, 210.0f});
+    Image& stampImage = stamp.addComponent<Image>();
+    stampImage.preserveAspect = true;
+    score.m_levelImg = &stampImage;
+    score.m_levelSprites = GradePictures();
+
+    Button& offer = labelledButton(panel, "AdBtn", Localization::translate("resultAdOffer"), {0.5f, 0.5f},
+                                   {260.0f, -135.0f}, {0.16f, 0.55f, 0.75f, 1.0f}, [] {});
+    score.m_adBtn = &offer;
+
+    SceneObject& row = child(result, "Btns");
+    rect(row, {0.5f, 0.5f}, {0.0f, -262.0f}, {840.0f, 64.0f});
+    score.m_btns = &row;
+    score.m_retryBtn = &labelledButton(row, "Retry", Localization::translate("retry"), {0.5f, 0.5f},
+                                       {-280.0f, 0.0f}, {0.45f, 0.30f, 0.18f, 1.0f}, [] {});
+    Button& next = labelledButton(row, "NextLevel", Localization::translate("nextLevel"), {0.5f, 0.5f},
+                                  {0.0f, 0.0f}, {0.18f, 0.55f, 0.32f, 1.0f}, [] {});
+    score.m_nextLevelBtn = &next;
+    score.m_nextLevelBtnText = next.object().find("Label")->getComponent<Text>();
+    score.m_shopBtn = &labelledButton(row, "Shop", Localization::translate("backToShop"), {0.5f, 0.5f},
+                                      {280.0f, 0.0f}, {0.25f, 0.32f, 0.55f, 1.0f}, [] {});
+    auto reason = [&](const char* name, const std::string& value) -> Text& {
+        SceneObject& object = child(result, name);
+        rect(object, {0.5f, 0.5f}, {0.0f, -198.0f}, {840.0f, 34.0f});
+        Text& t = text(object, value, 24, kDimText);
+        object.setActive(false);
+        return t;
+    };
+    score.m_nextLevelReasonLevel = &reason("ReasonLevel", "");
+    score.m_nextLevelReasonAd = &reason("ReasonAd", Localization::translate("resultAdReason"));
+    score.m_normalTextColor = kWhite;
+    score.m_disableTextColor = kDimText;
+
+    // The revive offer stands where the figures will be.
+    SceneObject& reborn = child(result, "Reborn");
+    rect(reborn, {0.5f, 0.5f}, {0.0f, 30.0f}, {640.0f, 330.0f});
+    reborn.addComponent<Image>().setColor(kPanelSolid);
+    score.m_rebornPanel = &reborn;
+    SceneObject& question = child(reborn, "Title");
+    rect(question, {0.5f, 1.0f}, {0.0f, -56.0f}, {600.0f, 60.0f});
+    text(question, Localization::translate("rebornTitle"), 40, kGold);
+    Button& revive = labelledButton(reborn, "RebornBtn", Localization::translate("reborn"), {0.5f, 0.5f},
+                                    {0.0f, 10.0f}, {0.85f, 0.45f, 0.12f, 1.0f}, [] {});
+    rect(revive.object(), {0.5f, 0.5f}, {0.0f, 10.0f}, {260.0f, 72.0f});
+    score.m_rebornBtn = &revive;
+    score.m_rebornBtnTexts.push_back(revive.object().find("Label")->getComponent<Text>());
+    SceneObject& hint = child(reborn, "VideoHint");
+    rect(hint, {0.5f, 0.5f}, {0.0f, -58.0f}, {600.0f, 34.0f});
+    text(hint, Localization::translate("rebornVideoHint"), 22, kDimText);
+    hint.addComponent<Button>();
+    score.m_rebornBtnTexts.push_back(hint.getComponent<Text>());
+    score.m_skipBtn = &labelledButton(reborn, "SkipBtn", Localization::translate("rebornSkip"), {0.5f, 0.5f},
+                                      {0.0f, -116.0f}, {0.30f, 0.32f, 0.38f, 1.0f}, [] {});
+    reborn.setActive(false);
+}
 
 void BuildPauseMenu(SceneObject& returnUi) {
     // The menu hangs in front of the camera at the pause anchor; taps reach it as rays.
@@ -248,23 +365,7 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
     if (auto* stick = vehicles.getComponent<InputController::StickController>())
         stick->m_joystick = &joystick;
 
-    // The result: a panel of figures in the middle of the view.
-    SceneObject& result = *ui.find("ResultUI");
-    rect(result, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
-    auto& score = *result.getComponent<ScoreSystem::ScoreSystem>();
-    SceneObject& panel = child(result, "Details");
-    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 420.0f});
-    Image& panelImage = panel.addComponent<Image>();
-    panelImage.setColor(kPanel);
-    SceneObject& grade = child(panel, "Grade");
-    rect(grade, {0.5f, 1.0f}, {0.0f, -60.0f}, {300.0f, 90.0f});
-    score.m_levelText = &text(grade, "", 80, kGold);
-    score.m_totalScoreText = &resultRow(panel, "TotalScore", "resultScore", -140.0f);
-    score.m_hitsText = &resultRow(panel, "Hits", "resultHits", -190.0f);
-    score.m_comboText = &resultRow(panel, "Combo", "resultCombo", -240.0f);
-    score.m_completionText = &resultRow(panel, "Completion", "resultCompletion", -290.0f);
-    score.m_crystalText = &resultRow(panel, "Crystals", "resultCrystals", -340.0f);
-    score.m_detailsPanel = &panel;
+    BuildResultScreen(*ui.find("ResultUI"));
 }
 
 } // namespace Corvane::Velomir::Content

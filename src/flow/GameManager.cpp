@@ -119,6 +119,7 @@ void GameManager::awake() {
     instance = this;
     Notes::NoteReporter::current = this;
     ScoreSystem::ComboReporter::current = this;
+    ScoreSystem::ResultHost::current = this;
     TweenSystem& tweens = TweenSystem::of(engine());
     tweens.setDefaultEase(Ease::Linear);
     tweens.init(120, 40);
@@ -156,6 +157,8 @@ void GameManager::onDestroy() {
         Notes::NoteReporter::current = nullptr;
     if (ScoreSystem::ComboReporter::current == this)
         ScoreSystem::ComboReporter::current = nullptr;
+    if (ScoreSystem::ResultHost::current == this)
+        ScoreSystem::ResultHost::current = nullptr;
 }
 
 void GameManager::InitFlyer() {
@@ -305,6 +308,8 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     state = GameState::Playing;
     m_gameOvered = false;
     levelRefused = false;
+    // A result leaves the game paused; the first pause press of the next attempt must pause.
+    isPaused = false;
 
     rig->setActive(true);
     rig->broadcastMessage("ResetGuoChangFeiJi", {}, MessageOptions::DontRequireReceiver);
@@ -737,6 +742,23 @@ void GameManager::BuyLevel(int levelIndex, bool delayEffect) {
         H_LevelManager::instance->levels[levelIndex].isUnlocked = true;
     it->second = 1;
     SaveGame();
+}
+
+int GameManager::CurrentLevelIndex() const {
+    return H_LevelManager::currentLevelIndex;
+}
+
+ScoreSystem::ScoreLevel GameManager::MinUnlockNextLevel() const {
+    return H_LevelManager::instance ? H_LevelManager::instance->GetMinUnlockNextLevel()
+                                    : ScoreSystem::ScoreLevel::C;
+}
+
+void GameManager::PlaySfx(std::string_view name, bool loop) {
+    SoundManager::PlaySfx(name, loop);
+}
+
+void GameManager::StopSfx(std::string_view name) {
+    SoundManager::StopSfx(name);
 }
 
 bool GameManager::LevelExist(int levelIndex) const {

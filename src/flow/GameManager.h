@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "scoring/ComboReporter.h"
+#include "scoring/ResultHost.h"
 
 namespace Corvane::Velomir {
 
@@ -38,7 +39,8 @@ class PromptView;
 
 class GameManager : public Platform::Component,
                     public Notes::NoteReporter,
-                    public ScoreSystem::ComboReporter {
+                    public ScoreSystem::ComboReporter,
+                    public ScoreSystem::ResultHost {
 public:
     enum class GameState {
         Loading = 0,
@@ -140,18 +142,18 @@ public:
     void CancelAxisLock();
     void Trigger_3s_CallBack(const OnAfterQuitAnim& callback);
     void GameOver();
-    void ConfirmGameOver();
-    void RestorePlayer(int rate);
+    void ConfirmGameOver() override;
+    void RestorePlayer(int rate) override;
     void ShowScoreResult(bool success);
-    void RetryCurrentLevel();
-    void LoadNextLevel();
-    void BackToShop();
+    void RetryCurrentLevel() override;
+    void LoadNextLevel() override;
+    void BackToShop() override;
     void ReturnHome();
     void HandleClick();
     void ShowFlyerUI(bool showPause);
     void HideFlyerUI();
     void OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
-                    std::function<void()> onCancel, bool showCancel, bool showConfirm);
+                    std::function<void()> onCancel, bool showCancel, bool showConfirm) override;
     void SetGuideLevel(int sceneIndex, int musicIndex);
     void EnterNoviceGuide();
     void CheckQuit();
@@ -164,11 +166,12 @@ public:
     void InitGame();
     void ShowProgressNotice();
     void SaveGame();
-    void AddCrystal(int num);
+    void AddCrystal(int num) override;
+    int CrystalBalance() const override { return totalScore; }
     void BuyFlight(int flightIndex);
-    void BuyLevel(int levelIndex, bool delayEffect);
-    bool LevelExist(int levelIndex) const;
-    bool NextLevelUnlocked() const;
+    void BuyLevel(int levelIndex, bool delayEffect) override;
+    bool LevelExist(int levelIndex) const override;
+    bool NextLevelUnlocked() const override;
     void SaveSelectLevel(int levelIndex);
     int GetSelectedLevel() const;
     void SaveSelectFlight(int flightIndex);
@@ -182,9 +185,15 @@ public:
     void UpdateMountAdTimes(bool reset);
     int GetMountAdTimes() const;
     bool HasMountAdTimes() const;
-    void UpdateDoubelRewardTimes(bool reset);
+    void UpdateDoubelRewardTimes(bool reset) override;
     int GetDoubelRewardTimes() const;
-    bool HasDoubleRewardTimes() const;
+    bool HasDoubleRewardTimes() const override;
+
+    // --- what the result screen reads of the level catalogue and plays on the effect channel
+    int CurrentLevelIndex() const override;
+    ScoreSystem::ScoreLevel MinUnlockNextLevel() const override;
+    void PlaySfx(std::string_view name, bool loop) override;
+    void StopSfx(std::string_view name) override;
 
 protected:
     void awake() override;

@@ -11,8 +11,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/Localization.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scoring/ResultHost.h"
 
 namespace Corvane::Velomir::ScoreSystem {
 
@@ -45,11 +47,29 @@ std::int64_t TruncateToInt(float value) {
 
 } // namespace
 
+const char* ToString(NextLevelUnlockedResult result) {
+    switch (result) {
+    case NextLevelUnlockedResult::Success:
+        return "Success";
+    case NextLevelUnlockedResult::Unlocked:
+        return "Unlocked";
+    case NextLevelUnlockedResult::DontExist:
+        return "DontExist";
+    case NextLevelUnlockedResult::LevelNotReached:
+        return "LevelNotReached";
+    case NextLevelUnlockedResult::AdAborted:
+        return "AdAborted";
+    }
+    return "LevelNotReached";
+}
+
 ScoreSystem::ScoreSystem() = default;
 
 void ScoreSystem::Init() {
     m_inited = true;
     ResetUIAndData();
+    WireButtons();
+    RecordHeadScales();
 }
 
 void ScoreSystem::ResetUIAndData() {
@@ -62,54 +82,9 @@ void ScoreSystem::ResetUIAndData() {
     SetValueText(m_completionText, "0%");
     SetValueText(m_crystalText, "x0");
     // The headings stay as they are; only the figures and the stamp wait for the count-up.
-    for (const auto* text :
-         {&m_totalScoreText, &m_hitsText, &m_comboText, &m_completionText, &m_crystalText, &m_levelText})
+    for (const auto* text : {&m_totalScoreText, &m_hitsText, &m_comboText, &m_completionText, &m_crystalText})
         SetShown(*text ? &(*text)->object() : nullptr, false);
     SetShown(m_levelImg ? &m_levelImg->object() : nullptr, false);
-}
-
-void ScoreSystem::onDisable() {
-    ResetUIAndData();
-}
-
-void ScoreSystem::DisplayResult(int hits, int combo, int addition, bool success) {
-    if (!m_inited)
-        Init();
-    m_hits = hits;
-    m_combo = combo;
-    m_longNodeAddition = addition;
-    m_success = success;
-    // No revive video is owed, so nothing stands between the result and its crystals.
-    m_adCompleted = true;
-    ComputeResult();
-    ShowFigures();
-}
-
-void ScoreSystem::ShowFigures() {
-    char completion[32];
-    std::snprintf(completion, sizeof completion, "%.2f%%", static_cast<double>(m_completion));
-    SetValueText(m_totalScoreText, std::to_string(m_totalScore));
-    SetValueText(m_hitsText, std::to_string(m_hits));
-    SetValueText(m_comboText, std::to_string(m_combo));
-    SetValueText(m_completionText, completion);
-    SetValueText(m_crystalText, "x" + std::to_string(m_crystalNum));
-    SetValueText(m_levelText, std::string(ToString(m_scoreLevel)));
-    for (const auto* text : {&m_totalScoreText, &m_hitsText, &m_comboText, &m_completionText, &m_levelText})
-        SetShown(*text ? &(*text)->object() : nullptr, true);
-    // Crystals are paid only for a completed level.
-    SetShown(m_crystalText ? &m_crystalText->object() : nullptr, m_success);
-    SetShown(m_detailsPanel.get(), true);
-    if (m_levelImg && m_scoreLevelIndex >= 0 && m_scoreLevelIndex < static_cast<int>(m_levelSprites.size()))
-        SetShown(&m_levelImg->object(), true);
-}
-
-void ScoreSystem::ComputeResult() {
-    m_completion = CalcCompletion();
-    m_scoreLevelIndex = CalcScoreLevel();
-    m_totalScore = CalcTotalScore();
-    m_crystalNum = CalcCrystal();
-    m_lastResult = ScoreResult{m_hits,       m_combo,      m_longNodeAddition, m_success,    m_rebornCount,
-                               m_completion, m_scoreLevel, m_scoreLevelIndex,  m_totalScore, m_crystalNum};
 }
 
 float ScoreSystem::CalcCompletion() {
@@ -157,6 +132,13 @@ int ScoreSystem::CalcCrystal() {
     return std::min(earned, cap);
 }
 
+void ScoreSystem::ComputeResult() {
+    m_completion = CalcCompletion();
+    m_scoreLevelIndex = CalcScoreLevel();
+    m_totalScore = CalcTotalScore();
+    m_crystalNum = CalcCrystal();
+}
+
 void ScoreSystem::LoadReasonLevelContent() {
     m_reasonLevelContent = Platform::Localization::translate("levelReached");
 }
@@ -169,6 +151,12 @@ void ScoreSystem::SetValueText(const Platform::Ref<Platform::Text>& text, std::s
 void ScoreSystem::SetShown(Platform::SceneObject* object, bool shown) {
     if (object)
         object->setActive(shown);
+}
+
+std::string ScoreSystem::CompletionText(float completion) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(completion));
+    return text;
 }
 
 } // namespace Corvane::Velomir::ScoreSystem

@@ -35,7 +35,11 @@ protected:
         if (invincible)
             gm->SetInvincible(true, 1000.0f);
     }
-    bool resultShown() const { return gm->m_scoreSystem && gm->m_scoreSystem->LastResult().has_value(); }
+    // The figures of a billed result, or the revive offer a failure shows first.
+    bool resultShown() const {
+        return gm->m_scoreSystem &&
+               (gm->m_scoreSystem->LastResult().has_value() || gm->m_scoreSystem->RebornOffered());
+    }
     double sinceSetUp() const { return engine.time().unscaledTime - setUpAt; }
 };
 
@@ -86,7 +90,7 @@ TEST_F(LevelTest, GameOverFreezesTheLevelAndAReviveContinuesTheCountdown) {
     EXPECT_TRUE(gm->isPaused);
     ASSERT_TRUE(runUntil([&] { return resultShown(); }, 2.0));
     EXPECT_NEAR(sinceSetUp(), 30.8, 0.05) << "the slowdown runs 0.8 s on unscaled time";
-    EXPECT_FALSE(gm->m_scoreSystem->LastResult()->success);
+    EXPECT_TRUE(gm->m_scoreSystem->RebornOffered()) << "a failure offers a revive before its figures";
     EXPECT_EQ(engine.time().timeScale, 0.0f);
     EXPECT_EQ(gm->state, GameManager::GameState::Playing) << "a failed level keeps its state";
     EXPECT_TRUE(gm->runingLevel.running()) << "frozen, not stopped";

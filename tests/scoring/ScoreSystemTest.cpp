@@ -47,6 +47,9 @@ protected:
         score->LongNodeMaxAddition = longMax;
         ScoreSystemTestPeer::SetRebornCount(*score, reborn);
         score->DisplayResult(hits, combo, addition, success);
+        // A failed level offers a revive first; the player here declines it.
+        if (!score->ResultShown())
+            score->Skip();
         return *score->LastResult();
     }
 };

@@ -1,0 +1,169 @@
+// The result screen of the real flight rig, driven in the game headless: its buttons' states, its
+// figures' tweens, the owed video, and what a result leaves behind for the next attempt.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "app/GameSession.h"
+#include "flow/GameManager.h"
+#include "flow/H_LevelManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "scoring/ScoreLevel.h"
+#include "scoring/ScoreSystem.h"
+#include "services/AdManager.h"
+#include "support/EngineTest.h"
+
+namespace Corvane::Velomir {
+namespace {
+
+using ScoreSystem::NextLevelUnlockedResult;
+using Testing::TempDir;
+
+class ResultScreenTest : public ::testing::Test {
+protected:
+    TempDir data;
+    std::unique_ptr<App::GameSession> game;
+    GameManager* gm = nullptr;
+    ScoreSystem::ScoreSystem* score = nullptr;
+
+    void SetUp() override {
+        App::SessionOptions options;
+        options.presentation = App::Presentation::None;
+        options.dataDir = data.path().string();
+        game = std::make_unique<App::GameSession>(options);
+        game->Boot();
+        gm = GameManager::instance;
+        score = gm->m_scoreSystem.get();
+    }
+
+    Platform::Engine& engine() { return game->engine(); }
+
+    // Level `index` started and flown until it is set up.
+    void startLevel(int index) {
+        ASSERT_TRUE(game->StartLevel(index));
+        ASSERT_TRUE(runUntil([&] { return gm->state == GameManager::GameState::Playing; }, 10.0));
+    }
+
+    // The level ends as the game manager ends one: time stops, the panel shows the counters.
+    void finish(int hits, int combo, bool success) {
+        engine().time().timeScale = 0.0f;
+        gm->HideFlyerUI();
+        gm->isPaused = true;
+        if (success)
+            gm->state = GameManager::GameState::InTransition;
+        score->MaxHits = 120;
+        score->LongNodeMaxAddition = 0;
+        score->object().setActive(true);
+        score->DisplayResult(hits, combo, 0, success);
+    }
+
+    template <class F> bool runUntil(F condition, double seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0) && !condition(); ++frame)
+            game->Frame();
+        return condition();
+    }
+    void run(double seconds) {
+        runUntil([] { return false; }, seconds);
+    }
+};
+
+TEST_F(ResultScreenTest, ASuccessBelowTheMinimumGradeNamesTheGradeItNeeds) {
+    startLevel(0);
+    // 60 of 120 hits: 50 %, grade C.
+    finish(60, 60, true);
+    ASSERT_TRUE(score->ResultShown());
+    EXPECT_EQ(score->LastResult()->nextLevel, NextLevelUnlockedResult::LevelNotReached);
+    EXPECT_FALSE(score->m_nextLevelBtn->interactable());
+    ASSERT_TRUE(score->m_nextLevelReasonLevel->object().activeSelf());
+    EXPECT_FALSE(score->m_nextLevelReasonAd->object().activeSelf());
+    std::string minimum(ScoreSystem::ToString(H_LevelManager::instance->GetMinUnlockNextLevel()));
+    EXPECT_NE(score->m_nextLevelReasonLevel->text().find(minimum), std::string::npos)
+        << score->m_nextLevelReasonLevel->text();
+    EXPECT_EQ(score->m_nextLevelBtnText->color(), score->m_disableTextColor);
+}
+
+TEST_F(ResultScreenTest, TheFiguresCountUpOnRealTimeAndTheLastLevelHidesNext) {
+    startLevel(0);
+    // Flown as the last level of the catalogue.
+    H_LevelManager::currentLevelIndex = 9;
+    finish(120, 120, true);
+    EXPECT_EQ(score->LastResult()->nextLevel, NextLevelUnlockedResult::DontExist);
+    EXPECT_EQ(score->m_hitsText->text(), "0") << "the count starts from nothing";
+    run(4.5);
+    EXPECT_EQ(score->m_hitsText->text(), "120");
+    EXPECT_EQ(score->m_completionText->text(), "100.00%");
+    EXPECT_EQ(score->m_crystalText->text(), "x" + std::to_string(score->LastResult()->crystalNum));
+    EXPECT_TRUE(score->m_levelImg->object().activeSelf()) << "the stamp lands last";
+    EXPECT_FALSE(score->m_nextLevelBtn->object().activeSelf());
+    EXPECT_FLOAT_EQ(score->m_shopBtn->object().transform().localScale().x, 1.0f);
+}
+
+TEST_F(ResultScreenTest, LeavingWhileTheFiguresCountStopsThemAll) {
+    startLevel(0);
+    finish(120, 120, true);
+    run(1.0);
+    ASSERT_NE(score->m_comboText->text(), "120") << "still counting";
+    score->m_retryBtn->click();
+    ASSERT_TRUE(runUntil([&] { return !score->object().activeSelf(); }, 2.0)) << "the panel closes";
+    run(3.0);
+    EXPECT_EQ(score->m_totalScoreText->text(), "0") << "no count of the old result runs on";
+    EXPECT_EQ(score->m_comboText->text(), "0");
+}
+
+TEST_F(ResultScreenTest, AReviveLeftThroughThePauseMenuOwesItsVideoToTheNextAttempt) {
+    startLevel(0);
+    ASSERT_TRUE(runUntil([] { return AdManager::Instance().RewardedLoaded(); }, 30.0));
+    finish(10, 10, false);
+    ASSERT_TRUE(score->RebornOffered());
+    ASSERT_TRUE(score->m_rebornBtn->interactable()) << "a video is ready, so the revive is offered";
+    score->m_rebornBtn->click();
+    EXPECT_TRUE(score->NeedPlayAds());
+    EXPECT_EQ(score->RebornCount(), 1);
+    run(1.0);
+    EXPECT_EQ(engine().time().timeScale, 1.0f) << "the level flies on";
+    // Home through the pause menu, then a new attempt to its end.
+    gm->HandleClick();
+    gm->ReturnHome();
+    run(3.0);
+    startLevel(0);
+    EXPECT_EQ(score->RebornCount(), 0) << "revives count per attempt";
+    EXPECT_FALSE(gm->isPaused) << "a new attempt starts unpaused";
+    finish(120, 120, true);
+    EXPECT_FALSE(score->ResultShown()) << "the owed video comes before the figures";
+    ASSERT_TRUE(runUntil([&] { return score->ResultShown(); }, 60.0));
+    EXPECT_FALSE(score->NeedPlayAds());
+    EXPECT_GT(score->LastResult()->crystalNum, 0) << "the video was watched to its reward";
+}
+
+TEST_F(ResultScreenTest, TheFirstPauseOfARetryPauses) {
+    startLevel(0);
+    finish(60, 60, true);
+    run(4.0);
+    score->m_retryBtn->click();
+    ASSERT_TRUE(runUntil([&] { return !score->object().activeSelf(); }, 2.0));
+    ASSERT_TRUE(runUntil([&] { return gm->state == GameManager::GameState::Playing; }, 10.0));
+    EXPECT_FALSE(gm->isPaused);
+    gm->HandleClick();
+    EXPECT_TRUE(gm->isPaused);
+    EXPECT_EQ(engine().time().timeScale, 0.0f);
+}
+
+TEST_F(ResultScreenTest, TheShopButtonFliesBackToTheHangar) {
+    startLevel(0);
+    finish(120, 120, true);
+    run(4.0);
+    score->m_shopBtn->click();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const std::string& scene = engine().activeSceneName();
+            return scene == "Shop" || scene == "Shop_rian";
+        },
+        10.0))
+        << engine().activeSceneName();
+    EXPECT_FALSE(score->object().activeSelf());
+}
+
+} // namespace
+} // namespace Corvane::Velomir
