@@ -119,6 +119,7 @@ int RunGame(const Options& options) {
     session.presentation = options.headless ? Presentation::Offscreen : Presentation::Window;
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    session.contentDir = options.contentDir;
     session.fullscreen = options.fullscreen;
     session.control = options.control;
     session.autoplay = options.autoplay;
@@ -237,6 +238,7 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     session.presentation = Presentation::None;
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    session.contentDir = options.contentDir;
     session.autoplay = simulation.autoplay;
     session.control = options.control;
     session.ads = options.ads;
@@ -274,6 +276,9 @@ int Main(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the save file (default: " + DefaultDataDir() + ")");
+    const char* contentHelp = "A folder of content read before the game's own, laid out like it "
+                              "(charts/song0.sm, songs/song0.json, songs/song0.wav)";
+    cli.add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(CLI::Range(0, 9));
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
     cli.add_option("--control", options.control, "Steering: gyro (mouse, keys, controller) or stick")
@@ -321,6 +326,7 @@ int Main(int argc, char** argv) {
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
+    simulate->add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
 

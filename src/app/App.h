@@ -12,6 +12,8 @@ struct Options {
     double seconds = -1.0;
     std::uint64_t seed = 1;
     std::string dataDir;
+    // Content searched before the game's own (--content).
+    std::string contentDir;
     std::optional<int> level;
     std::string screenshot;
     std::string control;

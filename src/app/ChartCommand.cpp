@@ -138,9 +138,10 @@ private:
 int RunChartCommand(const std::string& file, const std::optional<std::string>& recordsFile, std::ostream& out,
                     std::ostream& err) {
     using namespace Notes;
-    std::optional<std::string> text = Platform::Resources::readFile(file);
+    std::string why;
+    std::optional<std::string> text = Platform::Resources::readFile(file, SMParseMain::k_maxChartBytes, &why);
     if (!text) {
-        err << "velomir chart: cannot read " << file << "\n";
+        err << "velomir chart: " << file << " " << why << "\n";
         return 1;
     }
     SMParseResult parsed = SMParseMain::ParseSMChart(*text);
@@ -164,12 +165,12 @@ int RunChartCommand(const std::string& file, const std::optional<std::string>& r
         return 0;
     }
 
-    std::optional<std::string> holderText = Platform::Resources::readFile(*recordsFile);
+    std::optional<std::string> holderText =
+        Platform::Resources::readFile(*recordsFile, NoteToKeyBoardMap::k_maxHolderBytes, &why);
     if (!holderText) {
-        err << "velomir chart: cannot read " << *recordsFile << "\n";
+        err << "velomir chart: " << *recordsFile << " " << why << "\n";
         return 1;
     }
-    std::string why;
     std::optional<NoteToKeyBoardMap> holder = NoteToKeyBoardMap::FromJson(*holderText, &why);
     if (!holder) {
         err << "velomir chart: " << *recordsFile << ": " << why << "\n";

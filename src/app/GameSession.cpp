@@ -39,8 +39,14 @@ namespace Corvane::Velomir::App {
 using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
-    // Generated content (synthesised audio) first, then what authors wrote by hand.
-    Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
+    // An author's own folder first, then generated content (synthesised audio), then what
+    // authors wrote by hand.
+    std::vector<std::filesystem::path> roots;
+    if (!options.contentDir.empty())
+        roots.emplace_back(options.contentDir);
+    roots.emplace_back(VELOMIR_GENERATED_ASSETS);
+    roots.emplace_back(VELOMIR_SOURCE_ASSETS);
+    Resources::setRoots(std::move(roots));
     EngineOptions engineOptions;
     engineOptions.headless = options.presentation != Presentation::Window;
     engineOptions.seed = options.seed;

@@ -29,6 +29,9 @@ struct SessionOptions {
     Presentation presentation = Presentation::Window;
     std::uint64_t seed = 1;
     std::string dataDir;
+    // A folder of content searched before the game's own (an author trying a chart, a song's
+    // records or its music without rebuilding); empty for none.
+    std::string contentDir;
     bool fullscreen = false;
     std::string control; // "gyro", "stick" or empty (the saved setting)
     // The autoplay pilot flies every level.

@@ -35,6 +35,9 @@ public:
     // family) gives nothing and logs an error saying where; `error`, when given, receives the same
     // reason.
     static std::optional<NoteToKeyBoardMap> FromJson(std::string_view text, std::string* error = nullptr);
+    // The largest holder file read: a record per note of a chart of the largest size allowed,
+    // with room to spare. A song's holder is a few tens of kilobytes.
+    static constexpr std::size_t k_maxHolderBytes = 16u * 1024u * 1024u;
 
     // The chart text, loaded from the resources by smFileObjResoucesName; nothing when missing.
     std::optional<std::string> smFile() const;

@@ -2,10 +2,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "support/EngineTest.h"
 
@@ -68,24 +70,36 @@ TEST(HeadlessRun, RejectsBadOptions) {
         0);
 }
 
-// A level whose song does not exist (yet) is refused with a message and a failing status; the
-// run ends at once instead of waiting headless for a flight that never comes.
+// A level that cannot be flown (its chart rejected, its music not decodable) is refused with a
+// message and a failing status; the run ends at once instead of waiting headless for a flight
+// that never comes. The faults come from a content folder laid over the game's own.
 TEST(HeadlessRun, ALevelThatCannotStartEndsTheRunWithAnError) {
-    int level = -1;
-    for (int i = 9; i > 0 && level < 0; --i)
-        if (!std::filesystem::exists(std::filesystem::path(VELOMIR_SOURCE_ASSETS) /
-                                     ("charts/song" + std::to_string(i) + ".sm")))
-            level = i;
-    if (level < 0)
-        GTEST_SKIP() << "every level has its song; nothing to refuse";
-    Testing::TempDir data;
-    for (std::string mode : {"--headless --level ", "simulate --level "}) {
-        auto start = std::chrono::steady_clock::now();
-        RunResult run = runVelomir(mode + std::to_string(level) + " --data-dir " + data.path().string());
-        EXPECT_EQ(run.status, 1) << mode << run.output;
-        EXPECT_NE(run.output.find("cannot be started"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("the level is not started"), std::string::npos) << run.output;
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+    struct Fault {
+        const char* file;
+        std::string text;
+        const char* why;
+    };
+    const std::vector<Fault> faults = {
+        // A hold whose tail lies a measure of 7.6e39 years later.
+        {"charts/song0.sm", "#OFFSET:0;\r\n#BPMS:0=1e-45;\r\n#NOTES:\r\n2000\r\n,\r\n3000\r\n;\r\n",
+         "Song 0 has no notes; the level is not started"},
+        {"songs/song0.wav", "RIFF and then nothing a decoder could use",
+         "Song 0: its music (songs/song0) is missing or cannot be decoded; the level is not started"},
+    };
+    for (const Fault& fault : faults) {
+        Testing::TempDir content, data;
+        std::filesystem::create_directories((content.path() / fault.file).parent_path());
+        std::ofstream(content.path() / fault.file, std::ios::binary) << fault.text;
+        for (std::string mode : {"--headless --level 0", "simulate --level 0"}) {
+            SCOPED_TRACE(mode + " with " + fault.file);
+            auto start = std::chrono::steady_clock::now();
+            RunResult run = runVelomir(mode + " --content " + content.path().string() + " --data-dir " +
+                                       data.path().string());
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find(fault.why), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find("velomir: level 0 cannot be started"), std::string::npos) << run.output;
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+        }
     }
 }
 

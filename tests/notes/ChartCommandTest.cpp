@@ -8,6 +8,7 @@
 #include "support/EngineTest.h"
 
 #include "app/ChartCommand.h"
+#include "notes/SMParseMain.h"
 
 namespace Corvane::Velomir::App {
 namespace {
@@ -110,8 +111,14 @@ TEST_F(ChartCommand, RefusesWithOneLineAndStatusOne) {
     const std::vector<Refusal> cases = {
         {Write("zero.sm", Testing::Chart("0", "0", {"1000"})), std::nullopt, "tempo must be a positive"},
         {Write("lf.sm", "#OFFSET:0;\n#BPMS:0=120;\n"), std::nullopt, "no tempo line"},
-        {(dir / "missing.sm").string(), std::nullopt, "cannot read"},
-        {good, (dir / "missing.json").string(), "cannot read"},
+        {(dir / "missing.sm").string(), std::nullopt, "cannot be read"},
+        {good, (dir / "missing.json").string(), "cannot be read"},
+        // Too large to be a chart: refused before it is read, and a device that never ends is
+        // read no further than the limit.
+        {Write("huge.sm", std::string(Notes::SMParseMain::k_maxChartBytes + 1, '0')), std::nullopt,
+         "bytes, more than the 4194304 bytes it may have"},
+        {"/dev/zero", std::nullopt, "is more than the 4194304 bytes it may have"},
+        {good, "/dev/zero", "is more than the 16777216 bytes it may have"},
         {good, Write("bad.json", R"({"noteRecords": [{"noteSoundType": "harp"}]})"),
          "unknown sound family \"harp\""},
     };

@@ -96,7 +96,7 @@ std::string modifiedAt(const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
         return "an unknown date";
-    return localStamp(st.st_mtime, "%Y-%m-%d %H:%M");
+    return localStamp(st.st_mtime, "%Y-%m-%d");
 }
 
 // Moves a file that cannot be used out of the way, with its WAL files, under a name no earlier

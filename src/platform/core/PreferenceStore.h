@@ -57,7 +57,7 @@ public:
     const std::string& problem() const { return m_problem; }
     const std::filesystem::path& file() const { return m_file; }
     Notice notice() const { return m_notice; }
-    // The local date and time of the backup the values were restored from ("2026-12-25 10:02").
+    // The local date of the backup the values were restored from ("2026-12-25").
     const std::string& restoredFrom() const { return m_restoredFrom; }
 
     // Values changed but not yet in the file.

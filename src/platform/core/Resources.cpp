@@ -1,5 +1,6 @@
 #include "platform/core/Resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -88,14 +89,44 @@ std::optional<std::string> loadText(std::string_view path, std::uintmax_t maxByt
     auto file = resolve(path, {".txt", ".sm", ".json", ".bytes"});
     if (!file)
         return std::nullopt;
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(*file, ec);
-    if (!ec && size > maxBytes) {
-        Log::error("The resource " + file->string() + " is " + std::to_string(size) +
-                   " bytes, more than the " + std::to_string(maxBytes) + " it may have; it is not read");
+    std::string why;
+    auto text = readFile(*file, maxBytes, &why);
+    if (!text)
+        Log::error("The resource " + file->string() + " " + why);
+    return text;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file, std::uintmax_t maxBytes,
+                                    std::string* why) {
+    auto fail = [why](std::string text) -> std::optional<std::string> {
+        if (why)
+            *why = std::move(text);
         return std::nullopt;
+    };
+    const std::string limit = std::to_string(maxBytes) + " bytes it may have; it is not read";
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    // A regular file says its size up front: refuse it before reading anything.
+    if (!ec && size > maxBytes)
+        return fail("is " + std::to_string(size) + " bytes, more than the " + limit);
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return fail("cannot be read");
+    // Whatever the size said, read no further than one byte past the limit: the file may grow
+    // while it is read, and a pipe or a device has no size at all.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(ec ? std::min<std::uintmax_t>(maxBytes, 1u << 16) : size));
+    char buffer[1 << 16];
+    while (in) {
+        const std::uintmax_t room = maxBytes + 1 - text.size();
+        in.read(buffer, static_cast<std::streamsize>(std::min<std::uintmax_t>(sizeof buffer, room)));
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxBytes)
+            return fail("is more than the " + limit);
     }
-    return readFile(*file);
+    if (in.bad())
+        return fail("cannot be read");
+    return text;
 }
 
 } // namespace Corvane::Velomir::Platform::Resources

@@ -26,5 +26,9 @@ std::optional<std::string> loadText(std::string_view path, std::uintmax_t maxByt
 
 // Reads a whole file; nothing when it cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& file);
+// Reads a file of at most `maxBytes`. A larger one, or one that never ends (a pipe, a device), is
+// refused after reading no more than `maxBytes` + 1 bytes; `why` then says what was wrong.
+std::optional<std::string> readFile(const std::filesystem::path& file, std::uintmax_t maxBytes,
+                                    std::string* why = nullptr);
 
 } // namespace Corvane::Velomir::Platform::Resources
