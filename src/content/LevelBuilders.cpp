@@ -21,6 +21,11 @@ const LevelBuilder& LevelBuilderFor(int sceneIndex) {
         builders.fill(Level0HTest4());
         builders[1] = Level1SenLinNight();
         builders[2] = Level2HTest();
+        builders[5] = Level5HTest3();
+        builders[6] = Level6HTest5();
+        builders[7] = Level7HTest6();
+        builders[8] = Level8Shengdang();
+        builders[9] = Level9ShaMo();
         return builders;
     }();
     return table[static_cast<std::size_t>(std::clamp(sceneIndex, 0, 9))];

@@ -29,5 +29,10 @@ LevelContent NewLevelContent(int sceneIndex);
 LevelBuilder Level0HTest4();
 LevelBuilder Level1SenLinNight();
 LevelBuilder Level2HTest();
+LevelBuilder Level5HTest3();
+LevelBuilder Level6HTest5();
+LevelBuilder Level7HTest6();
+LevelBuilder Level8Shengdang();
+LevelBuilder Level9ShaMo();
 
 } // namespace Corvane::Velomir::Content

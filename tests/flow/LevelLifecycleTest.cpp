@@ -149,6 +149,8 @@ TEST_F(LevelTest, RelaysToTheComboCounter) {
 TEST_F(LevelTest, DifficultyAndFarClipFollowTheSceneAndASongWithoutNotesIsRefused) {
     GameManager& manager = boot();
     H_LevelManager::instance->levels[9].isUnlocked = true;
+    // Level 9's scene with a song the game does not have: there are no notes to fly.
+    H_LevelManager::instance->levels[9].music = 10;
     ASSERT_TRUE(H_LevelManager::instance->StartLevel(9, 0, 0, nullptr));
     ASSERT_TRUE(runUntil([&] { return engine.activeSceneName() == "ShaMo"; }, 5.0));
     engine.frame();
