@@ -126,6 +126,7 @@ int RunGame(const Options& options) {
     session.drawEveryFrame = options.stats;
     session.ads = options.ads;
     session.noAds = options.noAds;
+    session.language = options.language;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -295,6 +296,9 @@ int Main(int argc, char** argv) {
         "slow (loads take several seconds)";
     cli.add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     cli.add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
+    cli.add_option("--language", options.language,
+                   "Interface language of this run: zh (Chinese) or en-US (English); not stored")
+        ->check(CLI::IsMember({"zh", "en-US"}));
     cli.add_flag(
         "--windowed", [&](std::int64_t) { options.fullscreen = false; }, "Run in a window (the default)");
 

@@ -26,6 +26,8 @@ struct Options {
     // How the local rewarded-video service behaves, and ad-free mode.
     std::string ads = "fill";
     bool noAds = false;
+    // The interface language of this run ("zh" or "en-US"), not stored; empty: the player's own.
+    std::string language;
 };
 
 // What `velomir simulate` is told besides the game options.

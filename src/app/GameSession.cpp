@@ -31,6 +31,7 @@
 #include "scoring/ScoreLevel.h"
 #include "scoring/ScoreSystem.h"
 #include "services/AdManager.h"
+#include "settings/LocalizationManager.h"
 #include "settings/Setting.h"
 #include "shop/PromptWindow.h"
 
@@ -69,6 +70,10 @@ void GameSession::SetUpBackends() {
         render.emplace();
         render->headless = m_options.presentation == Presentation::Offscreen;
         render->window.fullscreen = m_options.fullscreen;
+        if (m_options.presentation == Presentation::Offscreen) {
+            render->window.width = m_options.frameWidth;
+            render->window.height = m_options.frameHeight;
+        }
         render->drawEveryFrame = m_options.presentation == Presentation::Window || m_options.drawEveryFrame;
     }
     RewardVideoOptions ads;
@@ -103,6 +108,9 @@ void GameSession::Boot() {
         return;
     }
     root->setName("GameManager");
+    // The run's language over the stored one, which the game manager's start-up step has applied.
+    if (!m_options.language.empty())
+        Settings::LocalizationManager::SetLanguage(m_options.language);
     AdManager::Instance().noAdMode = m_options.noAds;
     if (auto* audio = m_engine->subsystem<AudioSystem>())
         if (Camera* camera = Camera::main(*m_engine))

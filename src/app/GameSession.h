@@ -44,6 +44,12 @@ struct SessionOptions {
     // The autoplay pilot steers away from the notes due in this span of the song (seconds), so a
     // tester can make a flight fail or lose its combo where they want.
     std::optional<std::pair<float, float>> missBetween;
+    // The interface language of this run (--language), applied over the stored one and not
+    // stored; empty: the stored language, else the system's.
+    std::string language;
+    // The size of the offscreen frame (Presentation::Offscreen), for pictures at a phone's size.
+    int frameWidth = 1280;
+    int frameHeight = 720;
 };
 
 // What the simulated player presses on the result screen.

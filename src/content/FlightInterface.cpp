@@ -1,7 +1,7 @@
 #include "content/FlightInterface.h"
 
 #include "content/ResultPictures.h"
-
+#include "content/SettingsPanel.h"
 #include "control/Joystick.h"
 #include "control/StickController.h"
 #include "flow/GameManager.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -55,6 +56,19 @@ Text& text(SceneObject& object, const std::string& value, int size, const glm::v
     t.alignment = alignment;
     t.wrap = false;
     return t;
+}
+
+// The text follows the language from now on.
+Text& localize(Text& t, const char* term) {
+    LocalizedText::attach(t, term);
+    return t;
+}
+
+// A control's or a button's caption (its child "Label") follows the language.
+void localizeLabel(Component& control, const char* term) {
+    if (SceneObject* label = control.object().find("Label"))
+        if (auto* t = label->getComponent<Text>())
+            LocalizedText::attach(*t, term);
 }
 
 // A labelled button; `action` runs on click.
@@ -105,7 +119,7 @@ Text& resultEntry(SceneObject& heads, SceneObject& panel, const char* name, cons
                   ScoreSystem::ScoreSystem& score, Ref<SceneObject>& head) {
     SceneObject& caption = child(heads, name);
     rect(caption, {0.5f, 0.5f}, {-290.0f, y}, {240.0f, 48.0f});
-    text(caption, Localization::translate(term), 30, kWhite, TextAnchor::MiddleLeft);
+    localize(text(caption, Localization::translate(term), 30, kWhite, TextAnchor::MiddleLeft), term);
     head = &caption;
     SceneObject& figure = child(panel, (std::string(name) + "Value").c_str());
     rect(figure, {0.5f, 0.5f}, {-30.0f, y}, {240.0f, 48.0f});
@@ -120,7 +134,8 @@ void BuildResultScreen(SceneObject& result) {
     auto& score = *result.getComponent<ScoreSystem::ScoreSystem>();
     // The screen hides the world behind it: the figures must read over any sky and any ring.
     SceneObject& backdrop = child(result, "Background");
-    backdrop.addComponent<RectTransform>().stretch();
+    // Beyond the 1280 x 720 layout, so that a wide phone screen shows no world at the sides.
+    backdrop.addComponent<RectTransform>().stretch(-600.0f);
     Image& back = backdrop.addComponent<Image>();
     back.setColor({1.0f, 1.0f, 1.0f, 0.88f});
     score.m_background = &back;
@@ -134,7 +149,7 @@ void BuildResultScreen(SceneObject& result) {
         object.addComponent<Image>().setColor(ribbon);
         SceneObject& caption = child(object, "Text");
         caption.addComponent<RectTransform>().stretch();
-        text(caption, Localization::translate(term), 48, kWhite).raycastTarget = false;
+        localize(text(caption, Localization::translate(term), 48, kWhite), term).raycastTarget = false;
         return object;
     };
     score.m_successTitle = &title("SuccessTitle", "resultSuccess", {0.85f, 0.55f, 0.12f, 0.95f});
@@ -174,6 +189,7 @@ void BuildResultScreen(SceneObject& result) {
 
     Button& offer = labelledButton(panel, "AdBtn", Localization::translate("resultAdOffer"), {0.5f, 0.5f},
                                    {260.0f, -135.0f}, {0.16f, 0.55f, 0.75f, 1.0f}, [] {});
+    localizeLabel(offer, "resultAdOffer");
     score.m_adBtn = &offer;
 
     SceneObject& row = child(result, "Btns");
@@ -184,9 +200,12 @@ void BuildResultScreen(SceneObject& result) {
     Button& next = labelledButton(row, "NextLevel", Localization::translate("nextLevel"), {0.5f, 0.5f},
                                   {0.0f, 0.0f}, {0.18f, 0.55f, 0.32f, 1.0f}, [] {});
     score.m_nextLevelBtn = &next;
+    localizeLabel(*score.m_retryBtn, "retry");
+    localizeLabel(next, "nextLevel");
     score.m_nextLevelBtnText = next.object().find("Label")->getComponent<Text>();
     score.m_shopBtn = &labelledButton(row, "Shop", Localization::translate("backToShop"), {0.5f, 0.5f},
                                       {280.0f, 0.0f}, {0.25f, 0.32f, 0.55f, 1.0f}, [] {});
+    localizeLabel(*score.m_shopBtn, "backToShop");
     auto reason = [&](const char* name, const std::string& value) -> Text& {
         SceneObject& object = child(result, name);
         rect(object, {0.5f, 0.5f}, {0.0f, -198.0f}, {840.0f, 34.0f});
@@ -195,7 +214,8 @@ void BuildResultScreen(SceneObject& result) {
         return t;
     };
     score.m_nextLevelReasonLevel = &reason("ReasonLevel", "");
-    score.m_nextLevelReasonAd = &reason("ReasonAd", Localization::translate("resultAdReason"));
+    score.m_nextLevelReasonAd =
+        &localize(reason("ReasonAd", Localization::translate("resultAdReason")), "resultAdReason");
     score.m_normalTextColor = kWhite;
     score.m_disableTextColor = kDimText;
 
@@ -206,19 +226,21 @@ void BuildResultScreen(SceneObject& result) {
     score.m_rebornPanel = &reborn;
     SceneObject& question = child(reborn, "Title");
     rect(question, {0.5f, 1.0f}, {0.0f, -56.0f}, {600.0f, 60.0f});
-    text(question, Localization::translate("rebornTitle"), 40, kGold);
+    localize(text(question, Localization::translate("rebornTitle"), 40, kGold), "rebornTitle");
     Button& revive = labelledButton(reborn, "RebornBtn", Localization::translate("reborn"), {0.5f, 0.5f},
                                     {0.0f, 10.0f}, {0.85f, 0.45f, 0.12f, 1.0f}, [] {});
     rect(revive.object(), {0.5f, 0.5f}, {0.0f, 10.0f}, {260.0f, 72.0f});
+    localizeLabel(revive, "reborn");
     score.m_rebornBtn = &revive;
     score.m_rebornBtnTexts.push_back(revive.object().find("Label")->getComponent<Text>());
     SceneObject& hint = child(reborn, "VideoHint");
     rect(hint, {0.5f, 0.5f}, {0.0f, -58.0f}, {600.0f, 34.0f});
-    text(hint, Localization::translate("rebornVideoHint"), 22, kDimText);
+    localize(text(hint, Localization::translate("rebornVideoHint"), 22, kDimText), "rebornVideoHint");
     hint.addComponent<Button>();
     score.m_rebornBtnTexts.push_back(hint.getComponent<Text>());
     score.m_skipBtn = &labelledButton(reborn, "SkipBtn", Localization::translate("rebornSkip"), {0.5f, 0.5f},
                                       {0.0f, -116.0f}, {0.30f, 0.32f, 0.38f, 1.0f}, [] {});
+    localizeLabel(*score.m_skipBtn, "rebornSkip");
     reborn.setActive(false);
 }
 
@@ -235,21 +257,29 @@ void BuildPauseMenu(SceneObject& returnUi) {
     dim.setColor({0.0f, 0.0f, 0.0f, 0.35f});
     dim.raycastTarget = false;
     SceneObject& panel = child(returnUi, "Panel");
-    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 300.0f});
+    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 340.0f});
     Image& plate = panel.addComponent<Image>();
     plate.setColor(kPanel);
     plate.raycastTarget = false;
     SceneObject& title = child(panel, "Title");
-    rect(title, {0.5f, 1.0f}, {0.0f, -60.0f}, {500.0f, 60.0f});
-    text(title, Localization::translate("paused"), 40, kGold);
+    rect(title, {0.5f, 1.0f}, {0.0f, -55.0f}, {500.0f, 60.0f});
+    localize(text(title, Localization::translate("paused"), 40, kGold), "paused");
     bool hasHome = returnUi.engine().hasScene("Home");
-    worldControl(returnUi, "Continue", Localization::translate("continue"),
-                 {hasHome ? -130.0f : 0.0f, -60.0f}, {0.18f, 0.55f, 0.32f, 1.0f}, ButtonType::ProceedGame);
+    localizeLabel(worldControl(returnUi, "Continue", Localization::translate("continue"),
+                               {hasHome ? -130.0f : 0.0f, -90.0f}, {0.18f, 0.55f, 0.32f, 1.0f},
+                               ButtonType::ProceedGame),
+                  "continue");
     // The home control stays the menu's child "Image", where the game manager looks for it. It
     // shows only in a game that has a home screen to go back to.
-    worldControl(returnUi, "Image", Localization::translate("home"), {130.0f, -60.0f},
-                 {0.25f, 0.32f, 0.55f, 1.0f}, ButtonType::ReturnHome);
+    localizeLabel(worldControl(returnUi, "Image", Localization::translate("home"), {130.0f, -90.0f},
+                               {0.25f, 0.32f, 0.55f, 1.0f}, ButtonType::ReturnHome),
+                  "home");
     returnUi.find("Image")->setActive(hasHome);
+    // The settings, between the title and the way on.
+    H_UIClick& settings = worldControl(returnUi, "Settings", Localization::translate("shopSettings"),
+                                       {0.0f, 0.0f}, {0.46f, 0.28f, 0.52f, 1.0f}, ButtonType::OpenSetting);
+    localizeLabel(settings, "shopSettings");
+    settings.m_settingUI = SettingsPanelObject(returnUi.engine());
 }
 
 void BuildPromptWindow(SceneObject& canvasObject) {
@@ -273,18 +303,21 @@ void BuildPromptWindow(SceneObject& canvasObject) {
     panel.addComponent<Image>().setColor(kPanel);
     window->m_window = &panel;
     SceneObject& message = child(panel, "Message");
-    rect(message, {0.5f, 1.0f}, {0.0f, -80.0f}, {560.0f, 100.0f});
-    Text& prompt = text(message, "", 30, kWhite);
+    // Room for four lines: the longest messages (a damaged save) wrap that far in either language.
+    rect(message, {0.5f, 1.0f}, {0.0f, -100.0f}, {560.0f, 160.0f});
+    Text& prompt = text(message, "", 28, kWhite);
     prompt.wrap = true;
     window->m_prompt = &prompt;
-    window->m_confirmBtn =
-        &labelledButton(panel, "Confirm", Localization::translate("confirm"), {0.5f, 0.0f}, {130.0f, 70.0f},
-                        {0.18f, 0.55f, 0.32f, 1.0f}, [window] { window->Confirm(); })
-             .object();
-    window->m_cancelBtn =
-        &labelledButton(panel, "Cancel", Localization::translate("cancel"), {0.5f, 0.0f}, {-130.0f, 70.0f},
-                        {0.45f, 0.2f, 0.22f, 1.0f}, [window] { window->Cancel(); })
-             .object();
+    Button& confirm =
+        labelledButton(panel, "Confirm", Localization::translate("confirm"), {0.5f, 0.0f}, {130.0f, 70.0f},
+                       {0.18f, 0.55f, 0.32f, 1.0f}, [window] { window->Confirm(); });
+    localizeLabel(confirm, "confirm");
+    window->m_confirmBtn = &confirm.object();
+    Button& cancel =
+        labelledButton(panel, "Cancel", Localization::translate("cancel"), {0.5f, 0.0f}, {-130.0f, 70.0f},
+                       {0.45f, 0.2f, 0.22f, 1.0f}, [window] { window->Cancel(); });
+    localizeLabel(cancel, "cancel");
+    window->m_cancelBtn = &cancel.object();
 }
 
 void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles) {
@@ -292,6 +325,9 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
     Canvas& canvas = ui.addComponent<Canvas>();
     canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     canvas.referenceResolution = {1280.0f, 720.0f};
+    // Always 720 units tall: a wide phone screen adds room at the sides and never cuts the result's
+    // title off at the top.
+    canvas.matchWidthOrHeight = 1.0f;
     (void)camera;
 
     // Pause: two bars on a round button, top right.
@@ -336,7 +372,7 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
     slider.setFillRect(&fillRect);
     SceneObject& label = child(bar, "Label");
     rect(label, {0.5f, 1.0f}, {0.0f, 18.0f}, {420.0f, 26.0f});
-    text(label, Localization::translate("invincible"), 20, kWhite);
+    localize(text(label, Localization::translate("invincible"), 20, kWhite), "invincible");
     health.rapidUI = &bar;
     health.invincibleProgress = &slider;
 

@@ -6,6 +6,7 @@
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
 #include "content/RimPractice.h"
+#include "content/SettingsPanel.h"
 #include "content/ShopRooms.h"
 #include "control/ControlManager.h"
 #include "control/GyroController.h"
@@ -41,6 +42,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/GAManager.h"
 #include "services/OpenadManager.h"
+#include "settings/LocalizationManager.h"
 #include "shop/PromptWindow.h"
 #include "shop/RayClick.h"
 
@@ -87,6 +89,8 @@ template <std::size_t N> ClipList LoadClips(const char* const (&names)[N], const
 }
 
 void BuildGameManager(SceneObject& root) {
+    // The player's language first: everything the game manager says at start-up is in it.
+    root.addComponent<Settings::LocalizationManager>();
     auto& gameManager = root.addComponent<GameManager>();
     gameManager.TTPrefab = ObjectTemplate{"Flight"};
     gameManager.noteManagerPrefab = ObjectTemplate{"NoteManager"};
@@ -107,6 +111,7 @@ void BuildGameManager(SceneObject& root) {
     child(canvas, "PromptWindow").addComponent<PromptWindow>();
     BuildPromptWindow(canvas);
     canvas.setActive(false);
+    BuildSettingsPanel(child(root, "SettingCanvas"));
 }
 
 // The fly-past: from behind the camera, over the aeroplane and away ahead, in about 6 seconds.

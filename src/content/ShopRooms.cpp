@@ -1,4 +1,5 @@
 #include "content/ShopRooms.h"
+#include "content/SettingsPanel.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,6 +17,7 @@
 #include "platform/render/RenderScene.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "shop/H_Coins.h"
@@ -308,7 +310,7 @@ void BuildDesk(Room& room, SceneObject& root) {
     room.solid("Book", &place, glm::vec3(0.0f), book, {0.0f, 0.0f, -12.0f});
     auto& stand = place.addComponent<LevelBookStand>();
     SceneObject& title = room.object("Title", &place, {0.2f, 0.85f, 0.0f}, {0.0f, YawFromEye(kDesk), 0.0f});
-    stand.caption = &Label(room, title, "", {1.6f, 0.4f}, 36, glm::vec3(0.0f), {1.0f, 0.9f, 0.6f, 1.0f});
+    stand.caption = &Label(room, title, "", {1.6f, 0.5f}, 36, glm::vec3(0.0f), {1.0f, 0.9f, 0.6f, 1.0f});
 }
 
 void BuildCrystalCounter(Room& room, SceneObject& root) {
@@ -383,7 +385,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
             Localization::translate("shopPlanes"), teal, {1.3f, 0.46f}, Mount::Post);
     auto& settings = Control(room, controls, "Settings", ButtonType::OpenSetting, {-9.7f, 4.9f, 5.6f},
                              Localization::translate("shopSettings"), plum, {1.3f, 0.46f}, Mount::BackWall);
-    settings.m_settingUI = room.engine.find("SettingsPanel");
+    settings.m_settingUI = SettingsPanelObject(room.engine);
     Control(room, controls, "Tutorial", ButtonType::NoviceGuide, AroundEye(-69.0f, 5.6f, 2.4f),
             Localization::translate("shopTutorial"), teal, {1.3f, 0.46f}, Mount::Post);
     Control(room, controls, "Home", ButtonType::ReturnHome, AroundEye(-128.0f, 4.4f, 1.0f),
@@ -396,6 +398,16 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     back.y = 1.2f;
     Control(room, controls, "BackToRoom", ButtonType::MoveToShelf, back, Localization::translate("shopBack"),
             teal, {1.3f, 0.46f}, Mount::Post);
+
+    // The captions follow the language.
+    const std::pair<const char*, const char*> captions[] = {
+        {"Confirm", "shopFly"},       {"CrystalVideo", "shopCrystalVideo"}, {"ToShelf", "shopPlanes"},
+        {"Settings", "shopSettings"}, {"Tutorial", "shopTutorial"},         {"Home", "home"},
+        {"BackToRoom", "shopBack"}};
+    for (const auto& [name, term] : captions)
+        if (SceneObject* label = controls.find(std::string(name) + "/Label"))
+            if (auto* text = label->getComponent<Text>())
+                LocalizedText::attach(*text, term);
 }
 
 void BuildShopRoom(Engine& engine, const RoomLook& look) {

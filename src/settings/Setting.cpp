@@ -1,8 +1,19 @@
 #include "settings/Setting.h"
 
+#include <string>
+
+#include "platform/anim/TweenSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "settings/LocalizationManager.h"
 
 namespace Corvane::Velomir::Settings {
+
+using namespace Platform;
+using InputController::ControlMode;
 
 namespace {
 
@@ -69,6 +80,227 @@ int Setting::GetSensitivityY() {
 
 void Setting::SetSensitivityY(int sensitivity) {
     Store().setInt(kSensitivityYKey, sensitivity);
+}
+
+Language Setting::GetLanguage() {
+    return LocalizationManager::GetCurrentLanguage();
+}
+
+void Setting::SetLanguage(Language lang) {
+    LocalizationManager::SetLanguage(lang);
+}
+
+// ---- the panel
+
+void Setting::awake() {
+    if (m_backdrop)
+        m_backdrop->onClick.addListener([this] { HidePanel(); });
+    if (m_gyro)
+        m_gyro->onValueChanged.addListener([this](bool isOn) { OnGyroSelect(isOn); });
+    if (m_reverseXToggle)
+        m_reverseXToggle->onValueChanged.addListener([this](bool isOn) { OnReverseX(isOn); });
+    if (m_reverseYToggle)
+        m_reverseYToggle->onValueChanged.addListener([this](bool isOn) { OnReverseY(isOn); });
+    if (m_senXMinusBtn)
+        m_senXMinusBtn->onClick.addListener([this] { OnMinusSenX(); });
+    if (m_senXPlusBtn)
+        m_senXPlusBtn->onClick.addListener([this] { OnPlusSenX(); });
+    if (m_senYMinusBtn)
+        m_senYMinusBtn->onClick.addListener([this] { OnMinusSenY(); });
+    if (m_senYPlusBtn)
+        m_senYPlusBtn->onClick.addListener([this] { OnPlusSenY(); });
+    if (m_chinese)
+        m_chinese->onValueChanged.addListener([this](bool isOn) { OnChineseSelect(isOn); });
+    RaiseIntercept();
+}
+
+void Setting::onEnable() {
+    RefreshUI();
+    RaiseIntercept();
+    if (!mainPanel)
+        return;
+    Transform& panel = mainPanel->transform();
+    panel.setLocalScale(glm::vec3(0.0f));
+    m_displayAnim = TweenSystem::of(engine())
+                        .scale(panel, glm::vec3(1.0f), k_showSeconds)
+                        .setEase(Ease::OutBack)
+                        .setUpdate(true);
+}
+
+void Setting::onDisable() {
+    m_displayAnim.kill();
+    m_displayAnim.reset();
+    LowerIntercept();
+}
+
+void Setting::RaiseIntercept() {
+    m_rayClick.reset();
+    if (Camera* camera = Camera::main(engine()))
+        m_rayClick = camera->object().getComponent<WorldClickHandler>();
+    if (m_rayClick)
+        m_rayClick->interceptRaycast = true;
+}
+
+void Setting::LowerIntercept() {
+    if (m_rayClick)
+        m_rayClick->interceptRaycast = false;
+    m_rayClick.reset();
+}
+
+void Setting::LoadData() {
+    m_controlMode = GetControlMode();
+    m_language = GetLanguage();
+    m_reverseX = GetReverseX();
+    m_reverseY = GetReverseY();
+    m_sensitivityX = GetSensitivityX();
+    m_sensitivityY = GetSensitivityY();
+}
+
+void Setting::ShowSensitivity(const Ref<Text>& text, int value) {
+    if (text)
+        text->setText(std::to_string(value));
+}
+
+void Setting::RefreshUI() {
+    LoadData();
+    // Showing the stored flags is not choosing them: a stored 5 stays 5.
+    if (m_reverseXToggle)
+        m_reverseXToggle->setIsOnWithoutNotify(m_reverseX);
+    if (m_reverseYToggle)
+        m_reverseYToggle->setIsOnWithoutNotify(m_reverseY);
+    ShowSensitivity(m_senXText, m_sensitivityX);
+    ShowSensitivity(m_senYText, m_sensitivityY);
+    // The toggle turned on goes first: in a group that may not be all off, turning the only one on
+    // off first would be refused and would report it as chosen again.
+    if (m_controlMode == ControlMode::Joystick) {
+        if (m_joystick)
+            m_joystick->setIsOn(true);
+        if (m_gyro)
+            m_gyro->setIsOn(false);
+        setGyroParamSettingEnable(false);
+    } else if (m_controlMode == ControlMode::Gyro) {
+        if (m_gyro)
+            m_gyro->setIsOn(true);
+        if (m_joystick)
+            m_joystick->setIsOn(false);
+        setGyroParamSettingEnable(true);
+    }
+    if (m_language == Language::English) {
+        if (m_english)
+            m_english->setIsOn(true);
+        if (m_chinese)
+            m_chinese->setIsOn(false);
+    } else {
+        if (m_chinese)
+            m_chinese->setIsOn(true);
+        if (m_english)
+            m_english->setIsOn(false);
+    }
+}
+
+void Setting::setGyroParamSettingEnable(bool enable) {
+    for (Toggle* toggle : {m_reverseXToggle.get(), m_reverseYToggle.get()})
+        if (toggle)
+            toggle->setInteractable(enable);
+    for (Button* button :
+         {m_senXMinusBtn.get(), m_senXPlusBtn.get(), m_senYMinusBtn.get(), m_senYPlusBtn.get()})
+        if (button)
+            button->setInteractable(enable);
+    const glm::vec4& color = enable ? enableColor : disableColor;
+    if (m_reverseText)
+        m_reverseText->setColor(color);
+    if (m_senHead)
+        m_senHead->setColor(color);
+    for (const Ref<Text>& label : m_tiltLabels)
+        if (label)
+            label->setColor(color);
+}
+
+void Setting::OnGyroSelect(bool isOn) {
+    if (m_controlMode == ControlMode::Gyro && !isOn) {
+        m_controlMode = ControlMode::Joystick;
+        setGyroParamSettingEnable(false);
+    } else if (m_controlMode != ControlMode::Gyro && isOn) {
+        m_controlMode = ControlMode::Gyro;
+        setGyroParamSettingEnable(true);
+    } else {
+        return;
+    }
+    SetControlMode(m_controlMode);
+}
+
+void Setting::OnReverseX(bool isOn) {
+    SetReverseX(isOn);
+    m_reverseX = isOn;
+}
+
+void Setting::OnReverseY(bool isOn) {
+    SetReverseY(isOn);
+    m_reverseY = isOn;
+}
+
+// The buttons only move a value toward the range: minus acts from 2 upward, plus up to 9, so a
+// stored value outside 1 to 10 is left where it is in the direction it already went too far.
+void Setting::OnMinusSenX() {
+    if (m_sensitivityX < s_minSensitivity + 1)
+        return;
+    --m_sensitivityX;
+    ShowSensitivity(m_senXText, m_sensitivityX);
+    SetSensitivityX(m_sensitivityX);
+}
+
+void Setting::OnPlusSenX() {
+    if (m_sensitivityX > s_maxSensitivity - 1)
+        return;
+    ++m_sensitivityX;
+    ShowSensitivity(m_senXText, m_sensitivityX);
+    SetSensitivityX(m_sensitivityX);
+}
+
+void Setting::OnMinusSenY() {
+    if (m_sensitivityY < s_minSensitivity + 1)
+        return;
+    --m_sensitivityY;
+    ShowSensitivity(m_senYText, m_sensitivityY);
+    SetSensitivityY(m_sensitivityY);
+}
+
+void Setting::OnPlusSenY() {
+    if (m_sensitivityY > s_maxSensitivity - 1)
+        return;
+    ++m_sensitivityY;
+    ShowSensitivity(m_senYText, m_sensitivityY);
+    SetSensitivityY(m_sensitivityY);
+}
+
+void Setting::OnChineseSelect(bool isOn) {
+    if (m_language != Language::Chinese && isOn)
+        m_language = Language::Chinese;
+    else if (m_language == Language::Chinese && !isOn)
+        m_language = Language::English;
+    else
+        return;
+    // Every localised text switches now, this panel's own included.
+    SetLanguage(m_language);
+}
+
+void Setting::HidePanel() {
+    if (m_displayAnim.isActive() || !object().activeInHierarchy())
+        return;
+    if (!mainPanel) {
+        object().setActive(false);
+        return;
+    }
+    m_displayAnim = TweenSystem::of(engine())
+                        .scale(mainPanel->transform(), glm::vec3(0.0f), k_hideSeconds)
+                        .setEase(Ease::InBack)
+                        .setUpdate(true)
+                        .onComplete([this] { OnHidden(); });
+}
+
+void Setting::OnHidden() {
+    m_displayAnim.reset();
+    object().setActive(false);
 }
 
 } // namespace Corvane::Velomir::Settings

@@ -2,8 +2,28 @@
 // The settings panel of the menus and the owner of the persisted control settings. The static
 // accessors work without a panel: the control manager reads them at every level start, the game
 // manager writes the mode before the tutorial.
+//
+// As a panel it shows the control mode (tilt or stick), the two tilt inversions, the two tilt
+// sensitivities with their minus and plus buttons and the interface language. Every change is stored
+// at once; there is no confirm or cancel. The tilt options grey out and stop taking input while the
+// stick is chosen. It grows in when shown, shrinks away when its backdrop is tapped, and while it is
+// up the main camera's world clicks are held back so taps on it never reach a 3D control behind it.
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/anim/Tween.h"
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
 #include "settings/ControlMode.h"
+#include "settings/Language.h"
+#include "settings/WorldClickHandler.h"
+
+namespace Corvane::Velomir::Platform {
+class Button;
+class Text;
+class Toggle;
+} // namespace Corvane::Velomir::Platform
 
 namespace Corvane::Velomir::Settings {
 
@@ -13,6 +33,9 @@ public:
     // them.
     static constexpr int s_minSensitivity = 1;
     static constexpr int s_maxSensitivity = 10;
+    // The show and hide animations (real time: the panel also opens from the pause menu).
+    static constexpr float k_showSeconds = 0.4f;
+    static constexpr float k_hideSeconds = 0.3f;
 
     // "control_mode", default Gyro. A stored value other than 0 or 1 is returned unchanged.
     static InputController::ControlMode GetControlMode();
@@ -30,6 +53,70 @@ public:
     static void SetSensitivityX(int sensitivity);
     static int GetSensitivityY();
     static void SetSensitivityY(int sensitivity);
+
+    // The interface language, through the localisation manager (which applies and stores it).
+    static Language GetLanguage();
+    static void SetLanguage(Language lang);
+
+    // --- the panel, assigned by the scene
+    Platform::Ref<Platform::SceneObject> mainPanel;
+    glm::vec4 enableColor{1.0f};
+    glm::vec4 disableColor{0.6f, 0.6f, 0.6f, 0.6f};
+    Platform::Ref<Platform::Toggle> m_gyro;
+    Platform::Ref<Platform::Toggle> m_joystick;
+    Platform::Ref<Platform::Text> m_reverseText;
+    Platform::Ref<Platform::Toggle> m_reverseXToggle;
+    Platform::Ref<Platform::Toggle> m_reverseYToggle;
+    Platform::Ref<Platform::Text> m_senHead;
+    Platform::Ref<Platform::Text> m_senXText;
+    Platform::Ref<Platform::Text> m_senYText;
+    Platform::Ref<Platform::Button> m_senXMinusBtn;
+    Platform::Ref<Platform::Button> m_senXPlusBtn;
+    Platform::Ref<Platform::Button> m_senYMinusBtn;
+    Platform::Ref<Platform::Button> m_senYPlusBtn;
+    Platform::Ref<Platform::Toggle> m_chinese;
+    Platform::Ref<Platform::Toggle> m_english;
+    // The panel's own button: the backdrop around the panel, which closes it.
+    Platform::Ref<Platform::Button> m_backdrop;
+    // The captions of the single tilt options, greyed with the two headings.
+    std::vector<Platform::Ref<Platform::Text>> m_tiltLabels;
+
+    // --- the working copy, reloaded each time the panel shows
+    InputController::ControlMode m_controlMode = InputController::ControlMode::Gyro;
+    Language m_language = Language::English;
+    bool m_reverseX = false;
+    bool m_reverseY = false;
+    int m_sensitivityX = 6;
+    int m_sensitivityY = 4;
+
+    Platform::Tween m_displayAnim;
+    Platform::Ref<WorldClickHandler> m_rayClick;
+
+    void LoadData();
+    void RefreshUI();
+    void setGyroParamSettingEnable(bool enable);
+    void OnGyroSelect(bool isOn);
+    void OnReverseX(bool isOn);
+    void OnReverseY(bool isOn);
+    void OnMinusSenX();
+    void OnPlusSenX();
+    void OnMinusSenY();
+    void OnPlusSenY();
+    void OnChineseSelect(bool isOn);
+    // Ignored while the panel grows in or shrinks away.
+    void HidePanel();
+
+protected:
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    // The world-click handler of the main camera now (the camera changes with the scene).
+    void RaiseIntercept();
+    void LowerIntercept();
+    void ShowSensitivity(const Platform::Ref<Platform::Text>& text, int value);
+    void OnHidden();
 };
 
 } // namespace Corvane::Velomir::Settings

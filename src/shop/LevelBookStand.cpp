@@ -5,7 +5,7 @@
 #include "flow/GameManager.h"
 #include "flow/H_LevelManager.h"
 #include "platform/core/Log.h"
-#include "platform/services/Localization.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Text.h"
 
 namespace Corvane::Velomir {
@@ -18,8 +18,7 @@ LevelBookStand::LevelBookStand() {
 
 void LevelBookStand::start() {
     if (caption)
-        caption->setText(
-            Localization::format("shopLevel", {std::to_string(H_LevelManager::currentLevelIndex + 1)}));
+        LocalizedText::attach(*caption, "shopLevel", {std::to_string(H_LevelManager::currentLevelIndex + 1)});
 }
 
 void LevelBookStand::Confirm() {

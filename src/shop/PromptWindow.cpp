@@ -35,6 +35,9 @@ void PromptWindow::onEnable() {
     if (Camera* camera = Camera::main(engine()))
         if (auto* rayClick = camera->object().getComponent<RayClick>()) {
             m_rayClick = rayClick;
+            // The settings panel may be up under the prompt: it keeps the taps held when the
+            // prompt goes.
+            m_interceptBefore = rayClick->interceptRaycast;
             rayClick->interceptRaycast = true;
         }
     Box().transform().setLocalScale(glm::vec3(0.0f));
@@ -51,7 +54,7 @@ void PromptWindow::onDisable() {
     m_displayAnim.reset();
     m_disabling = false;
     if (m_rayClick)
-        m_rayClick->interceptRaycast = false;
+        m_rayClick->interceptRaycast = m_interceptBefore;
     m_rayClick.reset();
 }
 

@@ -64,6 +64,8 @@ private:
     bool m_showCancel = true;
     bool m_showConfirm = true;
     Platform::Ref<RayClick> m_rayClick;
+    // The camera's intercept flag as it was when the prompt opened.
+    bool m_interceptBefore = false;
     Platform::Tween m_displayAnim;
     std::int64_t m_openedFrame = -1;
     bool m_disabling = false;

@@ -1,0 +1,217 @@
+#include "content/SettingsPanel.h"
+
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "settings/Setting.h"
+
+namespace Corvane::Velomir::Content {
+
+using namespace Platform;
+
+namespace {
+
+const glm::vec4 kPlate{0.08f, 0.12f, 0.22f, 0.94f};
+const glm::vec4 kGold{1.0f, 0.84f, 0.35f, 1.0f};
+const glm::vec4 kCream{1.0f, 0.97f, 0.9f, 1.0f};
+const glm::vec4 kBox{0.18f, 0.25f, 0.40f, 1.0f};
+const glm::vec4 kCheck{0.45f, 0.85f, 1.0f, 1.0f};
+const glm::vec4 kStep{0.26f, 0.36f, 0.58f, 1.0f};
+
+// The grid of the panel, in canvas units from the panel's top centre: a heading column on the left
+// and two columns of options.
+constexpr float kHeadingX = -270.0f;
+constexpr float kColumnA = 20.0f;
+constexpr float kColumnB = 270.0f;
+constexpr float kColumnWidth = 230.0f;
+
+SceneObject& Child(SceneObject& parent, const char* name) {
+    return parent.engine().createObject(name, &parent.transform());
+}
+
+RectTransform& Place(SceneObject& object, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    auto* r = object.getComponent<RectTransform>();
+    if (!r)
+        r = &object.addComponent<RectTransform>();
+    r->place(anchor, position, size);
+    return *r;
+}
+
+Text& Caption(SceneObject& object, int size, const glm::vec4& color, TextAnchor alignment) {
+    Text& text = object.addComponent<Text>();
+    text.setFontSize(size);
+    text.setColor(color);
+    text.alignment = alignment;
+    text.wrap = false;
+    text.raycastTarget = false;
+    return text;
+}
+
+// A localised text on the panel, placed from the panel's top centre.
+Text& Label(SceneObject& parent, const char* name, const char* term, glm::vec2 position, glm::vec2 size,
+            int fontSize, const glm::vec4& color, TextAnchor alignment = TextAnchor::MiddleCenter) {
+    SceneObject& object = Child(parent, name);
+    Place(object, {0.5f, 1.0f}, position, size);
+    Text& text = Caption(object, fontSize, color, alignment);
+    LocalizedText::attach(text, term);
+    return text;
+}
+
+// A toggle: a box with its check mark on the left, the caption beside it. `term` empty: the caption
+// is written as given (a language's own name reads the same in every language).
+Toggle& Option(SceneObject& parent, const char* name, glm::vec2 position, const char* term,
+               const std::string& fixedCaption, ToggleGroup* group, Text** captionOut = nullptr) {
+    SceneObject& object = Child(parent, name);
+    Place(object, {0.5f, 1.0f}, position, {kColumnWidth, 56.0f});
+    Image& back = object.addComponent<Image>();
+    back.setColor(kBox);
+    Toggle& toggle = object.addComponent<Toggle>();
+    toggle.setTargetGraphic(&back);
+    // Off until the panel shows the stored settings: building it writes nothing.
+    toggle.setIsOnWithoutNotify(false);
+
+    SceneObject& box = Child(object, "Box");
+    Place(box, {0.0f, 0.5f}, {30.0f, 0.0f}, {34.0f, 34.0f});
+    Image& boxImage = box.addComponent<Image>();
+    boxImage.setColor({0.06f, 0.09f, 0.16f, 1.0f});
+    boxImage.raycastTarget = false;
+    SceneObject& mark = Child(box, "Checkmark");
+    Place(mark, {0.5f, 0.5f}, {0.0f, 0.0f}, {22.0f, 22.0f});
+    Image& markImage = mark.addComponent<Image>();
+    markImage.setColor(kCheck);
+    markImage.raycastTarget = false;
+    toggle.setGraphic(&markImage);
+
+    SceneObject& caption = Child(object, "Label");
+    Place(caption, {0.0f, 0.5f}, {76.0f, 0.0f}, {kColumnWidth - 84.0f, 50.0f});
+    Text& text = Caption(caption, 26, kCream, TextAnchor::MiddleLeft);
+    if (term && *term)
+        LocalizedText::attach(text, term);
+    else
+        text.setText(fixedCaption);
+    if (group)
+        toggle.setGroup(group);
+    if (captionOut)
+        *captionOut = &text;
+    return toggle;
+}
+
+Button& StepButton(SceneObject& parent, const char* name, glm::vec2 position, const char* sign) {
+    SceneObject& object = Child(parent, name);
+    Place(object, {0.5f, 0.5f}, position, {56.0f, 56.0f});
+    Image& back = object.addComponent<Image>();
+    back.sprite = Texture::softCircle(96, 0.92f);
+    back.setColor(kStep);
+    Button& button = object.addComponent<Button>();
+    SceneObject& caption = Child(object, "Label");
+    caption.addComponent<RectTransform>().stretch();
+    Caption(caption, 34, kCream, TextAnchor::MiddleCenter).setText(sign);
+    return button;
+}
+
+// Minus, the value, plus: one sensitivity in its column.
+Text& Stepper(SceneObject& panel, const char* name, float column, float y, Ref<Button>& minus,
+              Ref<Button>& plus) {
+    SceneObject& row = Child(panel, name);
+    Place(row, {0.5f, 1.0f}, {column, y}, {kColumnWidth, 60.0f});
+    minus = &StepButton(row, "Minus", {-85.0f, 0.0f}, "-");
+    plus = &StepButton(row, "Plus", {85.0f, 0.0f}, "+");
+    SceneObject& value = Child(row, "Value");
+    Place(value, {0.5f, 0.5f}, {0.0f, 0.0f}, {100.0f, 56.0f});
+    return Caption(value, 34, kCream, TextAnchor::MiddleCenter);
+}
+
+} // namespace
+
+void BuildSettingsPanel(SceneObject& canvasObject) {
+    Place(canvasObject, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
+    Canvas& canvas = canvasObject.addComponent<Canvas>();
+    canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas.referenceResolution = {1280.0f, 720.0f};
+    // Always 720 units tall: a wide phone screen only adds room at the sides.
+    canvas.matchWidthOrHeight = 1.0f;
+    // Over the menus and the flight interface, under the prompt window.
+    canvas.sortingOrder = 15;
+
+    SceneObject& panelObject = Child(canvasObject, "SettingsPanel");
+    panelObject.addComponent<RectTransform>().stretch();
+    auto& setting = panelObject.addComponent<Settings::Setting>();
+    setting.enableColor = kGold;
+    setting.disableColor = {0.55f, 0.57f, 0.62f, 0.7f};
+
+    // The backdrop dims the screen and closes the panel when tapped beside it.
+    SceneObject& backdrop = Child(panelObject, "Backdrop");
+    backdrop.addComponent<RectTransform>().stretch();
+    backdrop.addComponent<Image>().setColor({0.0f, 0.0f, 0.0f, 0.5f});
+    Button& close = backdrop.addComponent<Button>();
+    close.tintByState = false;
+    setting.m_backdrop = &close;
+
+    // The panel takes its own taps, so a tap between its controls does not close it.
+    SceneObject& panel = Child(panelObject, "MainPanel");
+    Place(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {880.0f, 600.0f});
+    panel.addComponent<Image>().setColor(kPlate);
+    setting.mainPanel = &panel;
+
+    Label(panel, "Title", "settingsTitle", {0.0f, -50.0f}, {800.0f, 60.0f}, 40, kGold);
+
+    auto heading = [&](const char* name, const char* term, float y) -> Text& {
+        return Label(panel, name, term, {kHeadingX, y}, {240.0f, 56.0f}, 30, kGold, TextAnchor::MiddleLeft);
+    };
+
+    // Steering: tilt or the on-screen stick, one of the two.
+    heading("ControlHead", "settingsControl", -130.0f);
+    SceneObject& modes = Child(panel, "ControlModes");
+    auto& modeGroup = modes.addComponent<ToggleGroup>();
+    setting.m_gyro = &Option(panel, "Gyro", {kColumnA, -130.0f}, "settingsTilt", "", &modeGroup);
+    setting.m_joystick = &Option(panel, "Joystick", {kColumnB, -130.0f}, "settingsStick", "", &modeGroup);
+
+    // The tilt options.
+    setting.m_reverseText = &heading("ReverseHead", "settingsInvert", -210.0f);
+    Text* invertX = nullptr;
+    Text* invertY = nullptr;
+    setting.m_reverseXToggle =
+        &Option(panel, "ReverseX", {kColumnA, -210.0f}, "settingsAxisX", "", nullptr, &invertX);
+    setting.m_reverseYToggle =
+        &Option(panel, "ReverseY", {kColumnB, -210.0f}, "settingsAxisY", "", nullptr, &invertY);
+
+    setting.m_senHead = &heading("SensitivityHead", "settingsSensitivity", -310.0f);
+    Text& senXCaption = Label(panel, "SensitivityXCaption", "settingsAxisX", {kColumnA, -282.0f},
+                              {kColumnWidth, 36.0f}, 24, kCream);
+    Text& senYCaption = Label(panel, "SensitivityYCaption", "settingsAxisY", {kColumnB, -282.0f},
+                              {kColumnWidth, 36.0f}, 24, kCream);
+    setting.m_senXText =
+        &Stepper(panel, "SensitivityX", kColumnA, -322.0f, setting.m_senXMinusBtn, setting.m_senXPlusBtn);
+    setting.m_senYText =
+        &Stepper(panel, "SensitivityY", kColumnB, -322.0f, setting.m_senYMinusBtn, setting.m_senYPlusBtn);
+    for (Text* label :
+         {invertX, invertY, &senXCaption, &senYCaption, setting.m_senXText.get(), setting.m_senYText.get()})
+        setting.m_tiltLabels.emplace_back(label);
+
+    // The language, each named in its own words.
+    heading("LanguageHead", "settingsLanguage", -430.0f);
+    SceneObject& languages = Child(panel, "Languages");
+    auto& languageGroup = languages.addComponent<ToggleGroup>();
+    setting.m_chinese = &Option(panel, "Chinese", {kColumnA, -430.0f}, nullptr, "中文", &languageGroup);
+    setting.m_english = &Option(panel, "English", {kColumnB, -430.0f}, nullptr, "English", &languageGroup);
+
+    Label(panel, "CloseHint", "settingsCloseHint", {0.0f, -545.0f}, {800.0f, 40.0f}, 22,
+          {0.75f, 0.8f, 0.9f, 0.9f});
+
+    panelObject.setActive(false);
+}
+
+SceneObject* SettingsPanelObject(Engine& engine) {
+    auto* setting = engine.findObjectOfType<Settings::Setting>(true);
+    return setting ? &setting->object() : nullptr;
+}
+
+} // namespace Corvane::Velomir::Content
