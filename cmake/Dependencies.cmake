@@ -9,10 +9,17 @@ find_package(CLI11 REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(Bullet REQUIRED)
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
+# The test and benchmark libraries only when those are built (BUILD_TESTING=OFF, VELOMIR_BENCH=OFF
+# build the game without them).
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+endif()
+if(VELOMIR_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# The XML writer of the SDK stand-ins; the authoring tools write their files with it too.
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 

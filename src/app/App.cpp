@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "app/AssetRoots.h"
 #include "app/AuthorCommand.h"
 #include "app/ChartCommand.h"
 #include "app/GameSession.h"
@@ -126,6 +127,7 @@ int RunGame(const Options& options) {
     session.drawEveryFrame = options.stats;
     session.ads = options.ads;
     session.noAds = options.noAds;
+    session.assetRoots = options.assetRoots;
     session.language = options.language;
     GameSession game(session);
     Engine& engine = game.engine();
@@ -244,6 +246,7 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     session.control = options.control;
     session.ads = options.ads;
     session.noAds = options.noAds;
+    session.assetRoots = options.assetRoots;
     if (!simulation.missBetween.empty())
         session.missBetween = ParseSpan(simulation.missBetween);
     GameSession game(session);
@@ -296,6 +299,8 @@ int Main(int argc, char** argv) {
         "slow (loads take several seconds)";
     cli.add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     cli.add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
+    const char* assetsHelp = "Folder of the game's assets (default: beside the executable)";
+    cli.add_option("--assets", options.assets, assetsHelp);
     cli.add_option("--language", options.language,
                    "Interface language of this run: zh (Chinese) or en-US (English); not stored")
         ->check(CLI::IsMember({"zh", "en-US"}));
@@ -333,6 +338,7 @@ int Main(int argc, char** argv) {
     simulate->add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
+    simulate->add_option("--assets", options.assets, assetsHelp);
 
     AuthorCommands author(cli);
 
@@ -343,10 +349,18 @@ int Main(int argc, char** argv) {
     }
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
-    if (simulate->parsed())
-        return RunSimulation(simulation, options);
+    // The authoring tools read and write the files they are given, not the game's assets.
     if (author.parsed())
         return author.Run(options);
+    std::string assetsError;
+    auto roots = FindAssetRoots(options.assets, ExecutableDir(), assetsError);
+    if (!roots) {
+        std::cerr << "velomir: " << assetsError << "\n";
+        return 1;
+    }
+    options.assetRoots = std::move(*roots);
+    if (simulate->parsed())
+        return RunSimulation(simulation, options);
     return RunGame(options);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The velomir executable: command line, backends, the frame loop.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Corvane::Velomir::App {
 
@@ -26,6 +28,10 @@ struct Options {
     // How the local rewarded-video service behaves, and ad-free mode.
     std::string ads = "fill";
     bool noAds = false;
+    // --assets: the folder of the game's assets (default: found beside the executable).
+    std::string assets;
+    // The asset folders the game reads, found from `assets` and the executable's place.
+    std::vector<std::filesystem::path> assetRoots;
     // The interface language of this run ("zh" or "en-US"), not stored; empty: the player's own.
     std::string language;
 };

@@ -40,13 +40,17 @@ namespace Corvane::Velomir::App {
 using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
-    // An author's own folder first, then generated content (synthesised audio), then what
-    // authors wrote by hand.
+    // An author's own folder first, then the game's assets (generated content, synthesised audio,
+    // before what authors wrote by hand).
     std::vector<std::filesystem::path> roots;
     if (!options.contentDir.empty())
         roots.emplace_back(options.contentDir);
-    roots.emplace_back(VELOMIR_GENERATED_ASSETS);
-    roots.emplace_back(VELOMIR_SOURCE_ASSETS);
+    if (options.assetRoots.empty()) {
+        roots.emplace_back(VELOMIR_GENERATED_ASSETS);
+        roots.emplace_back(VELOMIR_SOURCE_ASSETS);
+    } else {
+        roots.insert(roots.end(), options.assetRoots.begin(), options.assetRoots.end());
+    }
     Resources::setRoots(std::move(roots));
     EngineOptions engineOptions;
     engineOptions.headless = options.presentation != Presentation::Window;

@@ -3,6 +3,7 @@
 // from its template, and (for --level and simulate) a level started straight away.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ struct SessionOptions {
     // How the local rewarded-video service behaves (--ads), and ad-free mode (--no-ads).
     std::string ads = "fill";
     bool noAds = false;
+    // The asset folders, searched in order; empty: the ones the build was made from (tests).
+    std::vector<std::filesystem::path> assetRoots;
     // The autoplay pilot steers away from the notes due in this span of the song (seconds), so a
     // tester can make a flight fail or lose its combo where they want.
     std::optional<std::pair<float, float>> missBetween;

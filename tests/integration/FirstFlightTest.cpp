@@ -1,14 +1,12 @@
-#include <array>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include "app/GameSession.h"
 #include "control/GyroController.h"
 #include "control/Joystick.h"
 #include "control/StickController.h"
 #include "flow/GameManager.h"
+#include "integration/VelomirProcess.h"
 #include "notes/H_NoteManager.h"
 #include "notes/NoteToKeyBoardMap.h"
 #include "notes/NoteUtility.h"
@@ -24,27 +22,11 @@ namespace {
 
 using Testing::TempDir;
 
-std::string runVelomir(const std::string& arguments, int* status) {
-    std::string command = std::string(VELOMIR_BINARY) + " " + arguments + " 2>/dev/null";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    int raw = pipe ? pclose(pipe) : -1;
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
+using Testing::runVelomir;
 
 nlohmann::json simulate(const std::string& arguments) {
     TempDir data;
-    int status = 0;
-    std::string out =
-        runVelomir("simulate --level 0 " + arguments + " --data-dir " + data.path().string(), &status);
-    EXPECT_EQ(status, 0) << out;
-    auto json = nlohmann::json::parse(out, nullptr, false);
-    EXPECT_TRUE(json.is_object()) << out;
-    return json;
+    return Testing::simulateVelomir("--level 0 " + arguments + " --data-dir " + data.path().string());
 }
 
 TEST(FirstFlight, TheAutoplayPilotFliesLevelZeroToSSSAndRepeatsExactly) {
@@ -123,11 +105,9 @@ TEST(FirstFlight, InStickModeThePilotDragsTheStick) {
 TEST(FirstFlight, AScreenshotShowsTheSceneTheRingsAndThePlane) {
     TempDir data;
     std::string file = (data.path() / "frame.png").string();
-    int status = 0;
-    runVelomir("--headless --level 0 --autoplay --seconds 30 --data-dir " + data.path().string() +
-                   " --screenshot " + file,
-               &status);
-    ASSERT_EQ(status, 0);
+    auto run = runVelomir("--headless --level 0 --autoplay --seconds 30 --data-dir " + data.path().string() +
+                          " --screenshot " + file);
+    ASSERT_EQ(run.status, 0) << run.output;
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
     ASSERT_NE(pixels, nullptr);

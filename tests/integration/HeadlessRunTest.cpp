@@ -1,38 +1,19 @@
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "integration/VelomirProcess.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir {
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the real executable and collects what it printed (both streams).
-RunResult runVelomir(const std::string& arguments) {
-    std::string command = std::string(VELOMIR_BINARY) + " " + arguments + " 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe))
-        result.output += buffer.data();
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using RunResult = Testing::VelomirRun;
+using Testing::runVelomir;
 
 std::string withoutTimestamps(const std::string& log) {
     return std::regex_replace(log, std::regex(R"(\[\d\d:\d\d:\d\d\.\d+\] )"), "");

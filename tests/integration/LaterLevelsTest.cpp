@@ -1,14 +1,12 @@
 // Levels 5 to 9 flown end to end through the velomir executable: the pilot flies each to SSS with
 // every note hit once and repeats itself exactly; nobody at the controls fails once the protected
 // start is over; and the frame at 30 s shows the level's own scene with its rings and the plane.
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
 
+#include "integration/VelomirProcess.h"
 #include "support/EngineTest.h"
 
 #include <stb/stb_image.h>
@@ -18,28 +16,10 @@ namespace {
 
 using Testing::TempDir;
 
-std::string run(const std::string& arguments, int* status) {
-    std::string command = std::string(VELOMIR_BINARY) + " " + arguments + " 2>/dev/null";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    int raw = pipe ? pclose(pipe) : -1;
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
-
 nlohmann::json simulate(int level, const std::string& arguments) {
     TempDir data;
-    int status = 0;
-    std::string out = run("simulate --level " + std::to_string(level) + " " + arguments + " --data-dir " +
-                              data.path().string(),
-                          &status);
-    EXPECT_EQ(status, 0) << out;
-    auto json = nlohmann::json::parse(out, nullptr, false);
-    EXPECT_TRUE(json.is_object()) << out;
-    return json;
+    return Testing::simulateVelomir("--level " + std::to_string(level) + " " + arguments + " --data-dir " +
+                                    data.path().string());
 }
 
 std::size_t recordCount(int level) {
@@ -135,11 +115,10 @@ TEST_P(LaterLevel, TheFrameAtThirtySecondsShowsItsSceneRingsAndPlane) {
     const LevelLook& look = GetParam();
     TempDir data;
     std::string file = (data.path() / "frame.png").string();
-    int status = 0;
-    run("--headless --level " + std::to_string(look.level) + " --autoplay --seconds 30 --data-dir " +
-            data.path().string() + " --screenshot " + file,
-        &status);
-    ASSERT_EQ(status, 0);
+    auto run = Testing::runVelomir("--headless --level " + std::to_string(look.level) +
+                                   " --autoplay --seconds 30 --data-dir " + data.path().string() +
+                                   " --screenshot " + file);
+    ASSERT_EQ(run.status, 0) << run.output;
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
     ASSERT_NE(pixels, nullptr);

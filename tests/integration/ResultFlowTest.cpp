@@ -1,14 +1,12 @@
 // Results, rewards and revives as a tester drives them: `velomir simulate` with the pilot told where
 // to miss, what to press on the revive offer and whether to take the reward video.
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "integration/VelomirProcess.h"
 #include "platform/core/PreferenceStore.h"
 #include "support/EngineTest.h"
 
@@ -18,18 +16,8 @@ namespace {
 using Testing::TempDir;
 
 nlohmann::json simulate(const std::string& arguments, const TempDir& data) {
-    std::string command = std::string(VELOMIR_BINARY) + " simulate --level 0 --autoplay " + arguments +
-                          " --data-dir " + data.path().string() + " 2>/dev/null";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    int raw = pipe ? pclose(pipe) : -1;
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << arguments << "\n" << output;
-    auto json = nlohmann::json::parse(output, nullptr, false);
-    EXPECT_TRUE(json.is_object()) << output;
-    return json;
+    return Testing::simulateVelomir("--level 0 --autoplay " + arguments + " --data-dir " +
+                                    data.path().string());
 }
 
 // The events as "status progression" / "flow itemType amount itemId" lines, for readable failures.

@@ -32,14 +32,15 @@ TEST(VideoOverlayTest, TheCoverFillsTheFrameAndClosesOnlyFromItsButton) {
     render.headless = true;
     render.window.width = 960;
     render.window.height = 540;
-    auto& renderSystem = engine.addSubsystem<RenderSystem>(engine, render);
-    if (!renderSystem.hasGpu())
-        GTEST_SKIP() << "no GL context";
     RewardVideoOptions options;
     options.overlay = true;
-    auto& service = engine.addSubsystem<RewardVideoService>(engine, options);
-    engine.addSubsystem<VideoOverlay>(service, renderSystem);
-    auto& input = engine.addSubsystem<InputSystem>();
+    auto subsystems = addStandardSubsystems(
+        engine, {.render = render, .rewardVideo = options, .videoOverlay = true, .input = true});
+    auto& renderSystem = *subsystems.render;
+    if (!renderSystem.hasGpu())
+        GTEST_SKIP() << "no GL context";
+    auto& service = *subsystems.rewardVideo;
+    auto& input = *subsystems.input;
     input.setScreenSize(renderSystem.targetSize());
     // A camera faded to black: the cover still shows above it.
     auto& camera = engine.createObject("Camera").addComponent<Camera>();

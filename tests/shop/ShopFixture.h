@@ -33,9 +33,11 @@ class ShopTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        input = &engine.addSubsystem<Platform::InputSystem>();
-        physics = &engine.addSubsystem<Platform::PhysicsSystem>();
-        auto& events = engine.addSubsystem<Platform::EventSystem>();
+        auto subsystems =
+            Platform::addStandardSubsystems(engine, {.input = true, .physics = true, .events = true});
+        input = subsystems.input;
+        physics = subsystems.physics;
+        auto& events = *subsystems.events;
         events.setScreenToRay([this](glm::vec2 point) -> std::optional<Platform::Ray> {
             Platform::Camera* camera = Platform::Camera::main(engine);
             if (!camera)

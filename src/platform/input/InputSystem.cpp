@@ -1,10 +1,9 @@
 #include "platform/input/InputSystem.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <limits>
 
-#include "platform/core/Log.h"
+#include "platform/input/SdlInputBackend.h"
 
 namespace Corvane::Velomir::Platform {
 
@@ -12,11 +11,6 @@ namespace {
 // Finger sources: SDL's finger ids as they come, injected fingers far above them, the mouse below.
 constexpr std::int64_t kMouseSource = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kInjectedFingerBase = std::int64_t{1} << 48;
-
-float axisValue(std::int16_t raw, bool flip) {
-    float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
-    return flip ? -v : v;
-}
 } // namespace
 
 InputSystem::InputSystem() {
@@ -28,169 +22,31 @@ InputSystem::InputSystem() {
     m_touchSources.reserve(16);
 }
 
-InputSystem::~InputSystem() {
-    for (Controller& c : m_controllers)
-        if (c.handle)
-            SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
-    if (m_controllersEnabled)
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-}
+InputSystem::~InputSystem() = default;
 
 // ---- event sources
 
-void InputSystem::handleEvent(const SDL_Event& e) {
-    Event ev{};
-    switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (e.key.repeat)
-            return;
-        ev.kind = Event::Kind::Key;
-        ev.code = static_cast<int>(e.key.keysym.scancode);
-        ev.down = e.type == SDL_KEYDOWN;
-        break;
-    case SDL_MOUSEMOTION:
-        // Touch screens also report as a mouse; the fingers themselves drive the pointer instead.
-        if (e.motion.which == SDL_TOUCH_MOUSEID)
-            return;
-        ev.kind = Event::Kind::MouseMove;
-        ev.position = windowToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        ev.value = glm::vec3(static_cast<float>(e.motion.xrel) * m_pixelsPerUnit.x,
-                             -static_cast<float>(e.motion.yrel) * m_pixelsPerUnit.y, 0.0f);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID)
-            return;
-        ev.kind = Event::Kind::MouseButton;
-        switch (e.button.button) {
-        case SDL_BUTTON_LEFT:
-            ev.code = static_cast<int>(MouseButton::Left);
-            break;
-        case SDL_BUTTON_RIGHT:
-            ev.code = static_cast<int>(MouseButton::Right);
-            break;
-        case SDL_BUTTON_MIDDLE:
-            ev.code = static_cast<int>(MouseButton::Middle);
-            break;
-        default:
-            return;
-        }
-        ev.down = e.type == SDL_MOUSEBUTTONDOWN;
-        ev.position = windowToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP:
-        // Mice that SDL turns into touches are already handled as the mouse.
-        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
-            return;
-        ev.kind = e.type == SDL_FINGERDOWN ? Event::Kind::FingerDown
-                  : e.type == SDL_FINGERUP ? Event::Kind::FingerUp
-                                           : Event::Kind::FingerMove;
-        ev.id = static_cast<std::int64_t>(e.tfinger.fingerId);
-        ev.position = glm::vec2(e.tfinger.x * static_cast<float>(m_screenSize.x - 1),
-                                (1.0f - e.tfinger.y) * static_cast<float>(m_screenSize.y - 1));
-        break;
-    case SDL_CONTROLLERAXISMOTION: {
-        if (e.caxis.axis >= kControllerAxisCount)
-            return;
-        ev.kind = Event::Kind::ControllerAxis;
-        ev.id = e.caxis.which;
-        ev.code = e.caxis.axis;
-        auto axis = static_cast<ControllerAxis>(e.caxis.axis);
-        bool flip = axis == ControllerAxis::LeftY || axis == ControllerAxis::RightY;
-        ev.value.x = axisValue(e.caxis.value, flip);
-        break;
-    }
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        if (e.cbutton.button >= kControllerButtonCount)
-            return;
-        ev.kind = Event::Kind::ControllerButton;
-        ev.id = e.cbutton.which;
-        ev.code = e.cbutton.button;
-        ev.down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        break;
-    case SDL_CONTROLLERDEVICEADDED:
-        // `which` is a device index here; the controller is known by its instance id from now on.
-        if (m_controllersEnabled)
-            openController(e.cdevice.which);
-        return;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        ev.kind = Event::Kind::ControllerRemoved;
-        ev.id = e.cdevice.which;
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            ev.kind = Event::Kind::FocusLost;
-            break;
-        }
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            // Later events are converted with the new size, so it applies at once.
-            m_screenSize =
-                glm::ivec2(glm::vec2(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)) *
-                           m_pixelsPerUnit);
-        }
-        return;
-    default:
-        return;
-    }
-    queue(ev);
+SdlInputBackend& InputSystem::sdl() {
+    if (!m_sdl)
+        m_sdl = std::make_unique<SdlInputBackend>(*this);
+    return *m_sdl;
+}
+
+void InputSystem::handleEvent(const SDL_Event& event) {
+    sdl().handleEvent(event);
 }
 
 void InputSystem::pollSdlEvents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        handleEvent(e);
+    sdl().pollEvents();
 }
 
 bool InputSystem::enableControllers() {
-    if (m_controllersEnabled)
-        return true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        Log::warning(std::string("Game controllers unavailable: ") + SDL_GetError());
-        return false;
-    }
-    m_controllersEnabled = true;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        openController(i);
-    return true;
-}
-
-void InputSystem::openController(int deviceIndex) {
-    if (!SDL_IsGameController(deviceIndex))
-        return;
-    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-    for (const Controller& c : m_controllers)
-        if (c.instanceId == id && c.handle)
-            return; // SDL announces the controllers present at start-up once more
-    SDL_GameController* handle = SDL_GameControllerOpen(deviceIndex);
-    if (!handle) {
-        Log::warning(std::string("Could not open game controller: ") + SDL_GetError());
-        return;
-    }
-    controllerFor(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle))).handle = handle;
-}
-
-void InputSystem::closeController(std::int32_t instanceId) {
-    auto it = std::find_if(m_controllers.begin(), m_controllers.end(),
-                           [&](const Controller& c) { return c.instanceId == instanceId; });
-    if (it == m_controllers.end())
-        return;
-    if (it->handle)
-        SDL_GameControllerClose(static_cast<SDL_GameController*>(it->handle));
-    m_controllers.erase(it);
+    return sdl().enableControllers();
 }
 
 void InputSystem::setScreenSize(glm::ivec2 pixels, glm::vec2 pixelsPerWindowUnit) {
     m_screenSize = glm::max(pixels, glm::ivec2(1));
     m_pixelsPerUnit = pixelsPerWindowUnit;
-}
-
-glm::vec2 InputSystem::windowToPixels(float x, float y) const {
-    // Window rows count down from the top; ours count up from the bottom pixel row.
-    return {x * m_pixelsPerUnit.x, static_cast<float>(m_screenSize.y - 1) - y * m_pixelsPerUnit.y};
 }
 
 // ---- injection
@@ -397,7 +253,7 @@ bool InputSystem::apply(const Event& ev) {
         return true;
     }
     case Event::Kind::ControllerRemoved:
-        closeController(static_cast<std::int32_t>(ev.id));
+        removeController(static_cast<std::int32_t>(ev.id));
         return true;
     case Event::Kind::GyroRate:
         m_injectedRate += ev.value;
@@ -531,6 +387,13 @@ const Touch* InputSystem::findTouch(int fingerId) const {
 }
 
 // ---- controllers
+
+void InputSystem::removeController(std::int32_t instanceId) {
+    auto it = std::find_if(m_controllers.begin(), m_controllers.end(),
+                           [&](const Controller& c) { return c.instanceId == instanceId; });
+    if (it != m_controllers.end())
+        m_controllers.erase(it);
+}
 
 InputSystem::Controller& InputSystem::controllerFor(std::int32_t instanceId) {
     for (Controller& c : m_controllers)

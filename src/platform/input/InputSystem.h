@@ -3,25 +3,31 @@
 // buttons, keys (Escape is the back key), game controllers and the device gyroscope.
 //
 // Everything arrives as events: SDL events through handleEvent() (fed by the window's event listener
-// or by pollSdlEvents()), or injected ones (tests, the autoplay pilot) through the inject...()
-// calls. Both are queued and applied in order at the start of the next frame (pollInput), through the
-// same code, so an injected touch is indistinguishable from a real one.
+// or by pollSdlEvents(), and translated by the SDL backend, SdlInputBackend), or injected ones
+// (tests, the autoplay pilot) through the inject...() calls. Both are queued and applied in order at
+// the start of the next frame (pollInput), through the same code, so an injected touch is
+// indistinguishable from a real one. This file and its source hold the input state only; SDL stays
+// in the backend.
 //
 // Screen coordinates are pixels with the origin at the bottom-left pixel and y pointing up.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/input/InputEvent.h"
 #include "platform/input/Keys.h"
 
-// SDL's event union; only the input system's source file includes SDL itself.
+// SDL's event union; only the SDL backend's source file includes SDL itself.
 union SDL_Event;
 
 namespace Corvane::Velomir::Platform {
+
+class SdlInputBackend;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -105,7 +111,8 @@ public:
     void pollInput(Engine& engine) override;
 
     // --- event sources
-    // Queues one SDL event for the next frame (keyboard, mouse, touch, controller, window focus/size).
+    // Queues one SDL event for the next frame (keyboard, mouse, touch, controller, window focus/size),
+    // through the SDL backend.
     void handleEvent(const SDL_Event& event);
     // Called at the start of every pollInput, before the queue is applied; the app sets it to the
     // window's event pump so that the events of this frame are seen this frame.
@@ -115,11 +122,16 @@ public:
     // Initialises SDL's game-controller subsystem and opens the connected controllers; later
     // connections are opened as they arrive. Without it, controller events are still understood.
     bool enableControllers();
+    // What a backend hands in: one event for the next frame.
+    void queueEvent(const InputEvent& event) { m_queue.push_back(event); }
+    // A backend opened this controller: it is listed from now on, before any of its events.
+    void noteController(std::int32_t instanceId) { controllerFor(instanceId); }
 
     // --- the screen the coordinates refer to
     // Window coordinates (SDL's mouse events) are multiplied by pixelsPerWindowUnit (high-DPI).
     void setScreenSize(glm::ivec2 pixels, glm::vec2 pixelsPerWindowUnit = glm::vec2(1.0f));
     glm::ivec2 screenSize() const { return m_screenSize; }
+    glm::vec2 pixelsPerWindowUnit() const { return m_pixelsPerUnit; }
 
     // --- touches, in the order they began
     int touchCount() const { return static_cast<int>(m_touches.size()); }
@@ -188,32 +200,10 @@ public:
 private:
     static constexpr std::uint8_t kHeld = 1, kWentDown = 2, kWentUp = 4;
 
-    struct Event {
-        enum class Kind : std::uint8_t {
-            Key,
-            MouseMove,
-            MouseButton,
-            FingerDown,
-            FingerMove,
-            FingerUp,
-            FingerCancel,
-            ControllerAxis,
-            ControllerButton,
-            ControllerRemoved,
-            GyroRate,
-            FocusLost,
-        };
-        Kind kind;
-        bool down = false;
-        int code = 0;        // key, button or axis
-        std::int64_t id = 0; // finger or controller
-        glm::vec2 position{0.0f};
-        glm::vec3 value{0.0f}; // mouse motion (x, y), axis value (x), gyro rate
-    };
+    using Event = InputEvent;
 
     struct Controller {
         std::int32_t instanceId = -1;
-        void* handle = nullptr; // SDL_GameController*, when this process opened it
         std::array<float, kControllerAxisCount> axes{};
         std::array<std::uint8_t, kControllerButtonCount> buttons{};
     };
@@ -224,6 +214,7 @@ private:
         return i < kKeyCount ? i : 0;
     }
     void queue(const Event& event) { m_queue.push_back(event); }
+    SdlInputBackend& sdl();
     void beginFrame();
     // Drops this frame's events while suspended, noting where taps ended.
     void dropSuspendedEvents();
@@ -236,11 +227,11 @@ private:
     int freeFingerId() const;
     Controller& controllerFor(std::int32_t instanceId);
     const Controller* controllerAt(int index) const;
-    void openController(int deviceIndex);
-    void closeController(std::int32_t instanceId);
+    void removeController(std::int32_t instanceId);
     void updateGyro(float frameSeconds);
-    glm::vec2 windowToPixels(float x, float y) const;
 
+    // Made on the first SDL call; runs without SDL (headless, injected input) never have one.
+    std::unique_ptr<SdlInputBackend> m_sdl;
     std::function<void()> m_pump;
     std::vector<Event> m_queue;
     std::vector<Event> m_applying;
@@ -262,7 +253,6 @@ private:
     std::array<std::uint8_t, kKeyCount> m_keys{};
 
     std::vector<Controller> m_controllers;
-    bool m_controllersEnabled = false;
 
     Gyroscope m_gyro;
     GyroEmulation m_emulation;

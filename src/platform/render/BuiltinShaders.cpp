@@ -1,13 +1,34 @@
-// The engine's own shaders. Every source starts after the shared prelude (version, precision, the
-// per-camera frame data and the fog helpers), so each body holds only what makes it different.
+// The engine's own shaders. Every source starts after the shared prelude (version, the attribute
+// locations, precision, the per-camera frame data and the fog helpers), so each body holds only
+// what makes it different.
 #include "platform/core/Log.h"
 #include "platform/render/Shader.h"
+#include "platform/render/VertexAttributes.h"
 
 namespace Corvane::Velomir::Platform::BuiltinShaders {
 
+namespace {
+
+// The attribute locations as names for the shaders' inputs (see VertexAttributes.h).
+std::string attributeLocations() {
+    namespace A = VertexAttribute;
+    std::string text;
+    auto define = [&text](const char* name, std::uint32_t location) {
+        text += "#define " + std::string(name) + " " + std::to_string(location) + "\n";
+    };
+    define("A_POSITION", A::Position);
+    define("A_NORMAL", A::Normal);
+    define("A_COLOR", A::Color);
+    define("A_UV", A::Uv);
+    for (std::uint32_t i = 0; i < A::ModelColumns; ++i)
+        define(("A_MODEL" + std::to_string(i)).c_str(), A::Model + i);
+    return text;
+}
+
+} // namespace
+
 const std::string& prelude() {
-    static const std::string text = R"(#version 300 es
-precision highp float;
+    static const std::string text = "#version 300 es\n" + attributeLocations() + R"(precision highp float;
 precision highp int;
 layout(std140) uniform FrameData {
     mat4 u_viewProj;
@@ -35,16 +56,16 @@ vec3 applyFog(vec3 color, float dist) { return mix(u_fogColor.rgb, color, fogFac
 
 namespace {
 
-// Meshes: per-instance model matrix in attributes 4..7.
+// Meshes: the model matrix in the A_MODEL attributes, per instance when drawn instanced.
 const char* kMeshVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
-layout(location = 4) in vec4 a_model0;
-layout(location = 5) in vec4 a_model1;
-layout(location = 6) in vec4 a_model2;
-layout(location = 7) in vec4 a_model3;
+layout(location = A_POSITION) in vec3 a_position;
+layout(location = A_NORMAL) in vec3 a_normal;
+layout(location = A_COLOR) in vec4 a_color;
+layout(location = A_UV) in vec2 a_uv;
+layout(location = A_MODEL0) in vec4 a_model0;
+layout(location = A_MODEL1) in vec4 a_model1;
+layout(location = A_MODEL2) in vec4 a_model2;
+layout(location = A_MODEL3) in vec4 a_model3;
 uniform vec4 _MainTex_ST;
 out vec3 v_worldPos;
 out vec3 v_normal;
@@ -142,8 +163,8 @@ void main() {
 )";
 
 const char* kScreenVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 3) in vec2 a_uv;
+layout(location = A_POSITION) in vec3 a_position;
+layout(location = A_UV) in vec2 a_uv;
 out vec2 v_uv;
 void main() {
     v_uv = a_uv;
@@ -178,7 +199,7 @@ void main() { o_color = _Color; }
 )";
 
 const char* kSkyVertex = R"(
-layout(location = 0) in vec3 a_position;
+layout(location = A_POSITION) in vec3 a_position;
 out vec3 v_ndc;
 void main() {
     v_ndc = vec3(a_position.xy, 1.0);
@@ -204,9 +225,9 @@ void main() {
 )";
 
 const char* kUiVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
+layout(location = A_POSITION) in vec3 a_position;
+layout(location = A_COLOR) in vec4 a_color;
+layout(location = A_UV) in vec2 a_uv;
 uniform mat4 u_matrix;
 out vec4 v_color;
 out vec2 v_uv;

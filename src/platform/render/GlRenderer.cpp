@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GpuInternal.h"
 #include "platform/render/MeshBuilders.h"
+#include "platform/render/VertexAttributes.h"
 #include "platform/render/Window.h"
 
 namespace Corvane::Velomir::Platform {
@@ -53,8 +54,8 @@ GLuint compileShader(GLenum type, const std::string& source, std::string& log) {
 
 void setAttribDefaults() {
     // Attributes a mesh does not feed read these constants.
-    glVertexAttrib4f(1, 0, 1, 0, 0);
-    glVertexAttrib4f(2, 1, 1, 1, 1);
+    glVertexAttrib4f(VertexAttribute::Normal, 0, 1, 0, 0);
+    glVertexAttrib4f(VertexAttribute::Color, 1, 1, 1, 1);
 }
 
 } // namespace
@@ -108,14 +109,14 @@ bool GlRenderer::init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
     constexpr GLsizei uiStride = sizeof(UiVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, uiStride,
+    glEnableVertexAttribArray(VertexAttribute::Position);
+    glVertexAttribPointer(VertexAttribute::Position, 3, GL_FLOAT, GL_FALSE, uiStride,
                           reinterpret_cast<void*>(offsetof(UiVertex, position)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, uiStride,
+    glEnableVertexAttribArray(VertexAttribute::Uv);
+    glVertexAttribPointer(VertexAttribute::Uv, 2, GL_FLOAT, GL_FALSE, uiStride,
                           reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride,
+    glEnableVertexAttribArray(VertexAttribute::Color);
+    glVertexAttribPointer(VertexAttribute::Color, 4, GL_FLOAT, GL_FALSE, uiStride,
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
@@ -377,17 +378,18 @@ void GlRenderer::prepareMesh(const Mesh& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         constexpr GLsizei stride = kMeshStride * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
-        for (GLuint i = 0; i < 4; ++i) {
-            glEnableVertexAttribArray(4 + i);
-            glVertexAttribDivisor(4 + i, 1);
+        auto attribute = [stride](GLuint location, GLint size, std::size_t firstFloat) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(firstFloat * sizeof(float)));
+        };
+        attribute(VertexAttribute::Position, 3, 0);
+        attribute(VertexAttribute::Normal, 3, 3);
+        attribute(VertexAttribute::Color, 4, 6);
+        attribute(VertexAttribute::Uv, 2, 10);
+        for (GLuint i = 0; i < VertexAttribute::ModelColumns; ++i) {
+            glEnableVertexAttribArray(VertexAttribute::Model + i);
+            glVertexAttribDivisor(VertexAttribute::Model + i, 1);
         }
     } else {
         glBindVertexArray(g.vao);
@@ -691,13 +693,7 @@ void GlRenderer::renderCamera(const Camera& camera, RenderContext& context, cons
     if (sky) {
         if (ProgramInfo* info = program(*sky->shader())) {
             bindMaterial(*info, *sky);
-            prepareMesh(*m_screenQuad);
-            glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-            for (GLuint i = 0; i < 4; ++i)
-                glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                      reinterpret_cast<void*>(i * sizeof(glm::vec4)));
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-            ++stats.drawCalls;
+            drawScreenQuad();
         }
     }
     drawBatches(m_batches);
@@ -723,20 +719,10 @@ void GlRenderer::drawBatches(const std::vector<Batch>& batches) {
         if (b.instanceCount == 1) {
             // A single draw takes its matrix as constant attributes: cheaper than pointing at the
             // instance buffer, which some drivers copy on every draw.
-            const glm::mat4& model = m_instances[b.firstInstance];
-            for (GLuint i = 0; i < 4; ++i) {
-                glDisableVertexAttribArray(4 + i);
-                glVertexAttrib4fv(4 + i, glm::value_ptr(model[static_cast<int>(i)]));
-            }
+            setModelConstant(m_instances[b.firstInstance]);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, first);
         } else {
-            glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-            std::size_t offset = static_cast<std::size_t>(b.firstInstance) * sizeof(glm::mat4);
-            for (GLuint i = 0; i < 4; ++i) {
-                glEnableVertexAttribArray(4 + i);
-                glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                      reinterpret_cast<void*>(offset + i * sizeof(glm::vec4)));
-            }
+            pointModelAt(b.firstInstance);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                                     first, static_cast<GLsizei>(b.instanceCount));
         }
@@ -744,6 +730,30 @@ void GlRenderer::drawBatches(const std::vector<Batch>& batches) {
         stats.instances += static_cast<int>(b.instanceCount);
         stats.triangles += static_cast<int>(sub.indexCount / 3 * b.instanceCount);
     }
+}
+
+void GlRenderer::pointModelAt(std::uint32_t firstInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    std::size_t offset = static_cast<std::size_t>(firstInstance) * sizeof(glm::mat4);
+    for (GLuint i = 0; i < VertexAttribute::ModelColumns; ++i) {
+        glEnableVertexAttribArray(VertexAttribute::Model + i);
+        glVertexAttribPointer(VertexAttribute::Model + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(offset + i * sizeof(glm::vec4)));
+    }
+}
+
+void GlRenderer::setModelConstant(const glm::mat4& model) {
+    for (GLuint i = 0; i < VertexAttribute::ModelColumns; ++i) {
+        glDisableVertexAttribArray(VertexAttribute::Model + i);
+        glVertexAttrib4fv(VertexAttribute::Model + i, glm::value_ptr(model[static_cast<int>(i)]));
+    }
+}
+
+void GlRenderer::drawScreenQuad() {
+    prepareMesh(*m_screenQuad);
+    pointModelAt(0);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
 }
 
 void GlRenderer::drawUi(const UiDrawList& list, const glm::mat4& matrix, bool depthTest) {
@@ -809,13 +819,7 @@ void GlRenderer::drawScreenColor(const glm::vec4& color, const glm::vec4& r) {
     glViewport(static_cast<GLint>(r.x), static_cast<GLint>(r.y), static_cast<GLsizei>(r.z),
                static_cast<GLsizei>(r.w));
     bindMaterial(*info, *m_screenColorMaterial);
-    prepareMesh(*m_screenQuad);
-    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-    for (GLuint i = 0; i < 4; ++i)
-        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                              reinterpret_cast<void*>(i * sizeof(glm::vec4)));
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    drawScreenQuad();
     glBindVertexArray(0);
     glViewport(0, 0, m_size.x, m_size.y);
 }

@@ -91,6 +91,12 @@ private:
     void uploadFrameData(const Camera* camera, const RenderContext* context, const PassLighting& lighting,
                          const glm::vec4& pixelRect);
     void drawBatches(const std::vector<Batch>& batches);
+    // The model matrix attributes read the instance buffer from this instance on.
+    void pointModelAt(std::uint32_t firstInstance);
+    // The model matrix attributes read one constant matrix (a single draw).
+    void setModelConstant(const glm::mat4& model);
+    // The bound material over the whole viewport, through the shared screen quad.
+    void drawScreenQuad();
     void releasePending();
     void destroyTarget();
     void waitOldestFrame();

@@ -71,8 +71,9 @@ AdSlot rewardSlot() {
 class RewardVideoServiceTest : public Testing::EngineTest {
 protected:
     RewardVideoService& addService(RewardVideoOptions options) {
-        auto& service = engine.addSubsystem<RewardVideoService>(engine, options);
-        input = &engine.addSubsystem<InputSystem>();
+        auto subsystems = addStandardSubsystems(engine, {.rewardVideo = options, .input = true});
+        auto& service = *subsystems.rewardVideo;
+        input = subsystems.input;
         loader = service.createAdNative();
         return service;
     }
