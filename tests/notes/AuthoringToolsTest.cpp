@@ -181,6 +181,15 @@ TEST_F(AuthoringTools, AStartPointSkipsTheNotesBeforeItAndTheChartLoopsAfterTheS
     EXPECT_LT(p.mapNote->startSec, 2.0f);
 }
 
+TEST_F(AuthoringTools, AStartPointPastTheLastNoteWaitsForTheNextPass) {
+    Preview p = Make(kThreeTaps, Pitches({"c4", "e4", "g4"}), 2.0, [](MapNote& m) { m.startSec = 1.8f; });
+    runSeconds(0.5); // 2.3 s on the time line: the next pass's first note is at 2.5 s
+    EXPECT_EQ(p.mapNote->spawned(), 0);
+    EXPECT_FLOAT_EQ(p.mapNote->loofOffset, 2.0f);
+    runSeconds(0.25);
+    EXPECT_EQ(p.mapNote->spawned(), 1);
+}
+
 TEST_F(AuthoringTools, MissingClipsAreNamedAndNothingSpawns) {
     std::vector<NoteRecord> records = Pitches({"c4", "e4", "g4"});
     records[1].note = "h9";

@@ -157,9 +157,8 @@ void MapNote::Step() {
     timePassed = static_cast<float>(engine().time().time) - startTime;
     // The preview's own time line: the start point plus the time since, through every pass.
     const float now = m_startPoint + timePassed;
-    while (static_cast<float>(snl[static_cast<std::size_t>(smPointor)].time) + loofOffset <= now) {
-        Spawn(static_cast<std::size_t>(smPointor));
-        ++smPointor;
+    while (true) {
+        // Past the last note (also when the start point lies beyond it) the chart starts over.
         if (smPointor >= static_cast<std::int32_t>(snl.size())) {
             smPointor = 0;
             // A song without a length would spawn its whole chart again at once, forever.
@@ -169,6 +168,10 @@ void MapNote::Step() {
             }
             loofOffset += length;
         }
+        if (static_cast<float>(snl[static_cast<std::size_t>(smPointor)].time) + loofOffset > now)
+            break;
+        Spawn(static_cast<std::size_t>(smPointor));
+        ++smPointor;
     }
 }
 
