@@ -21,6 +21,8 @@ const LevelBuilder& LevelBuilderFor(int sceneIndex) {
         builders.fill(Level0HTest4());
         builders[1] = Level1SenLinNight();
         builders[2] = Level2HTest();
+        builders[3] = Level3SenLin();
+        builders[4] = Level4HTest2();
         builders[5] = Level5HTest3();
         builders[6] = Level6HTest5();
         builders[7] = Level7HTest6();

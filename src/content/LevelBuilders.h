@@ -29,6 +29,8 @@ LevelContent NewLevelContent(int sceneIndex);
 LevelBuilder Level0HTest4();
 LevelBuilder Level1SenLinNight();
 LevelBuilder Level2HTest();
+LevelBuilder Level3SenLin();
+LevelBuilder Level4HTest2();
 LevelBuilder Level5HTest3();
 LevelBuilder Level6HTest5();
 LevelBuilder Level7HTest6();

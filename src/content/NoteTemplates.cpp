@@ -192,17 +192,20 @@ ParticleSystem& Sparks(SceneObject& object, const glm::vec4& color, float radius
     return p;
 }
 
-// A short flash of soft glows spreading from the ring's line.
+// A short flash of soft glows spreading outwards from the ring's line. Born on the rim, not over
+// the whole disc: the aeroplane is in the middle of the ring at the moment of a hit, and a disc of
+// additive glows would white it out.
 ParticleSystem& Flash(SceneObject& object, const glm::vec4& color, float radius, int count) {
     auto& p = Particles(object);
     p.shape = ParticleShape::Circle;
     p.shapeRadius = radius;
+    p.radiusThickness = 0.2f;
     p.startSpeed = FloatRange(4.0f, 8.0f);
     p.startLifetime = FloatRange(0.3f, 0.45f);
-    p.startSize = FloatRange(3.0f, 5.0f);
+    p.startSize = FloatRange(2.5f, 4.0f);
     p.startColor = color;
     p.startColorAlt = color;
-    p.sizeOverLifetimeEnd = 2.0f;
+    p.sizeOverLifetimeEnd = 1.6f;
     p.bursts = {ParticleBurst{0.0f, count, count, 1, 0.01f}};
     return p;
 }

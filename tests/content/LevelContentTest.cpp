@@ -1,13 +1,20 @@
-// The levels' content: routes long enough for their level and clear of the ground, scenery colliders
+// The levels' content: routes long enough for their level and clear of the ground, songs that fill
+// their level and stay within what the note manager's pools and window hold, scenery colliders
 // where the note scheduler can meet them, and looks that tell the levels apart.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "content/Content.h"
 #include "content/LevelBuilders.h"
 #include "content/LevelContent.h"
 #include "flow/H_LevelManager.h"
+#include "notes/H_NoteManager.h"
+#include "notes/H_NotePool.h"
+#include "notes/H_PreFlight.h"
 #include "platform/anim/AnimationClip.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Resources.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "support/EngineTest.h"
@@ -56,9 +63,72 @@ TEST(LevelContent, EveryRouteOutlastsItsLevelAndKeepsClearOfTheGround) {
     }
 }
 
+// The most intervals of `spans` (start, end) that overlap at one moment.
+int MostAtOnce(std::vector<std::pair<double, double>> spans) {
+    std::vector<std::pair<double, int>> edges;
+    for (const auto& [from, to] : spans) {
+        edges.push_back({from, 1});
+        edges.push_back({to, -1});
+    }
+    // An object freed at the very moment another is taken can serve it: ends first.
+    std::sort(edges.begin(), edges.end());
+    int now = 0, most = 0;
+    for (const auto& edge : edges)
+        most = std::max(most, now += edge.second);
+    return most;
+}
+
+class LevelSongs : public Testing::EngineTest {
+protected:
+    void SetUp() override { Content::RegisterTemplates(engine); }
+};
+
+TEST_F(LevelSongs, EachSongFillsItsLevelAndFitsTheNoteManagersPoolsAndWindow) {
+    // The note manager as the levels get it, with the songs it is authored with.
+    Platform::SceneObject* object = engine.instantiate("NoteManager");
+    ASSERT_NE(object, nullptr);
+    auto* manager = object->getComponent<Notes::H_NoteManager>();
+    auto* pool = object->getComponent<Notes::H_NotePool>();
+    ASSERT_TRUE(manager && pool && manager->preFlightComponent);
+    const double lead = manager->preFlightComponent->flightTakeOffDelay;
+    const double visibleAfter = Notes::H_NoteManager::k_hitDisappearSeconds;
+    const auto catalogue = H_LevelManager::Catalogue();
+    for (int i = 0; i < 10; ++i) {
+        const auto& clip = manager->songsWeHave[static_cast<std::size_t>(i)];
+        if (!clip)
+            continue; // a level still without its song (refused at its start, tested elsewhere)
+        SCOPED_TRACE("song " + std::to_string(i));
+        manager->SetSong(catalogue[i].music);
+        ASSERT_FALSE(manager->notes.empty());
+        EXPECT_EQ(manager->SongProblem(catalogue[i].music), "");
+        // The song starts after the lead-in and must end with the level, neither cut off by the
+        // level's end nor leaving a silent stretch before it.
+        const double songEnd = manager->flyBeforePlayMusic + clip->length();
+        EXPECT_LE(songEnd, catalogue[i].length + 0.05);
+        EXPECT_GE(songEnd, catalogue[i].length - 1.0);
+
+        // A note object is taken when the pre-flight marker reaches the note and freed a few
+        // seconds after its judgement (a long note after its trail); the window's materials go to
+        // the single notes placed and not yet judged. A pool that runs dry skips notes.
+        std::vector<std::pair<double, double>> singles, longs, shown;
+        for (const Notes::Note& note : manager->notes) {
+            const double t = note.time;
+            if (note.length < 1.0f) {
+                singles.push_back({t - lead, t + visibleAfter});
+                shown.push_back({t - lead, t});
+            } else {
+                longs.push_back({t - lead, t + note.length + visibleAfter});
+            }
+        }
+        EXPECT_LE(MostAtOnce(singles), static_cast<int>(pool->notes.size()));
+        EXPECT_LE(MostAtOnce(longs), static_cast<int>(pool->longNotes.size()));
+        EXPECT_LE(MostAtOnce(shown), manager->maxVisibleNodeNum);
+    }
+}
+
 TEST(LevelContent, TheLevelsLookApartAtAGlance) {
     // Sky and horizon are what a glance takes in first; no two levels may share them.
-    const int levels[] = {0, 1, 2};
+    const int levels[] = {0, 1, 2, 3, 4};
     for (int a : levels)
         for (int b : levels) {
             if (b <= a)
@@ -101,7 +171,7 @@ TEST_F(LevelScenery, LevelZerosTreesGiveTheRingsSomethingToAvoid) {
 
 TEST_F(LevelScenery, LevelsWithoutAvoidanceKeepTheirSceneryOutOfTheRingCircle) {
     // Levels 1 to 4 place rings without looking: the scenery near the route must stay below them.
-    for (int i : {1, 2}) {
+    for (int i : {1, 2, 3, 4}) {
         SCOPED_TRACE(i);
         engine.destroyAllObjects();
         engine.frame();

@@ -111,6 +111,12 @@ bool Plane(int r, int g, int b) {
 const SceneLook kLooks[] = {
     {1, "night sky and forest", [](int r, int g, int b) { return r + g + b < 150 && b > r + 15; }, 0.5},
     {2, "red rock and dusk sky", [](int r, int g, int b) { return r > g + 40 && r > b + 10; }, 0.5},
+    {3, "green forest under the morning haze", [](int r, int g, int b) { return g > r + 20 && g > b + 30; },
+     0.3},
+    // Rose and lavender cloud tops under a peach and orange sky; the canyon's rock is redder and
+    // darker, with less blue in it.
+    {4, "sunset clouds and sky",
+     [](int r, int g, int b) { return r > g + 25 && r > 110 && (b > g || g > 120); }, 0.5},
 };
 
 void PrintTo(const SceneLook& look, std::ostream* os) {
@@ -143,7 +149,7 @@ TEST_P(LevelScreenshot, TheFrameAtThirtySecondsShowsItsSceneRingsAndPlane) {
     EXPECT_GT(plane, 12) << "the aeroplane in view";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelFlight, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFlight, ::testing::Values(1, 2, 3, 4));
 INSTANTIATE_TEST_SUITE_P(Levels, LevelScreenshot, ::testing::ValuesIn(kLooks),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 

@@ -38,9 +38,9 @@ void PrintTo(const SongShape& shape, std::ostream* os) {
 }
 
 const SongShape kSongs[] = {
-    {"song0", 1.0, 2.0, 5, "c3", "c6"},
-    {"song1", 0.9, 2.0, 8, "c3", "c6"},
-    {"song2", 1.1, 2.0, 10, "b3", "c7"},
+    {"song0", 1.0, 2.0, 5, "c3", "c6"},  {"song1", 0.9, 2.0, 8, "c3", "c6"},
+    {"song2", 1.1, 2.0, 10, "b3", "c7"}, {"song3", 1.3, 2.2, 12, "c4", "c7"},
+    {"song4", 1.6, 2.5, 15, "g4", "c7"},
 };
 
 struct ChartFacts {
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongAssets, ::testing::ValuesIn(kSongs),
 
 TEST(SongAssets, LevelsOneToFourGrowHarder) {
     // More notes a second and more time on long notes from each level to the next.
-    const std::vector<std::string> songs{"song1", "song2"};
+    const std::vector<std::string> songs{"song1", "song2", "song3", "song4"};
     for (std::size_t i = 1; i < songs.size(); ++i) {
         SCOPED_TRACE(songs[i]);
         const ChartFacts easier = factsOf(songs[i - 1]);

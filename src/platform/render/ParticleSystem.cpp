@@ -135,7 +135,9 @@ void ParticleSystem::spawn(int count) {
         case ParticleShape::Circle: {
             float a = m_random.range(0.0f, glm::two_pi<float>());
             dir = {std::cos(a), std::sin(a), 0.0f};
-            pos = dir * shapeRadius * std::sqrt(m_random.value());
+            // Uniform over the ring between the inner radius and the rim.
+            float inner = 1.0f - std::clamp(radiusThickness, 0.0f, 1.0f);
+            pos = dir * shapeRadius * std::sqrt(inner * inner + (1.0f - inner * inner) * m_random.value());
             break;
         }
         }

@@ -71,6 +71,9 @@ public:
     // --- shape (in the object's space; cones open along +z)
     ParticleShape shape = ParticleShape::Cone;
     float shapeRadius = 1.0f;
+    // Circles: the outer share of the radius particles are born in (1: the whole disc, 0: on the
+    // rim only), so a burst can ring something without covering its middle.
+    float radiusThickness = 1.0f;
     float coneAngle = 25.0f; // degrees
 
     // --- over the particle's lifetime, multipliers from birth to death

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/render/ParticleSystem.h"
@@ -77,6 +78,38 @@ TEST_F(ParticleSystemTest, PlayReachesChildSystemsAndMaxParticlesCaps) {
     EXPECT_EQ(sub.particleCount(), 3u);
     parent.stop(false);
     EXPECT_TRUE(sub.isPlaying()) << "only the parent was stopped";
+}
+
+TEST_F(ParticleSystemTest, CirclesAreBornInTheirOuterShareOfTheRadius) {
+    // A burst ringing a target on its rim leaves the middle clear; the whole disc by default.
+    struct Case {
+        float thickness, nearest, farthest;
+    };
+    for (const Case& c :
+         {Case{0.0f, 9.999f, 10.001f}, Case{0.3f, 7.0f, 10.001f}, Case{1.0f, 0.0f, 10.001f}}) {
+        SCOPED_TRACE(c.thickness);
+        ParticleSystem& ps = burstSystem(200, 1.0f);
+        ps.shape = ParticleShape::Circle;
+        ps.shapeRadius = 10.0f;
+        ps.radiusThickness = c.thickness;
+        ps.startSpeed = 0.0f;
+        ps.play();
+        engine.frame();
+        ASSERT_EQ(ps.particleCount(), 200u);
+        float nearest = 1e9f, farthest = 0.0f;
+        for (const auto& p : ps.particles()) {
+            float r = glm::length(glm::vec2(p.position));
+            nearest = std::min(nearest, r);
+            farthest = std::max(farthest, r);
+        }
+        EXPECT_GE(nearest, c.nearest - 1e-3f);
+        EXPECT_LE(farthest, c.farthest);
+        if (c.thickness == 1.0f) {
+            EXPECT_LT(nearest, 3.0f) << "the whole disc";
+        }
+        engine.destroy(ps.object());
+        engine.frame();
+    }
 }
 
 TEST_F(ParticleSystemTest, SameSeedSameParticles) {
