@@ -45,8 +45,9 @@ TEST(HeadlessRun, RejectsBadOptions) {
         EXPECT_NE(run.status, 0) << c.arguments;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
     }
+    Testing::TempDir data;
     EXPECT_EQ(
-        runVelomir("--headless --seconds 0.5 --seed 18446744073709551615 --data-dir /tmp/velomir-seed-test")
+        runVelomir("--headless --seconds 0.5 --seed 18446744073709551615 --data-dir " + data.path().string())
             .status,
         0);
 }
