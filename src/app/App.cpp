@@ -13,6 +13,7 @@
 
 #include "app/AssetRoots.h"
 #include "app/AuthorCommand.h"
+#include "app/BookPagesCommand.h"
 #include "app/ChartCommand.h"
 #include "app/GameSession.h"
 #include "platform/core/Log.h"
@@ -342,11 +343,22 @@ int Main(int argc, char** argv) {
 
     AuthorCommands author(cli);
 
+    std::string pagesFolder;
+    int pageWidth = 512, pageHeight = 384;
+    CLI::App* pages =
+        cli.add_subcommand("book-pages", "Render the level book's page pictures from the levels");
+    pages->add_option("folder", pagesFolder, "Folder the pictures are written to (page0.png ...)")
+        ->required();
+    pages->add_option("--width", pageWidth, "Width of a picture in pixels")->check(CLI::Range(16, 2048));
+    pages->add_option("--height", pageHeight, "Height of a picture in pixels")->check(CLI::Range(16, 2048));
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    if (pages->parsed())
+        return RunBookPages(pagesFolder, pageWidth, pageHeight);
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
     // The authoring tools read and write the files they are given, not the game's assets.

@@ -5,6 +5,7 @@
 #include "content/FlightInterface.h"
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
+#include "content/PlaneModels.h"
 #include "content/RimPractice.h"
 #include "content/SettingsPanel.h"
 #include "content/ShopRooms.h"
@@ -42,6 +43,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/GAManager.h"
 #include "services/OpenadManager.h"
+#include "shop/H_ChangeFlight.h"
 #include "settings/LocalizationManager.h"
 #include "shop/PromptWindow.h"
 #include "shop/RayClick.h"
@@ -58,25 +60,6 @@ constexpr const char* kMusic[] = {"adventures_in_magical", "kashmir"};
 
 SceneObject& child(SceneObject& parent, const char* name) {
     return parent.engine().createObject(name, &parent.transform());
-}
-
-// A small trainer aeroplane: fuselage, wings, tail; about 9 m span, nose along +z.
-MeshPtr TrainerMesh(const glm::vec4& body, const glm::vec4& wing) {
-    auto mesh = std::make_shared<Mesh>();
-    Meshes::append(*mesh, *Meshes::cylinder(0.7f, 7.0f, 10, body),
-                   glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1, 0, 0)));
-    Meshes::append(
-        *mesh, *Meshes::cone(0.7f, 1.4f, 10, wing),
-        glm::rotate(glm::translate(glm::mat4(1.0f), {0, 0, 3.5f}), glm::radians(90.0f), glm::vec3(1, 0, 0)));
-    Meshes::append(*mesh, *Meshes::box({9.0f, 0.18f, 1.6f}, wing),
-                   glm::translate(glm::mat4(1.0f), {0, -0.1f, 0.6f}));
-    Meshes::append(*mesh, *Meshes::box({3.2f, 0.14f, 0.9f}, wing),
-                   glm::translate(glm::mat4(1.0f), {0, 0.1f, -3.1f}));
-    Meshes::append(*mesh, *Meshes::box({0.14f, 1.4f, 1.0f}, body),
-                   glm::translate(glm::mat4(1.0f), {0, 0.8f, -3.1f}));
-    Meshes::append(*mesh, *Meshes::box({0.9f, 0.5f, 1.3f}, {0.55f, 0.8f, 0.95f, 1.0f}),
-                   glm::translate(glm::mat4(1.0f), {0, 0.65f, 0.8f}));
-    return mesh;
 }
 
 // The clips that exist; the sound manager itself reports a name it is asked for and lacks.
@@ -181,8 +164,14 @@ void BuildFlightRig(SceneObject& root) {
     control.m_target = &player;
     SceneObject& mesh = child(player, "Mesh");
     auto material = Material::create("Velomir/Lit");
-    mesh.addComponent<MeshRenderer>(TrainerMesh({0.92f, 0.35f, 0.22f, 1.0f}, {0.96f, 0.93f, 0.86f, 1.0f}),
-                                    material);
+    // Every aeroplane's model; the one chosen in the shop is shown when a level is set up.
+    auto& models = root.addComponent<H_ChangeFlight>();
+    for (int i = 0; i < kPlaneCount; ++i) {
+        SceneObject& model = child(mesh, ("Flight" + std::to_string(i)).c_str());
+        model.addComponent<MeshRenderer>(PlaneMesh(i), material);
+        model.setActive(i == 0);
+        models.flights.emplace_back(&model);
+    }
 
     SceneObject& flyPast = child(root, "TransitionPlane");
     auto& flyPastAnimation = flyPast.addComponent<Animation>();

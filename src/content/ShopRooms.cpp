@@ -5,8 +5,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "content/PlaneModels.h"
 #include "flow/GameManager.h"
+#include "flow/H_LevelManager.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/Animator.h"
 #include "platform/anim/CameraFader.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
@@ -14,15 +20,24 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilders.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderScene.h"
+#include "platform/render/Texture.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "shop/CurrentSelect.h"
+#include "shop/H_Book.h"
 #include "shop/H_Coins.h"
+#include "shop/H_FlightButton.h"
+#include "shop/H_MusicChoice.h"
+#include "shop/H_ShopGameSetting.h"
 #include "shop/H_UIClick.h"
-#include "shop/LevelBookStand.h"
+#include "shop/PlanePriceAnimationManager.h"
 #include "shop/RayClick.h"
 #include "shop/ShopMusicSwitch.h"
 
@@ -298,22 +313,211 @@ void BuildDesk(Room& room, SceneObject& root) {
                            glm::translate(glm::mat4(1.0f), {x, 0.55f, z}));
     room.solid("Top", &desk, glm::vec3(0.0f), mesh);
 
-    // Where the level book lies: a closed book on a wooden stand, and the level it will start.
-    SceneObject& place = room.object("LevelBookPlace", &desk, {0.0f, 1.17f, 0.0f});
-    auto book = std::make_shared<Mesh>();
-    Meshes::append(*book, *Meshes::box({1.1f, 0.08f, 1.5f}, {0.20f, 0.30f, 0.55f, 1.0f}),
-                   glm::translate(glm::mat4(1.0f), {0.0f, 0.04f, 0.0f}));
-    Meshes::append(*book, *Meshes::box({1.04f, 0.16f, 1.44f}, {0.95f, 0.92f, 0.84f, 1.0f}),
-                   glm::translate(glm::mat4(1.0f), {0.0f, 0.16f, 0.0f}));
-    Meshes::append(*book, *Meshes::box({1.1f, 0.06f, 1.5f}, {0.20f, 0.30f, 0.55f, 1.0f}),
-                   glm::translate(glm::mat4(1.0f), {0.0f, 0.27f, 0.0f}));
-    room.solid("Book", &place, glm::vec3(0.0f), book, {0.0f, 0.0f, -12.0f});
-    auto& stand = place.addComponent<LevelBookStand>();
-    SceneObject& title = room.object("Title", &place, {0.2f, 0.85f, 0.0f}, {0.0f, YawFromEye(kDesk), 0.0f});
-    stand.caption = &Label(room, title, "", {1.6f, 0.5f}, 36, glm::vec3(0.0f), {1.0f, 0.9f, 0.6f, 1.0f});
+    // The level book lies open on a lectern; its builder fills this place.
+    room.object("LevelBookPlace", &desk, {0.0f, 1.17f, 0.0f});
 }
 
-void BuildCrystalCounter(Room& room, SceneObject& root) {
+// A price tag on a small world-space canvas: "/price" over the balance, and a bar filling towards
+// the price. Children "need money" and "money" carry the two texts.
+SceneObject& PriceTag(Room& room, SceneObject& parent, const glm::vec3& position, int price) {
+    constexpr float kUnitsPerMetre = 100.0f;
+    SceneObject& tag = room.object("PriceTag", &parent, position);
+    tag.transform().setLocalScale(glm::vec3(1.0f / kUnitsPerMetre));
+    tag.addComponent<RectTransform>().place({0.5f, 0.5f}, {0.0f, 0.0f}, {150.0f, 70.0f});
+    Canvas& canvas = tag.addComponent<Canvas>();
+    canvas.renderMode = CanvasMode::WorldSpace;
+    canvas.dynamicPixelsPerUnit = 1.5f;
+    Image& back = tag.addComponent<Image>();
+    back.setColor({0.10f, 0.12f, 0.18f, 0.85f});
+    back.raycastTarget = false;
+    auto text = [&](const char* name, const std::string& value, glm::vec2 at, glm::vec2 size, int fontSize,
+                    const glm::vec4& color) {
+        SceneObject& o = room.object(name, &tag, glm::vec3(0.0f));
+        o.addComponent<RectTransform>().place({0.5f, 0.5f}, at, size);
+        Text& t = o.addComponent<Text>(value);
+        t.setFontSize(fontSize);
+        t.setColor(color);
+        t.alignment = TextAnchor::MiddleCenter;
+        t.wrap = false;
+        t.raycastTarget = false;
+        return &t;
+    };
+    text("money", "0", {-32.0f, 12.0f}, {80.0f, 34.0f}, 26, {0.55f, 0.88f, 1.0f, 1.0f});
+    text("need money", "/" + std::to_string(price), {34.0f, 12.0f}, {80.0f, 34.0f}, 26,
+         {1.0f, 0.92f, 0.65f, 1.0f});
+    SceneObject& bar = room.object("Progress", &tag, glm::vec3(0.0f));
+    bar.addComponent<RectTransform>().place({0.5f, 0.5f}, {0.0f, -18.0f}, {126.0f, 12.0f});
+    Image& track = bar.addComponent<Image>();
+    track.setColor({0.25f, 0.28f, 0.36f, 1.0f});
+    track.raycastTarget = false;
+    Slider& slider = bar.addComponent<Slider>();
+    slider.setInteractable(false);
+    SceneObject& fill = room.object("Fill", &bar, glm::vec3(0.0f));
+    RectTransform& fillRect = fill.addComponent<RectTransform>();
+    fillRect.stretch();
+    Image& fillImage = fill.addComponent<Image>();
+    fillImage.setColor({0.45f, 0.85f, 1.0f, 1.0f});
+    fillImage.raycastTarget = false;
+    slider.setFillRect(&fillRect);
+    return tag;
+}
+
+// A burst of sparks for an unlock.
+ParticleSystem& Sparkle(Room& room, SceneObject& parent, const glm::vec3& position, const glm::vec4& color) {
+    SceneObject& o = room.object("UnlockEffect", &parent, position);
+    auto& sparks = o.addComponent<ParticleSystem>();
+    sparks.playOnAwake = false;
+    sparks.looping = false;
+    sparks.duration = 1.0f;
+    sparks.rateOverTime = 0.0f;
+    sparks.shape = ParticleShape::Sphere;
+    sparks.shapeRadius = 0.2f;
+    sparks.startSpeed = FloatRange(1.2f, 2.6f);
+    sparks.startLifetime = FloatRange(0.5f, 1.0f);
+    sparks.startSize = FloatRange(0.05f, 0.12f);
+    sparks.startColor = color;
+    sparks.startColorAlt = glm::vec4(1.0f);
+    sparks.gravityModifier = 0.15f;
+    sparks.drag = 1.5f;
+    sparks.maxParticles = 64;
+    sparks.colorOverLifetimeEnd = glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+    sparks.bursts = {ParticleBurst{0.0f, 40, 50, 1, 0.01f}};
+    o.setActive(false);
+    return sparks;
+}
+
+// The page picture of each level, rendered from the level's own scene by the content build.
+MaterialPtr PageMaterial(int level) {
+    MaterialPtr page = Material::create("Velomir/Unlit");
+    std::string path = "book/page" + std::to_string(level);
+    if (TexturePtr picture = Texture::load(path)) {
+        picture->wrap = TextureWrap::Clamp;
+        page->setTexture("_MainTex", picture);
+    } else {
+        // The loader has said which picture is missing; the page shows plain paper.
+        page->setColor({0.85f, 0.82f, 0.74f, 1.0f});
+    }
+    return page;
+}
+
+// The two page-turn clips and the resting one. A leaf swings about the spine towards the reader,
+// and the page under it changes half way ("changeImages").
+std::shared_ptr<AnimatorController> BookTurns() {
+    constexpr float kTurn = 0.6f;
+    auto idle = AnimationClip::create("Idle");
+    idle->track("Leaf").scale(0.0f, glm::vec3(0.0f));
+    idle->setLength(0.1f);
+    auto turn = [&](const char* name, float from, float to) {
+        auto clip = AnimationClip::create(name);
+        clip->track("Leaf")
+            .scale(0.0f, glm::vec3(1.0f))
+            .scale(kTurn - 0.01f, glm::vec3(1.0f))
+            .scale(kTurn, glm::vec3(0.0f))
+            .euler(0.0f, {0.0f, from, 0.0f})
+            .euler(kTurn * 0.5f, {0.0f, (from + to) * 0.5f, 0.0f})
+            .euler(kTurn, {0.0f, to, 0.0f});
+        clip->addEvent(kTurn * 0.5f, "changeImages");
+        return clip;
+    };
+    auto controller = AnimatorController::create();
+    controller->addState("Idle", idle)
+        .addState("xiayiye", turn("xiayiye", 0.0f, -180.0f))
+        .addState("shangyiye", turn("shangyiye", -180.0f, 0.0f))
+        .addTransitionAtEnd("xiayiye", "Idle")
+        .addTransitionAtEnd("shangyiye", "Idle");
+    return controller;
+}
+
+// The open level book on its lectern: the page picture on the right, the level's requirement on the
+// left, the lock over a locked page, and the page and confirm controls around it.
+H_Book& BuildBook(Room& room, SceneObject& desk, H_Coins& coins, H_ShopGameSetting& setting) {
+    const glm::vec4 cover{0.16f, 0.24f, 0.46f, 1.0f}, paper{0.96f, 0.93f, 0.85f, 1.0f};
+    SceneObject& place = *desk.find("LevelBookPlace");
+    // Turned to the reader (its -z faces the eye) and leaning back on the lectern.
+    glm::vec3 at = kDesk + place.transform().localPosition() + glm::vec3(0.0f, 0.55f, 0.0f);
+    SceneObject& bookObject =
+        room.object("Book", &place, {0.0f, 0.42f, 0.0f}, {-40.0f, YawFromEye(at), 0.0f});
+    bookObject.transform().setLocalScale(glm::vec3(1.2f));
+    auto lectern = std::make_shared<Mesh>();
+    Meshes::append(*lectern, *Meshes::box({2.5f, 1.7f, 0.08f}, room.look.trim),
+                   glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 0.1f}));
+    Meshes::append(*lectern, *Meshes::box({2.5f, 0.12f, 0.2f}, room.look.trim),
+                   glm::translate(glm::mat4(1.0f), {0.0f, -0.86f, -0.02f}));
+    room.solid("Lectern", &bookObject, glm::vec3(0.0f), lectern);
+    auto body = std::make_shared<Mesh>();
+    for (float x : {-0.58f, 0.58f}) {
+        Meshes::append(*body, *Meshes::box({1.16f, 1.5f, 0.05f}, cover),
+                       glm::translate(glm::mat4(1.0f), {x, 0, 0.04f}));
+        Meshes::append(*body, *Meshes::box({1.08f, 1.42f, 0.06f}, paper),
+                       glm::translate(glm::mat4(1.0f), {x * 0.98f, 0, -0.01f}));
+    }
+    Meshes::append(*body, *Meshes::cylinder(0.05f, 1.5f, 10, cover), glm::mat4(1.0f));
+    room.solid("Pages", &bookObject, glm::vec3(0.0f), body);
+
+    auto& book = bookObject.addComponent<H_Book>();
+    book.coins = &coins;
+    book.gameSetting = &setting;
+    int levels = H_LevelManager::instance ? static_cast<int>(H_LevelManager::instance->levels.size()) : 10;
+    for (int i = 0; i < levels; ++i)
+        book.materials.push_back(PageMaterial(i));
+    // The right page carries the level's picture.
+    SceneObject& picture = room.object("Picture", &bookObject, {0.58f, 0.08f, -0.05f});
+    book.meshRenderer =
+        &picture.addComponent<MeshRenderer>(Meshes::quad(1.0f, 0.75f), book.materials.front());
+    // The left page: the level's name and what it takes to open the next.
+    SceneObject& left = room.object("LeftPage", &bookObject, {-0.58f, 0.0f, -0.05f});
+    book.m_pageTitle =
+        &Label(room, left, "", {0.9f, 0.2f}, 16, {0.0f, 0.45f, 0.0f}, {0.30f, 0.22f, 0.16f, 1.0f});
+    Text& rating = Label(room, left, "", {0.8f, 0.5f}, 10, {0.0f, -0.05f, 0.0f}, {0.36f, 0.28f, 0.20f, 1.0f});
+    rating.wrap = true;
+    book.m_ratingText = &rating;
+
+    // The leaf that turns: a page on a hinge at the spine, shown only while turning.
+    SceneObject& leaf = room.object("Leaf", &bookObject, {0.0f, 0.0f, -0.06f});
+    auto leafMaterial = Material::create("Velomir/Lit");
+    leafMaterial->cull = CullMode::Off;
+    room.object("Sheet", &leaf, {0.55f, 0.0f, 0.0f})
+        .addComponent<MeshRenderer>(Meshes::quad(1.08f, 1.42f, paper), leafMaterial);
+    leaf.transform().setLocalScale(glm::vec3(0.0f));
+    auto& animator = bookObject.addComponent<Animator>();
+    animator.setController(BookTurns());
+    book.m_animator = &animator;
+
+    // The lock over a locked page: a padlock that sways, its price and a bar towards it.
+    SceneObject& lock = room.object("PageLock", &bookObject, {0.58f, 0.0f, -0.12f});
+    SceneObject& suo = room.object("suo", &lock, {0.0f, 0.12f, 0.0f});
+    auto padlock = std::make_shared<Mesh>();
+    Meshes::append(*padlock, *Meshes::box({0.36f, 0.3f, 0.12f}, {0.86f, 0.66f, 0.20f, 1.0f}),
+                   glm::mat4(1.0f));
+    Meshes::append(*padlock, *Meshes::torus(0.12f, 0.03f, 16, 8, {0.70f, 0.72f, 0.76f, 1.0f}),
+                   glm::rotate(glm::translate(glm::mat4(1.0f), {0.0f, 0.2f, 0.0f}), glm::radians(90.0f),
+                               glm::vec3(1, 0, 0)));
+    room.solid("Padlock", &suo, glm::vec3(0.0f), padlock);
+    auto sway = AnimationClip::create("idle");
+    sway->setWrapMode(WrapMode::Loop);
+    sway->track()
+        .euler(0.0f, {0.0f, 0.0f, -6.0f})
+        .euler(0.6f, {0.0f, 0.0f, 6.0f})
+        .euler(1.2f, {0.0f, 0.0f, -6.0f});
+    auto& swayAnimation = suo.addComponent<Animation>();
+    swayAnimation.addClip(sway, "idle");
+    swayAnimation.setClip(sway);
+    SceneObject& tag = PriceTag(room, lock, {0.0f, -0.22f, -0.02f}, 0);
+    tag.transform().setLocalScale(glm::vec3(0.004f));
+    book.moneyNeed = tag.find("need money")->getComponent<Text>();
+    auto& lockControl = suo.addComponent<H_UIClick>();
+    lockControl.m_buttonType = ButtonType::SceneLock;
+    lockControl.target = &bookObject;
+    lockControl.coins = &coins;
+    suo.addComponent<BoxCollider>().setSize({0.5f, 0.6f, 0.3f});
+    book.pageLock = &lock;
+    book.lockButton = &lockControl;
+    coins.SceneLock = &lock;
+    book.LockEffect = &Sparkle(room, bookObject, {0.58f, 0.0f, -0.2f}, {1.0f, 0.85f, 0.4f, 1.0f});
+    return book;
+}
+
+H_Coins& BuildCrystalCounter(Room& room, SceneObject& root) {
     // On the wall left of the window: a crystal and the balance beside it.
     glm::vec3 at{-9.75f, 5.0f, -5.5f};
     SceneObject& counter = room.object("CrystalCounter", &root, at, {0.0f, -90.0f, 0.0f});
@@ -324,6 +528,7 @@ void BuildCrystalCounter(Room& room, SceneObject& root) {
     auto& coins = counter.addComponent<H_Coins>();
     SceneObject& display = room.object("Balance", &counter, {0.35f, 0.0f, -0.06f});
     coins.coins = &Label(room, display, "0", {1.9f, 0.9f}, 72, glm::vec3(0.0f), {1.0f, 0.95f, 0.7f, 1.0f});
+    return coins;
 }
 
 void BuildShelf(Room& room, SceneObject& root, const glm::vec3& shelfFacing) {
@@ -354,17 +559,96 @@ void BuildShelf(Room& room, SceneObject& root, const glm::vec3& shelfFacing) {
     }
 }
 
+// The prices of the four aeroplanes, in crystals (the trainer comes with the game).
+constexpr int kPlanePrices[kPlaneCount] = {0, 1000, 1600, 2400};
+
+// The aeroplanes on their stands, each with its price tag and unlock sparkle, and the shop's choices.
+void BuildPlanes(Room& room, SceneObject& root, H_Coins& coins, H_ShopGameSetting& setting) {
+    SceneObject& shelf = *root.find("PlaneShelf");
+    // The four looks of a model: owned, selected (warm), under the pointer (bright), not owned (dim).
+    auto tinted = [](const glm::vec4& tint) {
+        MaterialPtr m = Material::create("Velomir/Lit");
+        m->setColor(tint);
+        return m;
+    };
+    MaterialPtr owned = tinted({1.0f, 1.0f, 1.0f, 1.0f}), chosen = tinted({1.25f, 1.12f, 0.80f, 1.0f}),
+                aim = tinted({1.35f, 1.35f, 1.35f, 1.0f}), locked = tinted({0.30f, 0.30f, 0.36f, 1.0f});
+    std::vector<H_FlightButton*> planes;
+    for (int i = 0; i < kPlaneCount; ++i) {
+        SceneObject& stand = *shelf.find("PlaneStand" + std::to_string(i));
+        SceneObject& plane =
+            room.object("Flight" + std::to_string(i), &stand, {0.0f, 1.05f, 0.0f}, {-8.0f, 200.0f, 0.0f});
+        plane.transform().setLocalScale(glm::vec3(0.36f));
+        auto& renderer = plane.addComponent<MeshRenderer>(PlaneMesh(i), locked);
+        plane.addComponent<BoxCollider>().setSize({10.0f, 4.0f, 9.0f});
+        SceneObject& tag = PriceTag(room, stand, {0.0f, 0.22f, 0.72f}, kPlanePrices[i]);
+        tag.transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});
+        auto& priceAnimation = tag.addComponent<PlanePriceAnimationManager>();
+        // Once owned the tag sinks into the stand's base and stays there.
+        auto sink = AnimationClip::create("sink");
+        sink->track()
+            .position(0.0f, {0.0f, 0.22f, 0.72f})
+            .position(0.5f, {0.0f, 0.05f, 0.72f})
+            .scale(0.0f, glm::vec3(0.01f))
+            .scale(0.5f, glm::vec3(0.0f));
+        sink->setWrapMode(WrapMode::ClampForever);
+        auto tagStates = AnimatorController::create();
+        tagStates->addState("sink", sink);
+        auto& tagAnimator = tag.addComponent<Animator>();
+        tagAnimator.setController(tagStates);
+        priceAnimation.anim = &tagAnimator;
+
+        auto& button = plane.addComponent<H_FlightButton>();
+        button.flightIndex = i;
+        button.price = kPlanePrices[i];
+        button.isUnlocked = i == 0;
+        button.mark = &tag;
+        button.m_renderer = &renderer;
+        button.unChoosenMaterial = owned;
+        button.choosenMaterial = chosen;
+        button.aimMaterial = aim;
+        button.lockedMaterial = locked;
+        button.m_planePrice = &priceAnimation;
+        button.m_unlockEffect = &Sparkle(room, stand, {0.0f, 1.0f, 0.2f}, {0.6f, 0.9f, 1.0f, 1.0f}).object();
+        button.gameSetting = &setting;
+        button.coins = &coins;
+        planes.push_back(&button);
+        setting.flights.emplace_back(&button);
+        setting.arrPlanePriceAnimationManagers.emplace_back(&priceAnimation);
+        coins.showCoins.emplace_back(&button);
+    }
+    for (H_FlightButton* plane : planes)
+        for (H_FlightButton* other : planes)
+            if (other != plane)
+                plane->others.emplace_back(other);
+}
+
+// The song browser on the desk's right: the song's name between two arrows.
+void BuildMusicChoice(Room& room, SceneObject& root, H_ShopGameSetting& setting) {
+    SceneObject& browser = room.object("MusicChoice", &root, kDesk + glm::vec3(0.9f, 1.9f, 2.6f));
+    browser.transform().setLocalEulerAngles({0.0f, YawFromEye(browser.transform().localPosition()), 0.0f});
+    room.solid("Plate", &browser, {0.0f, 0.0f, 0.03f},
+               Meshes::box({1.7f, 0.36f, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
+    auto& music = browser.addComponent<H_MusicChoice>();
+    for (int i = 0; i < 10; ++i)
+        if (auto song = AudioClips::load("songs/song" + std::to_string(i)))
+            music.songs.push_back(song);
+    music.text_UI =
+        &Label(room, browser, "", {1.2f, 0.3f}, 24, {0.0f, 0.0f, 0.0f}, {0.75f, 0.95f, 1.0f, 1.0f});
+    music.gameSetting = &setting;
+}
+
 void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) {
     SceneObject& controls = room.object("WorldButtons", &root, glm::vec3(0.0f));
     const glm::vec4 blue{0.22f, 0.36f, 0.62f, 1.0f}, green{0.20f, 0.56f, 0.30f, 1.0f},
         amber{0.86f, 0.58f, 0.16f, 1.0f}, teal{0.16f, 0.52f, 0.56f, 1.0f}, plum{0.46f, 0.28f, 0.52f, 1.0f};
-    SceneObject* book = room.engine.find("ShopRoom/Desk/LevelBookPlace");
+    SceneObject* book = room.engine.find("ShopRoom/Desk/LevelBookPlace/Book");
 
     // Around the book: the pages left and right, the confirm in front.
     auto& last = Control(room, controls, "LastPage", ButtonType::LastPage,
-                         kDesk + glm::vec3(0.3f, 1.6f, -1.5f), "<", blue, {0.5f, 0.5f});
+                         kDesk + glm::vec3(0.5f, 1.55f, -1.55f), "<", blue, {0.42f, 0.42f});
     auto& next = Control(room, controls, "NextPage", ButtonType::NextPage,
-                         kDesk + glm::vec3(0.3f, 1.6f, 1.5f), ">", blue, {0.5f, 0.5f});
+                         kDesk + glm::vec3(0.5f, 1.55f, 1.55f), ">", blue, {0.42f, 0.42f});
     auto& confirm =
         Control(room, controls, "Confirm", ButtonType::Confirm, kDesk + glm::vec3(0.9f, 1.32f, 0.0f),
                 Localization::translate("shopFly"), green, {1.2f, 0.42f});
@@ -445,9 +729,16 @@ void BuildShopRoom(Engine& engine, const RoomLook& look) {
     SceneObject& root = engine.createObject("ShopRoom");
     BuildShell(room, root);
     BuildDesk(room, root);
-    BuildCrystalCounter(room, root);
+    H_Coins& coins = BuildCrystalCounter(room, root);
+    auto& setting = root.addComponent<H_ShopGameSetting>();
+    H_Book& book = BuildBook(room, *root.find("Desk"), coins, setting);
     BuildShelf(room, root, shelfFacing);
+    BuildPlanes(room, root, coins, setting);
+    BuildMusicChoice(room, root, setting);
     BuildControls(room, root, shelfFacing);
+    // The page controls light up beside the book; the book hides them at either end.
+    book.lastButton = root.find("WorldButtons/LastPage");
+    book.nextButton = root.find("WorldButtons/NextPage");
 }
 
 } // namespace

@@ -20,6 +20,8 @@ void ProgressStore::Load(int& totalScore, std::map<std::string, int>& items) con
 }
 
 void ProgressStore::Save(int totalScore, const std::map<std::string, int>& items) {
+    // One transaction: a purchase's lower balance and its new item are saved together or not at all.
+    Platform::PreferenceStore::Batch save(m_prefs);
     m_prefs.setInt("coins", totalScore);
     for (const std::string& key : ItemNames) {
         auto it = items.find(key);

@@ -3,7 +3,7 @@
 // owned ("flight0" … "flight3", "scene0" … "scene9": 1 owned, 0 not), the selected level and
 // aeroplane, and the daily counters of rewarded videos, reset when the date changes. Every key and
 // its encoding lives here, so saved games keep loading; the game manager holds the values in play
-// and saves through this. Each write reaches the store at once (the store never batches).
+// and saves through this. A save of the balance and the items is one transaction of the store.
 #include <map>
 #include <string>
 #include <vector>

@@ -62,14 +62,15 @@ protected:
 };
 
 TEST_F(ShopRooms, DayAndNightRoomsShowTheirControlsAndTheShelfTurn) {
-    const char* roomControls[] = {"LastPage", "NextPage", "Confirm", "ToShelf",
-                                  "Settings", "Tutorial", "Home"};
+    // The book opens on level 0, so its previous-page control is away.
+    const char* roomControls[] = {"NextPage", "Confirm", "ToShelf", "Settings", "Tutorial", "Home"};
     for (const char* scene : {"Shop", "Shop_rian"}) {
         enterShop();
         EXPECT_EQ(game->engine().activeSceneName(), scene);
         for (const char* name : roomControls)
             EXPECT_TRUE(inView(control(name))) << scene << " " << name;
         EXPECT_FALSE(inView(control("BackToRoom"))) << scene;
+        EXPECT_EQ(game->engine().find("ShopRoom/WorldButtons/LastPage"), nullptr) << scene;
         keepPicture(*game, std::string(scene) + "-room");
 
         Testing::Tap(game->engine(), control("ToShelf"));

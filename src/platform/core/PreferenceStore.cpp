@@ -544,9 +544,20 @@ void PreferenceStore::write(std::string_view key) {
     if (m_mode == Mode::Memory || m_mode == Mode::Frozen)
         return;
     m_pending.emplace(key);
+    if (m_batchDepth > 0)
+        return; // written when the batch ends
     if (m_mode == Mode::Writing)
         flush();
     else if (WallClock::current().seconds() - m_lastRetry >= kReopenInterval)
+        retryWrites();
+}
+
+void PreferenceStore::endBatch() {
+    if (--m_batchDepth > 0 || !pendingWrites())
+        return;
+    if (m_mode == Mode::Writing)
+        flush();
+    else if (m_mode == Mode::Degraded && WallClock::current().seconds() - m_lastRetry >= kReopenInterval)
         retryWrites();
 }
 
@@ -658,7 +669,7 @@ void PreferenceStore::deleteAll() {
         return;
     m_pending.clear();
     m_pendingClear = true;
-    if (m_mode == Mode::Writing)
+    if (m_mode == Mode::Writing && m_batchDepth == 0)
         flush();
 }
 

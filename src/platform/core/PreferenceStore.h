@@ -60,6 +60,21 @@ public:
     // The local date of the backup the values were restored from ("2026-12-25").
     const std::string& restoredFrom() const { return m_restoredFrom; }
 
+    // Writes made while a Batch lives reach the file together, in one transaction, when the last
+    // open batch ends: a purchase that changes the balance and an item is saved whole or not at all.
+    //   { PreferenceStore::Batch save(prefs); prefs.setInt("coins", 120); prefs.setInt("flight2", 1); }
+    class Batch {
+    public:
+        explicit Batch(PreferenceStore& store) : m_store(store) { ++m_store.m_batchDepth; }
+        ~Batch() { m_store.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PreferenceStore& m_store;
+    };
+    bool inBatch() const { return m_batchDepth > 0; }
+
     // Values changed but not yet in the file.
     std::size_t pendingWrites() const { return m_pending.size() + (m_pendingClear ? 1 : 0); }
     // Tries now to write what could not be written; true when nothing is left pending. Writes
@@ -87,6 +102,7 @@ private:
     void degrade(const std::string& reason, std::optional<PreferenceValues> values);
     void announce();
     void write(std::string_view key);
+    void endBatch();
     bool flush();
     void reportWriteFailure(const std::string& error);
 
@@ -101,6 +117,7 @@ private:
     bool m_pendingClear = false;
     bool m_writeFailureReported = false;
     bool m_retrying = false;
+    int m_batchDepth = 0;
     double m_lastRetry = 0.0;
 };
 

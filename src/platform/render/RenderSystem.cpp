@@ -199,6 +199,13 @@ bool RenderSystem::saveScreenshot(const std::filesystem::path& file) {
         Log::error("No frame to save as '" + file.string() + "' (nothing has been drawn)");
         return false;
     }
+    if (!SavePng(image, file))
+        return false;
+    Log::info("Screenshot saved: " + file.string());
+    return true;
+}
+
+bool SavePng(const PixelImage& image, const std::filesystem::path& file) {
     // PNG rows go top first; the frame's rows are bottom first. Screenshots are opaque.
     std::vector<std::uint8_t> rows(image.rgba.size());
     std::size_t stride = static_cast<std::size_t>(image.width) * 4;
@@ -214,10 +221,9 @@ bool RenderSystem::saveScreenshot(const std::filesystem::path& file) {
         std::filesystem::create_directories(file.parent_path(), ec);
     if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, rows.data(),
                         static_cast<int>(stride))) {
-        Log::error("Cannot write the screenshot '" + file.string() + "'");
+        Log::error("Cannot write the picture '" + file.string() + "'");
         return false;
     }
-    Log::info("Screenshot saved: " + file.string());
     return true;
 }
 

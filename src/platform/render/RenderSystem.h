@@ -48,6 +48,10 @@ struct PixelImage {
     glm::u8vec4 at(int x, int y) const;
 };
 
+// Writes an image (rows bottom first, as frames are read) as an opaque PNG; false, with an error in
+// the log, when the file cannot be written.
+bool SavePng(const PixelImage& image, const std::filesystem::path& file);
+
 class RenderSystem : public Subsystem {
 public:
     explicit RenderSystem(Engine& engine, RenderOptions options = {});

@@ -49,6 +49,34 @@ TEST(PreferenceStore, ValuesSurviveReopeningAndWrongTypesFallBackToDefaults) {
     EXPECT_EQ(store->getInt("coins"), 9999) << "a wrong-type read loses nothing";
 }
 
+// A purchase lowers the balance and marks an item owned: the file sees both or neither.
+TEST(PreferenceStore, ABatchReachesTheFileWholeWhenItEnds) {
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    auto store = PreferenceStore::open(file);
+    store->setInt("coins", 500);
+    auto stored = [&](const std::string& key) {
+        PreferenceReading reading = PreferenceFile::inspectFile(file);
+        EXPECT_EQ(reading.verdict, PreferenceReading::Verdict::Good);
+        auto it = reading.values.find(key);
+        return it == reading.values.end() ? -1 : std::get<int>(it->second);
+    };
+    {
+        PreferenceStore::Batch purchase(*store);
+        store->setInt("coins", 100);
+        {
+            PreferenceStore::Batch inner(*store);
+            store->setInt("flight2", 1);
+        }
+        EXPECT_EQ(store->getInt("coins"), 100) << "the values in play change at once";
+        EXPECT_EQ(stored("coins"), 500);
+        EXPECT_EQ(stored("flight2"), -1) << "an inner batch waits for the outer one";
+    }
+    EXPECT_EQ(stored("coins"), 100);
+    EXPECT_EQ(stored("flight2"), 1);
+    EXPECT_EQ(store->pendingWrites(), 0u);
+}
+
 TEST(PreferenceStore, KilledWriterLeavesEveryAcknowledgedValue) {
     // A writer killed at random moments: while opening and backing up, between writes, inside a
     // commit. After every kill the store must open sound and hold every value it acknowledged.

@@ -1,0 +1,43 @@
+#pragma once
+// The shop's small song browser: a text shows one song's name, the previous and next controls
+// step through the list with the book's page-turn animation, and the shown song is recorded as the
+// shop's chosen song. Stepping past either end is silent; a step during a turn is not refused.
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+
+namespace Corvane::Velomir::Platform {
+class Animator;
+class AudioClip;
+class Text;
+} // namespace Corvane::Velomir::Platform
+
+namespace Corvane::Velomir {
+
+class H_ShopGameSetting;
+
+class H_MusicChoice : public Platform::Component {
+public:
+    H_MusicChoice();
+
+    std::vector<std::shared_ptr<const Platform::AudioClip>> songs;
+    int choosenSong = 0;
+    Platform::Ref<Platform::Text> text_UI;
+    Platform::Ref<Platform::Animator> m_animator;
+    Platform::Ref<H_ShopGameSetting> gameSetting;
+
+    void LastPage();
+    void NextPage();
+    void Confirm();
+    void ChangeSongName();
+
+protected:
+    void start() override;
+
+private:
+    Platform::Task PlayTurn(const char* state);
+};
+
+} // namespace Corvane::Velomir
