@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/DemoPlayer.h"
 #include "content/Content.h"
+#include "content/StartScreens.h"
 #include "control/AutoPilot.h"
 #include "control/ControlManager.h"
 #include "flow/GameManager.h"
@@ -59,6 +61,7 @@ GameSession::GameSession(const SessionOptions& options) : m_options(options) {
     std::filesystem::path dataDir = options.dataDir;
     m_engine->setPreferences(PreferenceStore::open(dataDir / "prefs.db"));
     SetUpBackends();
+    Content::SetStartOptions({options.forceIntro});
     Content::RegisterGame(*m_engine);
 }
 
@@ -112,19 +115,37 @@ void GameSession::Boot() {
         return;
     }
     root->setName("GameManager");
-    // The run's language over the stored one, which the game manager's start-up step has applied.
-    if (!m_options.language.empty())
-        Settings::LocalizationManager::SetLanguage(m_options.language);
-    AdManager::Instance().noAdMode = m_options.noAds;
     if (auto* audio = m_engine->subsystem<AudioSystem>())
         if (Camera* camera = Camera::main(*m_engine))
             if (auto* fader = camera->object().getComponent<CameraFader>())
                 fader->audioVolume = [audio](float v) { audio->setListenerVolume(v); };
+    AttachToGameManager();
+    // The game manager's components start in the first frame.
+    m_engine->frame();
+}
+
+void GameSession::BootGame() {
+    if (!m_engine->loadSceneNow(Content::kBootScene))
+        Log::error("The first scene could not be loaded");
+    if (m_options.autoplay && m_options.demo) {
+        SceneObject& demo = m_engine->createObject("DemoPlayer");
+        m_engine->keepAcrossLoads(demo);
+        demo.addComponent<DemoPlayer>();
+    }
+}
+
+void GameSession::AttachToGameManager() {
+    if (m_attached || !GameManager::instance)
+        return;
+    m_attached = true;
+    // The run's language over the stored one, which the game manager's creation has applied; in the
+    // whole game this comes before the home screen reads it.
+    if (!m_options.language.empty())
+        Settings::LocalizationManager::SetLanguage(m_options.language);
+    AdManager::Instance().noAdMode = m_options.noAds;
     ApplyControlMode();
     if (m_options.autoplay)
         AddAutoPilot();
-    // The game manager's components start in the first frame.
-    m_engine->frame();
 }
 
 void GameSession::ApplyControlMode() {
@@ -194,6 +215,7 @@ void GameSession::NoteFailure() {
 
 void GameSession::Frame() {
     m_engine->frame();
+    AttachToGameManager();
     NoteFailure();
 }
 
