@@ -73,7 +73,7 @@ SceneObject& Child(SceneObject& parent, const char* name);
 SceneObject& AddRimPracticeButton(SceneObject& canvas) {
     Engine& engine = canvas.engine();
     SceneObject& button = Child(canvas, "RimPracticeBtn");
-    button.addComponent<RectTransform>().place({1.0f, 0.0f}, {-110.0f, 50.0f}, {180.0f, 56.0f});
+    button.addComponent<RectTransform>().place({0.0f, 0.0f}, {110.0f, 50.0f}, {180.0f, 56.0f});
     button.addComponent<Image>().setColor({0.1f, 0.16f, 0.3f, 0.7f});
     // Straight in: the practice is a light scene with no level to set up.
     button.addComponent<Button>().onClick.addListener(

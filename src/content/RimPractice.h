@@ -41,7 +41,7 @@ protected:
 
 void RegisterRimPractice(Platform::Engine& engine);
 
-// A small button ("rimPractice") at the bottom right of a 1280 x 720 canvas that opens the practice.
+// A small button ("rimPractice") at the bottom left of a 1280 x 720 canvas that opens the practice.
 Platform::SceneObject& AddRimPracticeButton(Platform::SceneObject& canvas);
 
 // Leaves the practice for the home screen (through the game's loading screen when it runs).
