@@ -94,6 +94,10 @@ void GameSession::SetUpBackends() {
     ads.seed = m_options.seed;
     StandardSubsystems systems =
         addStandardSubsystems(engine, SubsystemSet::game(std::move(render), ads, m_options.dataDir));
+    // A player at a window may steer with a game controller; headless runs read only what they are
+    // handed.
+    if (m_options.presentation == Presentation::Window)
+        systems.input->enableControllers();
     PhysicsSystem& physics = *systems.physics;
     // Taps the UI does not take go to the 3D scene under them (the menus' 3D buttons).
     systems.events->setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
