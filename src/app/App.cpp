@@ -34,6 +34,11 @@ namespace {
 constexpr double kLevelTimeout = 600.0;
 // How long the demo scene runs headless when no --seconds is given.
 constexpr double kHeadlessDemoSeconds = 5.0;
+// Headless with no player and no time given, the whole game runs this long: through the logo and
+// the intro to the home screen, where it would wait for a tap that never comes.
+constexpr double kHeadlessMenuSeconds = 60.0;
+// The headless whole-game demo with no time given ends with the last level's result, or after this.
+constexpr double kHeadlessDemoGameSeconds = 7200.0;
 
 // Wall time of each frame, for --stats.
 class FrameTimes {
@@ -276,7 +281,17 @@ int RunGame(const Options& options) {
         game.BootGame();
         bool shown = false;
         std::string scene;
-        while (!game.quitRequested() && !timeUp()) {
+        // Headless and untimed, nobody will quit: without a player the game stops at the home
+        // screen; the demo stops with the last level's result.
+        const bool untimed = options.headless && options.seconds < 0.0;
+        const double bound = options.autoplay ? kHeadlessDemoGameSeconds : kHeadlessMenuSeconds;
+        if (untimed && !options.autoplay)
+            Log::info("Headless without a player the game runs for " +
+                      std::to_string(static_cast<int>(bound)) +
+                      " seconds (--seconds sets another length, --autoplay plays it)");
+        bool lastResult = false;
+        while (!game.quitRequested() && !timeUp() && !lastResult &&
+               !(untimed && engine.time().unscaledTime + 1e-9 >= bound)) {
             frame();
             if (engine.activeSceneName() != scene) {
                 scene = engine.activeSceneName();
@@ -288,8 +303,10 @@ int RunGame(const Options& options) {
             GameManager* gm = GameManager::instance;
             bool visible = gm && gm->m_scoreSystem && gm->m_scoreSystem->object().activeSelf() &&
                            gm->m_scoreSystem->LastResult();
-            if (visible && !shown)
+            if (visible && !shown) {
                 logOutcome(gm->m_currentLevel.sceneIndex, game.Outcome());
+                lastResult = untimed && gm->m_currentLevel.sceneIndex == 9;
+            }
             shown = visible;
         }
     }

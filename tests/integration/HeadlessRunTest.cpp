@@ -92,11 +92,22 @@ TEST(HeadlessRun, AHeadlessLevelWithoutATimeLimitEndsWithItsResult) {
     EXPECT_NE(run.output.find("Result of level 0: completed"), std::string::npos) << run.output;
 }
 
-TEST(HeadlessRun, AHeadlessDemoWithoutATimeLimitEnds) {
-    Testing::TempDir data;
-    RunResult run = runVelomir("--headless --demo --data-dir " + data.path().string());
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Velomir stopped after 300 frames"), std::string::npos) << run.output;
+// Headless and untimed, nobody is there to quit: neither the demo scene nor the whole game without a
+// player waits for ever.
+TEST(HeadlessRun, AHeadlessRunWithoutATimeLimitOrAPlayerEnds) {
+    const struct {
+        const char* options;
+        const char* ending;
+    } cases[] = {
+        {"--headless --demo", "Velomir stopped after 300 frames"},
+        {"--headless", "Velomir stopped after 3600 frames"},
+    };
+    for (const auto& c : cases) {
+        Testing::TempDir data;
+        RunResult run = runVelomir(std::string(c.options) + " --data-dir " + data.path().string());
+        EXPECT_EQ(run.status, 0) << c.options << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.ending), std::string::npos) << c.options << "\n" << run.output;
+    }
 }
 
 } // namespace
