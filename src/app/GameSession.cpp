@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "content/Content.h"
@@ -65,6 +66,41 @@ GameSession::GameSession(const SessionOptions& options) : m_options(options) {
 GameSession::~GameSession() {
     // Objects first: their last callbacks still reach the subsystems.
     m_engine->destroyAllObjects();
+    WriteAudioRecord();
+}
+
+bool GameSession::WriteAudioRecord() {
+    auto* audio = m_engine->subsystem<AudioSystem>();
+    if (m_options.recordAudio.empty() || !audio)
+        return true;
+    audio->mixer().update();
+    nlohmann::ordered_json clips = nlohmann::ordered_json::array();
+    for (const StartedClip& started : audio->startedClips()) {
+        nlohmann::ordered_json entry;
+        entry["clip"] = started.name;
+        entry["sample"] = started.mixerFrame;
+        if (started.cue >= 0) {
+            entry["note"] = started.cue;
+            entry["noteTime"] = started.cueSeconds;
+            // Where a start at the moment of judging would have landed.
+            entry["judgedSample"] = started.requestFrame;
+        }
+        clips.push_back(std::move(entry));
+    }
+    nlohmann::ordered_json json;
+    json["recording"] = m_options.recordAudio.filename().string();
+    json["sampleRate"] = audio->sampleRate();
+    json["clips"] = std::move(clips);
+    std::filesystem::path file = m_options.recordAudio;
+    file.replace_extension(".json");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << json.dump(1) << '\n';
+    out.close();
+    if (!out) {
+        Log::error("The list of started clips could not be written to " + file.string());
+        return false;
+    }
+    return true;
 }
 
 void GameSession::SetUpBackends() {
@@ -89,8 +125,10 @@ void GameSession::SetUpBackends() {
     if (ads.overlay)
         ads.videoSeconds = 6.0;
     ads.seed = m_options.seed;
-    StandardSubsystems systems =
-        addStandardSubsystems(engine, SubsystemSet::game(std::move(render), ads, m_options.dataDir));
+    SubsystemSet set = SubsystemSet::game(std::move(render), ads, m_options.dataDir);
+    if (set.audio)
+        set.audio->captureFile = m_options.recordAudio;
+    StandardSubsystems systems = addStandardSubsystems(engine, set);
     PhysicsSystem& physics = *systems.physics;
     // Taps the UI does not take go to the 3D scene under them (the menus' 3D buttons).
     systems.events->setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
