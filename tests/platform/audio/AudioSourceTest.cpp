@@ -126,8 +126,9 @@ TEST_F(AudioSourceTest, AClipPlayedAtAMixerFrameStartsOnExactlyThatFrame) {
         source.playAt(now + c.ask, 7, 1.25);
         EXPECT_TRUE(source.isPlaying());
         engine.runFrames(1);
-        if (c.starts > kFrame)
+        if (c.starts > kFrame) {
             EXPECT_EQ(source.time(), 0.0) << "it holds its start while it waits";
+        }
         engine.runFrames(39);
         now += 40 * kFrame;
         const StartedClip& started = audio.startedClips().back();
