@@ -16,11 +16,13 @@
 #include "app/BookPagesCommand.h"
 #include "app/ChartCommand.h"
 #include "app/GameSession.h"
+#include "flow/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/WallClock.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/DemoScene.h"
+#include "scoring/ScoreSystem.h"
 
 namespace Corvane::Velomir::App {
 
@@ -126,6 +128,9 @@ int RunGame(const Options& options) {
     session.control = options.control;
     session.autoplay = options.autoplay;
     session.drawEveryFrame = options.stats;
+    session.forceIntro = options.forceIntro;
+    // Autoplay without a level plays the whole game, menus included.
+    session.demo = options.autoplay && !options.level;
     session.ads = options.ads;
     session.noAds = options.noAds;
     session.assetRoots = options.assetRoots;
@@ -137,20 +142,45 @@ int RunGame(const Options& options) {
               std::to_string(options.seed) + ")");
 
     FrameTimes frameTimes;
+    // Frames for --screenshot-every, on the run's own clock (it runs on through the frozen result
+    // screen, which game time would skip).
+    int shotCount = 0;
+    double nextShot = options.screenshotEvery;
+    if (options.screenshotEvery > 0.0) {
+        std::error_code error;
+        std::filesystem::create_directories(options.screenshotDir, error);
+        if (error) {
+            Log::error("Cannot create the screenshot folder " + options.screenshotDir + ": " +
+                       error.message());
+            return 1;
+        }
+    }
     auto frame = [&] {
         if (options.stats)
             frameTimes.begin();
         game.Frame();
         if (options.stats)
             frameTimes.end(engine.subsystem<RenderSystem>());
+        if (options.screenshotEvery > 0.0 && engine.time().unscaledTime + 1e-9 >= nextShot) {
+            nextShot += options.screenshotEvery;
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%05d.png", ++shotCount);
+            if (!game.SaveScreenshot((std::filesystem::path(options.screenshotDir) / name).string()))
+                Log::warning(std::string("Could not write the screenshot ") + name);
+        }
     };
     auto timeUp = [&] {
         return options.seconds >= 0.0 && engine.time().unscaledTime + 1e-9 >= options.seconds;
     };
-    if (!options.demo) {
-        // Until the menus exist the game starts straight into a level: the one asked for, else the
-        // first.
-        int level = options.level.value_or(0);
+    if (options.demo) {
+        // What the engine can draw: lit shapes, a ring, a line, particles, texts, an image.
+        engine.registerScene("Demo", [](Engine& e) { BuildDemoScene(e); });
+        engine.loadSceneNow("Demo");
+        while (!game.quitRequested() && !timeUp())
+            frame();
+    } else if (options.level) {
+        // Straight into the level asked for; its result ends the way.
+        int level = *options.level;
         game.Boot();
         // From a menu the level starts within a frame: its start counts as one.
         double startedAt = WallClock::current().seconds();
@@ -198,11 +228,26 @@ int RunGame(const Options& options) {
             }
         }
     } else {
-        // What the engine can draw: lit shapes, a ring, a line, particles, texts, an image.
-        engine.registerScene("Demo", [](Engine& e) { BuildDemoScene(e); });
-        engine.loadSceneNow("Demo");
-        while (!game.quitRequested() && !timeUp())
+        // The whole game from its first scene: logo, intro on a first run, home, shop, levels.
+        game.BootGame();
+        bool shown = false;
+        std::string scene;
+        while (!game.quitRequested() && !timeUp()) {
             frame();
+            if (engine.activeSceneName() != scene) {
+                scene = engine.activeSceneName();
+                char at[32];
+                std::snprintf(at, sizeof at, "%.2f", engine.time().unscaledTime);
+                Log::info("Scene " + scene + " at " + at + " s");
+            }
+            // Each result once, as it comes up.
+            GameManager* gm = GameManager::instance;
+            bool visible = gm && gm->m_scoreSystem && gm->m_scoreSystem->object().activeSelf() &&
+                           gm->m_scoreSystem->LastResult();
+            if (visible && !shown)
+                logOutcome(gm->m_currentLevel.sceneIndex, game.Outcome());
+            shown = visible;
+        }
     }
     if (options.stats)
         frameTimes.print();
@@ -287,6 +332,21 @@ int Main(int argc, char** argv) {
                               "(charts/song0.sm, songs/song0.json, songs/song0.wav)";
     cli.add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(CLI::Range(0, 9));
+    cli.add_flag("--force-intro", options.forceIntro, "Play the intro even when it has been played");
+    cli.add_option(
+           "--screenshot-every",
+           [&](const CLI::results_t& values) {
+               try {
+                   options.screenshotEvery = std::stod(values.at(0));
+               } catch (const std::exception&) {
+                   return false;
+               }
+               options.screenshotDir = values.at(1);
+               return options.screenshotEvery > 0.0;
+           },
+           "Write a numbered frame (frame_00001.png, ...) every S seconds into DIR")
+        ->expected(2)
+        ->type_name("S DIR");
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
     cli.add_option("--record-audio", options.recordAudio,
                    "Write what was played to this WAV file, and the clips started to FILE.json");
@@ -296,7 +356,7 @@ int Main(int argc, char** argv) {
     cli.add_flag("--stats", options.stats, "Print frame-time percentiles at exit");
     cli.add_flag("--demo", options.demo, "Show the engine's demo scene instead of the game");
     cli.add_flag("--autoplay", options.autoplay,
-                 "Let the autoplay pilot fly (through the emulated gyroscope)");
+                 "Let the autoplay pilot fly; without --level it plays the whole game as a demo");
     const std::vector<std::string> adModes = {"fill", "none", "close-early", "error", "slow"};
     const char* adsHelp =
         "How the local rewarded-video service behaves: fill (default), none (no video loads), "

@@ -25,6 +25,11 @@ struct Options {
     bool autoplay = false;
     // Show the engine's demo scene instead of the game.
     bool demo = false;
+    // Play the intro even when it has been played.
+    bool forceIntro = false;
+    // Write a numbered frame every this many seconds into screenshotDir (0: none).
+    double screenshotEvery = 0.0;
+    std::string screenshotDir;
     // How the local rewarded-video service behaves, and ad-free mode.
     std::string ads = "fill";
     bool noAds = false;

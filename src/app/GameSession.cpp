@@ -4,7 +4,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/DemoPlayer.h"
 #include "content/Content.h"
+#include "content/StartScreens.h"
 #include "control/AutoPilot.h"
 #include "control/ControlManager.h"
 #include "flow/GameManager.h"
@@ -60,6 +62,7 @@ GameSession::GameSession(const SessionOptions& options) : m_options(options) {
     std::filesystem::path dataDir = options.dataDir;
     m_engine->setPreferences(PreferenceStore::open(dataDir / "prefs.db"));
     SetUpBackends();
+    Content::SetStartOptions({options.forceIntro});
     Content::RegisterGame(*m_engine);
 }
 
@@ -129,6 +132,10 @@ void GameSession::SetUpBackends() {
     if (set.audio)
         set.audio->captureFile = m_options.recordAudio;
     StandardSubsystems systems = addStandardSubsystems(engine, set);
+    // A player at a window may steer with a game controller; headless runs read only what they are
+    // handed.
+    if (m_options.presentation == Presentation::Window)
+        systems.input->enableControllers();
     PhysicsSystem& physics = *systems.physics;
     // Taps the UI does not take go to the 3D scene under them (the menus' 3D buttons).
     systems.events->setScreenToRay([&engine](glm::vec2 point) -> std::optional<Ray> {
@@ -150,19 +157,37 @@ void GameSession::Boot() {
         return;
     }
     root->setName("GameManager");
-    // The run's language over the stored one, which the game manager's start-up step has applied.
-    if (!m_options.language.empty())
-        Settings::LocalizationManager::SetLanguage(m_options.language);
-    AdManager::Instance().noAdMode = m_options.noAds;
     if (auto* audio = m_engine->subsystem<AudioSystem>())
         if (Camera* camera = Camera::main(*m_engine))
             if (auto* fader = camera->object().getComponent<CameraFader>())
                 fader->audioVolume = [audio](float v) { audio->setListenerVolume(v); };
+    AttachToGameManager();
+    // The game manager's components start in the first frame.
+    m_engine->frame();
+}
+
+void GameSession::BootGame() {
+    if (!m_engine->loadSceneNow(Content::kBootScene))
+        Log::error("The first scene could not be loaded");
+    if (m_options.autoplay && m_options.demo) {
+        SceneObject& demo = m_engine->createObject("DemoPlayer");
+        m_engine->keepAcrossLoads(demo);
+        demo.addComponent<DemoPlayer>();
+    }
+}
+
+void GameSession::AttachToGameManager() {
+    if (m_attached || !GameManager::instance)
+        return;
+    m_attached = true;
+    // The run's language over the stored one, which the game manager's creation has applied; in the
+    // whole game this comes before the home screen reads it.
+    if (!m_options.language.empty())
+        Settings::LocalizationManager::SetLanguage(m_options.language);
+    AdManager::Instance().noAdMode = m_options.noAds;
     ApplyControlMode();
     if (m_options.autoplay)
         AddAutoPilot();
-    // The game manager's components start in the first frame.
-    m_engine->frame();
 }
 
 void GameSession::ApplyControlMode() {
@@ -232,6 +257,7 @@ void GameSession::NoteFailure() {
 
 void GameSession::Frame() {
     m_engine->frame();
+    AttachToGameManager();
     NoteFailure();
 }
 

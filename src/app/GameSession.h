@@ -39,6 +39,10 @@ struct SessionOptions {
     bool autoplay = false;
     // Offscreen: draw every frame (for frame-time figures) rather than only the picture asked for.
     bool drawEveryFrame = false;
+    // With autoplay and the whole game: a demo player taps through the screens as a player would.
+    bool demo = false;
+    // The intro plays on every run, not only the first.
+    bool forceIntro = false;
     // How the local rewarded-video service behaves (--ads), and ad-free mode (--no-ads).
     std::string ads = "fill";
     bool noAds = false;
@@ -96,8 +100,11 @@ public:
 
     Platform::Engine& engine() { return *m_engine; }
 
-    // Builds the game manager as boot does (its components start in the next frame).
+    // Builds the game manager straight from its template (its components start in the next frame);
+    // the caller then starts a level.
     void Boot();
+    // Loads the first scene: the logo card, then the game manager, the intro or the home screen.
+    void BootGame();
     // Starts level `index` through the level catalogue; the level is unlocked for this run when
     // it is not yet (a tester's shortcut past the level book). False when it cannot start.
     bool StartLevel(int index);
@@ -137,7 +144,11 @@ private:
     // Notes the game time at which health ran out.
     void NoteFailure();
 
+    // Things a run adds once the game manager exists (it appears a few seconds into a boot).
+    void AttachToGameManager();
+
     SessionOptions m_options;
+    bool m_attached = false;
     std::unique_ptr<Platform::Engine> m_engine;
     std::optional<double> m_failedAt;
 };

@@ -1,6 +1,7 @@
 #include "content/FlightInterface.h"
 
 #include "content/ResultPictures.h"
+#include "content/ScreenKit.h"
 #include "content/SettingsPanel.h"
 #include "control/Joystick.h"
 #include "control/StickController.h"
@@ -296,28 +297,36 @@ void BuildPromptWindow(SceneObject& canvasObject) {
     // A tap beside the box dismisses it without an answer.
     SceneObject& backdrop = child(windowObject, "Backdrop");
     backdrop.addComponent<RectTransform>().stretch();
-    backdrop.addComponent<Image>().setColor({0.0f, 0.0f, 0.0f, 0.45f});
+    backdrop.addComponent<Image>().setColor({0.0f, 0.0f, 0.0f, 0.55f});
     backdrop.addComponent<Button>().onClick.addListener([window] { window->HideWindow(); });
+    // An opaque card: whatever the scene behind, the question reads at a glance.
     SceneObject& panel = child(windowObject, "Panel");
-    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {620.0f, 300.0f});
-    panel.addComponent<Image>().setColor(kPanel);
+    rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {660.0f, 330.0f});
+    Screens::MakeRounded(panel.addComponent<Image>(), {0.11f, 0.15f, 0.27f, 1.0f});
     window->m_window = &panel;
+    SceneObject& accent = child(panel, "Accent");
+    rect(accent, {0.5f, 1.0f}, {0.0f, -24.0f}, {72.0f, 5.0f});
+    Screens::MakeRounded(accent.addComponent<Image>(), kGold);
+    accent.getComponent<Image>()->raycastTarget = false;
     SceneObject& message = child(panel, "Message");
-    // Room for four lines: the longest messages (a damaged save) wrap that far in either language.
-    rect(message, {0.5f, 1.0f}, {0.0f, -100.0f}, {560.0f, 160.0f});
+    // Room for four lines above the buttons: the longest messages (a damaged save) wrap that far in
+    // either language.
+    rect(message, {0.5f, 1.0f}, {0.0f, -46.0f}, {560.0f, 160.0f});
     Text& prompt = text(message, "", 28, kWhite);
     prompt.wrap = true;
+    prompt.raycastTarget = false;
     window->m_prompt = &prompt;
-    Button& confirm =
-        labelledButton(panel, "Confirm", Localization::translate("confirm"), {0.5f, 0.0f}, {130.0f, 70.0f},
-                       {0.18f, 0.55f, 0.32f, 1.0f}, [window] { window->Confirm(); });
-    localizeLabel(confirm, "confirm");
-    window->m_confirmBtn = &confirm.object();
-    Button& cancel =
-        labelledButton(panel, "Cancel", Localization::translate("cancel"), {0.5f, 0.0f}, {-130.0f, 70.0f},
-                       {0.45f, 0.2f, 0.22f, 1.0f}, [window] { window->Cancel(); });
-    localizeLabel(cancel, "cancel");
-    window->m_cancelBtn = &cancel.object();
+    auto button = [&](const char* name, const char* term, float x, const glm::vec4& color, auto action) {
+        Button& b = labelledButton(panel, name, Localization::translate(term), {0.5f, 0.0f}, {x, 34.0f},
+                                   color, std::move(action));
+        localizeLabel(b, term);
+        Screens::MakeRounded(*b.object().getComponent<Image>(), color);
+        return &b.object();
+    };
+    window->m_confirmBtn =
+        button("Confirm", "confirm", 140.0f, {0.20f, 0.62f, 0.36f, 1.0f}, [window] { window->Confirm(); });
+    window->m_cancelBtn =
+        button("Cancel", "cancel", -140.0f, {0.34f, 0.38f, 0.50f, 1.0f}, [window] { window->Cancel(); });
 }
 
 void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles) {

@@ -8,6 +8,7 @@
 #include "content/PlaneModels.h"
 #include "content/SettingsPanel.h"
 #include "content/ShopRooms.h"
+#include "content/StartScreens.h"
 #include "control/ControlManager.h"
 #include "control/GyroController.h"
 #include "control/StickController.h"
@@ -94,6 +95,7 @@ void BuildGameManager(SceneObject& root) {
     BuildPromptWindow(canvas);
     canvas.setActive(false);
     BuildSettingsPanel(child(root, "SettingCanvas"));
+    BuildStartUpParts(root);
 }
 
 // The fly-past: from behind the camera, over the aeroplane and away ahead, in about 6 seconds.
@@ -246,6 +248,7 @@ void RegisterTemplates(Engine& engine) {
 void RegisterGame(Engine& engine) {
     RegisterTemplates(engine);
     RegisterLevelScenes(engine);
+    RegisterStartScreens(engine);
     RegisterShopScenes(engine);
 }
 

@@ -4,6 +4,7 @@
 
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
+#include "flow/IntroManager.h"
 #include "flow/LoadingController.h"
 #include "flow/PromptView.h"
 #include "flow/SoundManager.h"
@@ -68,6 +69,29 @@ void MakeChoosable(SceneObject* control) {
 AudioSource* audioOf(SceneObject* object) {
     return object ? object->getComponent<AudioSource>() : nullptr;
 }
+
+SceneObject* mainCameraObject(Engine& engine) {
+    Camera* camera = Camera::main(engine);
+    return camera ? &camera->object() : nullptr;
+}
+
+SceneObject* findActiveWithTag(SceneObject& object, std::string_view tag) {
+    if (!object.activeSelf())
+        return nullptr;
+    if (object.compareTag(tag))
+        return &object;
+    for (SceneObject* child : object.children())
+        if (SceneObject* found = findActiveWithTag(*child, tag))
+            return found;
+    return nullptr;
+}
+
+SceneObject* findActiveWithTag(Engine& engine, std::string_view tag) {
+    for (SceneObject* root : engine.roots())
+        if (SceneObject* found = findActiveWithTag(*root, tag))
+            return found;
+    return nullptr;
+}
 } // namespace
 
 GameManager* GameManager::instance = nullptr;
@@ -107,6 +131,9 @@ GameManager::GameManager() {
     onMessage("RetryCurrentLevel", &GameManager::RetryCurrentLevel);
     onMessage("LoadNextLevel", &GameManager::LoadNextLevel);
     onMessage("ReturnHome", &GameManager::ReturnHome);
+    onMessage("HomeGoShop", &GameManager::HomeGoShop);
+    onMessage("HomeGoToIntro", &GameManager::HomeGoToIntro);
+    onMessage("SkipScene", &GameManager::SkipScene);
 }
 
 // ---- creation
@@ -124,6 +151,7 @@ void GameManager::awake() {
     tweens.setDefaultEase(Ease::Linear);
     tweens.init(120, 40);
     loadingController = object().getComponent<LoadingController>();
+    m_introManager = object().getComponent<IntroManager>();
     if (!Signed)
         engine().keepAcrossLoads(object());
     InitGame();
@@ -208,21 +236,24 @@ void GameManager::CheckQuit() {
     auto* input = engine().subsystem<InputSystem>();
     if (!input || !input->backPressed() || mPromptWindowShow)
         return;
+    if (!promptWindow()) {
+        // Nobody to ask: the back key itself is the player's answer. Only this request may quit
+        // unasked; no other prompt is ever confirmed on the player's behalf.
+        engine().requestQuit();
+        return;
+    }
     OpenWindow(
         Localization::translate("exitGame"), [this] { engine().requestQuit(); }, nullptr, true, true);
 }
 
 void GameManager::OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
                              std::function<void()> onCancel, bool showCancel, bool showConfirm) {
-    mPromptWindowShow = true;
     PromptView* window = promptWindow();
     if (!window) {
-        // Without a prompt window there is nobody to ask: a quit request quits at once.
-        if (onConfirm && prompt == Localization::translate("exitGame"))
-            onConfirm();
-        mPromptWindowShow = false;
+        Log::warning("No prompt window to ask: " + prompt);
         return;
     }
+    mPromptWindowShow = true;
     SoundManager::PlaySfx("SFXHit", false);
     window->Build(
         prompt, std::move(onConfirm), std::move(onCancel), [this] { OnPromptWindowCancelFinish(); },
@@ -371,20 +402,16 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     scheduler->FlightTransform = m_player;
     if (scheduler->notes.empty()) {
         // Nothing to fly: a song whose chart is missing or rejected must not start a level that
-        // would read its first note.
-        Log::error("Song " + std::to_string(level.music) + " has no notes; the level is not started");
-        scheduler->object().setActive(false);
-        state = GameState::InTransition;
+        // would read its first note, nor leave the player in front of a dark screen.
         levelRefused = true;
+        AbandonUnplayableLevel("Song " + std::to_string(level.music) + " has no notes");
         return;
     }
     if (std::string problem = scheduler->SongProblem(level.music); !problem.empty()) {
         // A flight without its music would play in silence and judge no note: refused like a
         // song without a chart.
-        Log::error("Song " + std::to_string(level.music) + ": " + problem + "; the level is not started");
-        scheduler->object().setActive(false);
-        state = GameState::InTransition;
         levelRefused = true;
+        AbandonUnplayableLevel("Song " + std::to_string(level.music) + ": " + problem);
         return;
     }
     int levelIndex = H_LevelManager::currentLevelIndex;
@@ -414,6 +441,27 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     if (m_controlManager)
         m_controlManager->StartControl();
     ShowFlyerUI(true);
+}
+
+void GameManager::AbandonUnplayableLevel(const std::string& reason) {
+    Log::error(reason + "; the level is not started");
+    // The note manager must not start on an empty song; it goes with the level scene.
+    if (SceneObject* nm = noteManager.get())
+        nm->setActive(false);
+    HideFlyerUI();
+    if (m_controlManager)
+        m_controlManager->StopControl();
+    if (SceneObject* rig = TTObj_InScene.get())
+        rig->setActive(false);
+    state = GameState::InTransition;
+    isGuideLevel = false;
+    if (!loadingController)
+        return;
+    // Straight back to the shop behind the loading indicator, and the player hears why.
+    loadingController->LoadShopScene([this] {
+        BackToShopCallback();
+        OpenWindow(Localization::translate("songUnavailablePrompt"), nullptr, nullptr, false, true);
+    });
 }
 
 // ---- in-flight interface and pause
@@ -672,6 +720,60 @@ void GameManager::ReturnHome() {
     runingLevel.reset();
     isPaused = false;
     engine().time().timeScale = 1.0f;
+}
+
+// ---- navigation between the screens
+
+void GameManager::HomeGoShop() {
+    state = GameState::InTransition;
+    SoundManager::PlaySfx("SFXPickup", false);
+    if (SceneObject* camera = mainCameraObject(engine()))
+        camera->broadcastMessage("Feiji_guochang_EnableAnimation",
+                                 OnAfterQuitAnim([this] { OnStartGameFromHomePressed(); }),
+                                 MessageOptions::DontRequireReceiver);
+    else
+        Log::warning("No main camera on the home screen: the transition aeroplane cannot fly");
+}
+
+void GameManager::HomeGoToIntro() {
+    HomeGoShop();
+}
+
+void GameManager::OnStartGameFromHomePressed() {
+    if (SceneObject* camera = mainCameraObject(engine()))
+        camera->setActive(false);
+    if (SceneObject* canvas = findActiveWithTag(engine(), "UICanvas"))
+        canvas->setActive(false);
+    SoundManager::PauseMusic(2.0f);
+    if (loadingController)
+        loadingController->LoadShopScene([this] { OnShopLoadComplete(); });
+    else
+        Log::error("No loading controller: the shop cannot be loaded");
+}
+
+void GameManager::OnShopLoadComplete() {
+    if (!firstEnter)
+        return;
+    firstEnter = false;
+    OpenWindow(
+        Localization::translate("firstEnterPrompt"),
+        [this] {
+            isGuideLevel = true;
+            ChangeScene(m_noviceGuideSceneIndex, m_currentLevel.flightIndex, m_noviceGuideMusicIndex);
+        },
+        nullptr, true, true);
+}
+
+void GameManager::SkipScene() {
+    if (engine().activeSceneName() == "Home") {
+        // The fly-past in progress must not call back as well: the shop is on its way already.
+        if (SceneObject* camera = mainCameraObject(engine()))
+            camera->broadcastMessage("CancelEvents", {}, MessageOptions::DontRequireReceiver);
+        OnStartGameFromHomePressed();
+        return;
+    }
+    if (m_introManager)
+        m_introManager->SkipCurrentIntro();
 }
 
 void GameManager::SwitchCameraOnShelf(float delay) {

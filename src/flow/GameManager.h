@@ -35,6 +35,7 @@ namespace Notes {
 class H_NoteManager;
 }
 class LoadingController;
+class IntroManager;
 class PromptView;
 
 class GameManager : public Platform::Component,
@@ -80,6 +81,7 @@ public:
 
     GameState state = GameState::InMainMenu;
     LoadingController* loadingController = nullptr;
+    IntroManager* m_introManager = nullptr;
     Platform::ObjectTemplate TTPrefab;
     Platform::ObjectTemplate noteManagerPrefab;
     Platform::Ref<Platform::SceneObject> TTObj_InScene;
@@ -161,6 +163,15 @@ public:
     // while a turn is running.
     void SwitchCameraOnShelf(float delay);
 
+    // --- navigation between the screens
+    // The home screen's start: the transition aeroplane flies past, then the shop loads.
+    void HomeGoShop();
+    void HomeGoToIntro();
+    void OnStartGameFromHomePressed();
+    void OnShopLoadComplete();
+    // The skip button: on the home screen straight to the shop, elsewhere the intro's next step.
+    void SkipScene();
+
     // --- progress, kept in the preference store through ProgressStore
     ProgressStore Progress() const;
     void InitGame();
@@ -207,6 +218,8 @@ private:
     void UnloadNode();
     void BackToShopCallback();
     void OnPromptWindowCancelFinish();
+    // A level whose song has nothing to fly: back to the shop, and the player is told.
+    void AbandonUnplayableLevel(const std::string& reason);
     Platform::Task OnGameSceneFromShopPressed(std::string sceneName, std::string animationName,
                                               int flightIndex, int musicIndex, int sceneIndex);
     Platform::Task WaitForLevelOver(float delay);

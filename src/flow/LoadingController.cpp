@@ -1,11 +1,14 @@
 #include "flow/LoadingController.h"
 
 #include "flow/GameManager.h"
+#include "flow/IntroManager.h"
+#include "flow/ProgressStore.h"
 #include "flow/SoundManager.h"
 #include "platform/anim/CameraFader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "services/AdManager.h"
 
 namespace Corvane::Velomir {
 
@@ -22,6 +25,20 @@ void LoadingController::awake() {
         engine().destroy(object());
 }
 
+void LoadingController::start() {
+    if (!playStartScreens)
+        return;
+    IntroManager* intro = object().getComponent<IntroManager>();
+    bool forceIntro = intro && intro->forceIntroOn;
+    if (ProgressStore(engine().preferences()).HasPlayedIntro() && !forceIntro) {
+        startTask(LoadHomeScene(false, nullptr));
+        return;
+    }
+    LoadIntroCaptionScene(1, nullptr);
+    if (GameManager::instance)
+        GameManager::instance->firstEnter = true;
+}
+
 void LoadingController::onDestroy() {
     if (instance == this)
         instance = nullptr;
@@ -32,11 +49,15 @@ void LoadingController::ShowLoading(bool show) {
         simpleLoadingObject->setActive(show);
 }
 
-Task LoadingController::LoadScene(std::string sceneName, std::function<void()> beforeHiding,
-                                  std::function<void()> afterHiding) {
+Task LoadingController::LoadScene(std::string sceneName, bool askForInterstitial,
+                                  std::function<void()> beforeHiding, std::function<void()> afterHiding) {
     ShowLoading(true);
     co_await Wait::nextFrame();
-    // This game shows no interstitial adverts, but a load must still wait for one to close.
+    // The advert service of this game serves no interstitials, so the answer is no and the load goes
+    // on; one that did show would hold the load until it closes.
+    if (askForInterstitial)
+        m_isShowInterstitialAd = AdManager::Instance().ShowInterstitialAd(
+            [this] { OnInterstitialAdOpending(); }, [this] { OnInterstitialAdClosed(); });
     while (m_isShowInterstitialAd)
         co_await Wait::nextFrame();
     std::shared_ptr<SceneLoad> load = engine().loadSceneAsync(sceneName);
@@ -53,9 +74,55 @@ Task LoadingController::LoadScene(std::string sceneName, std::function<void()> b
         afterHiding();
 }
 
-Task LoadingController::LoadHomeScene(bool /*isReturningFromLevel*/, std::function<void()> callback) {
+Task LoadingController::WaitForLoad(std::shared_ptr<SceneLoad> load, std::function<void()> then) {
+    while (!load->isDone)
+        co_await Wait::nextFrame();
+    ShowLoading(false);
+    if (then)
+        then();
+}
+
+void LoadingController::LoadIntroScene(const char* sceneName, std::function<void()> then) {
+    // The screen being left goes dark at once; the indicator shows over it until the scene is up.
+    if (Camera* camera = Camera::main(engine()))
+        camera->object().setActive(false);
+    ShowLoading(true);
+    std::shared_ptr<SceneLoad> load = engine().loadSceneAsync(sceneName);
+    if (!load) {
+        ShowLoading(false);
+        return;
+    }
+    startTask(WaitForLoad(std::move(load), std::move(then)));
+}
+
+void LoadingController::LoadIntroCaptionScene(int step, IntroDelegate callback) {
+    LoadIntroScene("piantou0", [step, callback] {
+        if (step == 1) {
+            GameManager::SetCurrentState(GameManager::GameState::InIntro);
+            if (GameManager::instance)
+                if (IntroManager* intro = GameManager::instance->m_introManager)
+                    intro->StartIntroCaption();
+        }
+        if (callback)
+            callback();
+    });
+}
+
+void LoadingController::LoadIntroAnimationScene(int step, IntroDelegate callback) {
+    static constexpr const char* kScenes[] = {"piantou1", "piantou2", "piantou_wenzi", "piantou3"};
+    if (step < 1 || step > 4) {
+        Log::error("Critical Error");
+        return;
+    }
+    // Written as the last scene starts loading: a player who quits during it has seen the intro.
+    if (step == 4)
+        ProgressStore(engine().preferences()).MarkIntroPlayed();
+    LoadIntroScene(kScenes[step - 1], std::move(callback));
+}
+
+Task LoadingController::LoadHomeScene(bool isReturningFromLevel, std::function<void()> callback) {
     // The caller's callback runs before the indicator goes; then the view and the music come back.
-    co_await LoadScene("Home", std::move(callback), [this] {
+    co_await LoadScene("Home", isReturningFromLevel, std::move(callback), [this] {
         if (Camera* camera = Camera::main(engine()))
             if (auto* fader = camera->object().getComponent<CameraFader>())
                 fader->fadeIn(fader->defaultDuration, true);
@@ -66,7 +133,7 @@ Task LoadingController::LoadHomeScene(bool /*isReturningFromLevel*/, std::functi
 void LoadingController::LoadShopScene(std::function<void()> callback) {
     std::string scene = (!isShopDay && callback) ? "Shop_rian" : "Shop";
     isShopDay = !isShopDay;
-    startTask(LoadScene(scene, nullptr, [callback] {
+    startTask(LoadScene(scene, true, nullptr, [callback] {
         GameManager::SetCurrentState(GameManager::GameState::InShop);
         SoundManager::PlayMusic2("kashmir");
         if (callback)
@@ -76,7 +143,7 @@ void LoadingController::LoadShopScene(std::function<void()> callback) {
 
 void LoadingController::LoadLevelScene(const std::string& sceneName, const std::string& animationName,
                                        int flightIndex, int musicIndex, int sceneIndex) {
-    startTask(LoadScene(sceneName, nullptr, [=] {
+    startTask(LoadScene(sceneName, false, nullptr, [=] {
         GameManager::instance->SetupGameplayAfterLevelLoaded(sceneName, animationName, flightIndex,
                                                              musicIndex, sceneIndex);
     }));

@@ -29,6 +29,14 @@ void ProgressStore::Save(int totalScore, const std::map<std::string, int>& items
     }
 }
 
+bool ProgressStore::HasPlayedIntro() const {
+    return m_prefs.getInt("hasPlayedIntro", 0) != 0;
+}
+
+void ProgressStore::MarkIntroPlayed() {
+    m_prefs.setInt("hasPlayedIntro", 1);
+}
+
 int ProgressStore::SelectedLevel() const {
     return m_prefs.getInt("select_level", 0);
 }

@@ -30,6 +30,10 @@ public:
     // The balance and every item key (an item missing from `items` is saved as 0).
     void Save(int totalScore, const std::map<std::string, int>& items);
 
+    // The intro has been played ("hasPlayedIntro"); it is marked as its last scene starts loading.
+    bool HasPlayedIntro() const;
+    void MarkIntroPlayed();
+
     int SelectedLevel() const;
     void SaveSelectedLevel(int levelIndex);
     int SelectedFlight() const;

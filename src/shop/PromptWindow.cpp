@@ -5,6 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "shop/RayClick.h"
 
@@ -26,6 +27,32 @@ void PromptWindow::Build(const std::string& prompt, Action onConfirm, Action onC
         m_confirmBtn->setActive(showConfirm);
     if (m_cancelBtn)
         m_cancelBtn->setActive(showCancel);
+    LayOutButtons();
+    // A new prompt while the last one is still shrinking: the window stays up and grows again,
+    // rather than closing under the new prompt and taking its callbacks with it.
+    if (m_closing && object().activeInHierarchy()) {
+        m_displayAnim.kill();
+        m_closing = false;
+        Open();
+    }
+}
+
+void PromptWindow::LayOutButtons() {
+    auto* confirm = m_confirmBtn ? m_confirmBtn->getComponent<RectTransform>() : nullptr;
+    auto* cancel = m_cancelBtn ? m_cancelBtn->getComponent<RectTransform>() : nullptr;
+    if (!confirm || !cancel)
+        return;
+    // Where the scene put the pair, read once: a lone button then moves to the middle of the box and
+    // the pair returns to its places for the next prompt.
+    if (!m_buttonPlaces) {
+        m_buttonPlaces = true;
+        m_confirmX = confirm->anchoredPosition.x;
+        m_cancelX = cancel->anchoredPosition.x;
+    }
+    float middle = (m_confirmX + m_cancelX) * 0.5f;
+    bool both = m_showConfirm && m_showCancel;
+    confirm->anchoredPosition.x = both ? m_confirmX : middle;
+    cancel->anchoredPosition.x = both ? m_cancelX : middle;
 }
 
 void PromptWindow::onEnable() {
@@ -41,6 +68,10 @@ void PromptWindow::onEnable() {
             rayClick->interceptRaycast = true;
         }
     Box().transform().setLocalScale(glm::vec3(0.0f));
+    Open();
+}
+
+void PromptWindow::Open() {
     m_displayAnim = TweenSystem::of(engine())
                         .scale(Box().transform(), glm::vec3(1.0f), k_openSeconds)
                         .setEase(Ease::OutBack)
@@ -53,6 +84,7 @@ void PromptWindow::onDisable() {
     m_displayAnim.kill(true);
     m_displayAnim.reset();
     m_disabling = false;
+    m_closing = false;
     if (m_rayClick)
         m_rayClick->interceptRaycast = m_interceptBefore;
     m_rayClick.reset();
@@ -86,6 +118,7 @@ void PromptWindow::Cancel() {
 void PromptWindow::HideWindow() {
     if (m_displayAnim.isActive() || !object().activeInHierarchy())
         return;
+    m_closing = true;
     m_displayAnim = TweenSystem::of(engine())
                         .scale(Box().transform(), glm::vec3(0.0f), k_closeSeconds)
                         .setEase(Ease::InBack)
@@ -95,6 +128,7 @@ void PromptWindow::HideWindow() {
 
 void PromptWindow::OnHidden() {
     m_displayAnim.reset();
+    m_closing = false;
     if (m_onCancelFinish) {
         // Kept: every close of this prompt reports, however it was closed.
         Action finish = m_onCancelFinish;

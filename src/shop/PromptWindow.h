@@ -55,7 +55,11 @@ protected:
 
 private:
     Platform::SceneObject& Box() const { return m_window ? *m_window : object(); }
+    // Grows the box from its current size to full size.
+    void Open();
     void OnHidden();
+    // A lone button sits in the middle; two keep the places the scene gave them.
+    void LayOutButtons();
 
     std::string m_promptString;
     Action m_onConfirm;
@@ -69,6 +73,10 @@ private:
     Platform::Tween m_displayAnim;
     std::int64_t m_openedFrame = -1;
     bool m_disabling = false;
+    bool m_closing = false;
+    bool m_buttonPlaces = false;
+    float m_confirmX = 0.0f;
+    float m_cancelX = 0.0f;
 };
 
 } // namespace Corvane::Velomir

@@ -238,6 +238,16 @@ TEST_F(Languages, EveryTextFitsItsBoxInBothLanguagesOnBothScreens) {
             ASSERT_TRUE(gm.isPaused);
             expectTextsFit("pause menu");
             keepPicture("pause-" + std::string(language) + "-" + std::to_string(screen.x));
+            // The panel opens over the frozen game too, and its animations run on real time.
+            Testing::Tap(engine(), *gm.m_ReturnUI->find("Settings"));
+            engine().runFor(0.6);
+            ASSERT_TRUE(panel().activeSelf()) << where;
+            EXPECT_FLOAT_EQ(setting().mainPanel->transform().localScale().x, 1.0f);
+            expectTextsFit("settings over the pause menu");
+            setting().HidePanel();
+            engine().runFor(0.5);
+            EXPECT_FALSE(panel().activeSelf());
+            EXPECT_TRUE(gm.isPaused);
             gm.HandleClick();
 
             // The result, as the game manager shows it at a level's end, and the revive offer.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/GameManager.h"
+#include "platform/ui/RectTransform.h"
 #include "shop/H_Coins.h"
 #include "shop/H_Extra.h"
 #include "shop/PromptWindow.h"
@@ -205,6 +206,43 @@ TEST_F(Controls, APressWhileThePromptOpensActsOnceAndALaterOneCloses) {
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(window.isOpen());
+}
+
+TEST_F(Controls, APromptOpenedWhileTheLastOneShrinksStaysUp) {
+    GameManager& gm = boot();
+    auto& window = dynamic_cast<PromptWindow&>(*gm.m_promptWindow);
+    gm.OpenWindow("first", nullptr, nullptr, true, true);
+    runSeconds(0.5);
+    window.Cancel();
+    runSeconds(0.1);
+    int confirmed = 0;
+    gm.OpenWindow(
+        "second", [&] { ++confirmed; }, nullptr, false, true);
+    runSeconds(1.0);
+    ASSERT_TRUE(window.isOpen()) << "the second prompt must not close with the first";
+    EXPECT_TRUE(gm.mPromptWindowShow);
+    EXPECT_EQ(window.prompt(), "second");
+    EXPECT_FLOAT_EQ(window.m_window->transform().localScale().x, 1.0f);
+    window.Confirm();
+    runSeconds(0.4);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_FALSE(gm.mPromptWindowShow);
+}
+
+TEST_F(Controls, ALoneButtonOfAPromptSitsInTheMiddleAndAPairKeepsItsPlaces) {
+    GameManager& gm = boot();
+    auto& window = dynamic_cast<PromptWindow&>(*gm.m_promptWindow);
+    auto x = [](const Ref<SceneObject>& button) {
+        return button->getComponent<RectTransform>()->anchoredPosition.x;
+    };
+    gm.OpenWindow("pair", nullptr, nullptr, true, true);
+    float confirmX = x(window.m_confirmBtn), cancelX = x(window.m_cancelBtn);
+    ASSERT_NE(confirmX, cancelX);
+    gm.OpenWindow("lone", nullptr, nullptr, false, true);
+    EXPECT_FLOAT_EQ(x(window.m_confirmBtn), (confirmX + cancelX) * 0.5f);
+    gm.OpenWindow("pair again", nullptr, nullptr, true, true);
+    EXPECT_FLOAT_EQ(x(window.m_confirmBtn), confirmX);
+    EXPECT_FLOAT_EQ(x(window.m_cancelBtn), cancelX);
 }
 
 TEST_F(Controls, TheShelfControlDuringATurnDoesNothingAndAChosenPlaneTurnsBack) {

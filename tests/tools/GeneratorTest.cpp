@@ -95,7 +95,7 @@ const std::vector<std::pair<std::string, double>> kPitchedFamilies{{"piano", -1.
                                                                    {"marimba", -2.0}};
 
 TEST_F(Generator, WritesEveryClipTheGameLoads) {
-    std::set<std::string> expected;
+    std::set<std::string> expected{"music/adventures_in_magical.ogg", "music/kashmir.ogg"};
     for (const auto& name : scoreNames()) {
         expected.insert("songs/" + name + ".ogg");
     }
@@ -368,6 +368,39 @@ TEST_F(Generator, OutputDependsOnNothingButTheCode) {
         EXPECT_TRUE(slurp(again / file) == slurp(out / file)) << file;
     }
     EXPECT_THROW(generate({again, kAssets / "scores", {"kazoo"}, 1}, log), std::runtime_error);
+}
+
+// The menu loops: whole bars at their tempo, at menu loudness under the ceiling, and the end running
+// into the start without a jump (the tails of the last bar are folded onto the first).
+TEST_F(Generator, MenuLoopsAreWholeBarsAndJoinWithoutAJump) {
+    struct Case {
+        const char* name;
+        double bpm;
+        int bars;
+    };
+    const auto& out = output({"music"});
+    for (Case c : {Case{"adventures_in_magical", 112.0, 16}, Case{"kashmir", 84.0, 16}}) {
+        SCOPED_TRACE(c.name);
+        const DecodedAudio music = readAudio(out / "music" / (std::string(c.name) + ".ogg"));
+        ASSERT_EQ(music.channels, 2);
+        const double seconds = static_cast<double>(music.frames()) / music.sampleRate;
+        EXPECT_NEAR(seconds, c.bars * 4 * 60.0 / c.bpm, 0.01);
+        Stereo stereo(music.frames());
+        double biggestStep = 0.0;
+        for (std::size_t i = 0; i < music.frames(); ++i) {
+            stereo.left[i] = music.samples[2 * i];
+            stereo.right[i] = music.samples[2 * i + 1];
+            if (i > 0)
+                biggestStep =
+                    std::max(biggestStep, static_cast<double>(std::abs(stereo.left[i] - stereo.left[i - 1])));
+        }
+        EXPECT_NEAR(integratedLoudness(stereo), -18.0, 1.0);
+        EXPECT_LT(measure(stereo).peakDb, -1.0);
+        // Sound right at the seam: the loop does not start or end in silence.
+        EXPECT_GT(std::abs(stereo.left.front()) + std::abs(stereo.left.back()), 1e-4);
+        const double seam = std::abs(stereo.left.front() - stereo.left.back());
+        EXPECT_LT(seam, 0.5 * biggestStep) << "a click where the loop starts over";
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "contentgen/Effects.h"
 #include "contentgen/ElectricClavichord.h"
 #include "contentgen/Marimba.h"
+#include "contentgen/MenuMusic.h"
 #include "contentgen/Percussion.h"
 #include "contentgen/Piano.h"
 #include "contentgen/Song.h"
@@ -117,6 +118,21 @@ std::vector<Job> plan(const GeneratorOptions& options) {
                  }});
         }
     }
+    if (wanted("music")) {
+        for (const auto& track : menuTracks()) {
+            jobs.push_back({"music", "music/" + track + ".ogg", [track](const std::filesystem::path& file) {
+                                writeOgg(file, renderMenuTrack(track), 0.5);
+                                const DecodedAudio decoded = readAudio(file);
+                                Stereo music(decoded.frames());
+                                for (std::size_t i = 0; i < music.frames(); ++i) {
+                                    music.left[i] = decoded.samples[2 * i];
+                                    music.right[i] = decoded.samples[2 * i + 1];
+                                }
+                                return Outcome{measure(music), integratedLoudness(music),
+                                               static_cast<double>(music.frames()) / kSampleRate};
+                            }});
+        }
+    }
     for (const auto& family : pitchedFamilies()) {
         if (!wanted(family.folder)) {
             continue;
@@ -164,7 +180,7 @@ void summarise(const std::vector<Job>& jobs, const std::vector<Outcome>& outcome
     }
     for (const auto& set : order) {
         const auto& members = bySet[set];
-        if (set == "songs") {
+        if (set == "songs" || set == "music") {
             for (std::size_t i : members) {
                 const Outcome& o = outcomes[i];
                 char line[256];
@@ -197,7 +213,7 @@ std::vector<std::string> generatorSets() {
     for (const auto& family : pitchedFamilies()) {
         sets.push_back(family.folder);
     }
-    sets.insert(sets.end(), {"knocks", "sfx", "songs"});
+    sets.insert(sets.end(), {"knocks", "sfx", "songs", "music"});
     return sets;
 }
 

@@ -20,7 +20,8 @@ struct GeneratorReport {
     double seconds = 0;             // wall time
 };
 
-// Set names in generation order: the pitched families ("piano"), "knocks", "sfx", "songs".
+// Set names in generation order: the pitched families ("piano"), "knocks", "sfx", "songs", "music"
+// (the menu loops).
 std::vector<std::string> generatorSets();
 
 // Writes the clips and one summary line per set to `log`. Throws std::runtime_error on the first

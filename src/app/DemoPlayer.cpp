@@ -1,0 +1,190 @@
+#include "app/DemoPlayer.h"
+
+#include "flow/GameManager.h"
+#include "flow/SkipScene.h"
+#include "flow/StartGame.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+#include "scoring/ScoreSystem.h"
+#include "shop/H_UIClick.h"
+#include "shop/PromptWindow.h"
+
+namespace Corvane::Velomir::App {
+
+using namespace Platform;
+
+namespace {
+// The demo's finger: any id a real touch screen would not reuse at the same time.
+constexpr int kFinger = 9;
+
+bool Shown(const SceneObject* object) {
+    return object && object->activeInHierarchy();
+}
+
+// The first active button below `root` whose object's name starts with `prefix`.
+SceneObject* FindButton(SceneObject& root, std::string_view prefix) {
+    if (!root.activeSelf())
+        return nullptr;
+    if (root.name().rfind(prefix, 0) == 0)
+        if (auto* button = root.getComponent<Button>(); button && button->interactable())
+            return &root;
+    for (SceneObject* child : root.children())
+        if (SceneObject* found = FindButton(*child, prefix))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+bool DemoPlayer::ScreenCentre(const SceneObject& object, glm::vec2& centre) {
+    if (auto* rect = object.getComponent<RectTransform>()) {
+        if (!rect->canvas())
+            return false;
+        auto corners = rect->worldCorners();
+        centre = glm::vec2(corners[0] + corners[2]) * 0.5f;
+        return glm::all(glm::greaterThan(glm::abs(glm::vec2(corners[2] - corners[0])), glm::vec2(1.0f)));
+    }
+    // A 3D control: where the main camera shows it.
+    Camera* camera = Camera::main(object.engine());
+    if (!camera)
+        return false;
+    glm::vec3 screen = camera->worldToScreenPoint(object.transform().position());
+    centre = glm::vec2(screen);
+    glm::vec4 view = camera->pixelRect();
+    return screen.z > 0.0f && centre.x >= view.x && centre.y >= view.y && centre.x <= view.x + view.z &&
+           centre.y <= view.y + view.w;
+}
+
+void DemoPlayer::Tap(glm::vec2 screen) {
+    if (auto* input = engine().subsystem<InputSystem>()) {
+        input->injectTouchDown(kFinger, screen);
+        m_touchDown = true;
+        m_touchAt = screen;
+    }
+}
+
+void DemoPlayer::update() {
+    auto* input = engine().subsystem<InputSystem>();
+    if (!input)
+        return;
+    double now = engine().time().unscaledTime;
+    // A tap is a touch that goes down in one frame and up in the next.
+    if (m_touchDown) {
+        input->injectTouchUp(kFinger, m_touchAt);
+        m_touchDown = false;
+        return;
+    }
+    if (m_secondTapAt >= 0.0 && now >= m_secondTapAt) {
+        m_secondTapAt = -1.0;
+        Tap(m_secondTap);
+        return;
+    }
+    if (engine().activeSceneName() != m_scene) {
+        m_scene = engine().activeSceneName();
+        m_sceneSince = now;
+    }
+    if (now < m_nextAction || now - m_sceneSince < lookSeconds)
+        return;
+    // Where things are on screen, as the frame about to be drawn has them.
+    if (auto* ui = engine().subsystem<UiSystem>())
+        ui->layout();
+    if (AnswerPrompt() || SkipIntroScene() || PressStart() || PressShopConfirm() || PressResultButton())
+        return;
+}
+
+bool DemoPlayer::AnswerPrompt() {
+    GameManager* gm = GameManager::instance;
+    auto* window = gm ? dynamic_cast<PromptWindow*>(gm->m_promptWindow.get()) : nullptr;
+    // Answered once it has opened; a press while it grows would not close it.
+    if (!window || !window->isOpen() || window->isAnimating())
+        return false;
+    SceneObject* button =
+        Shown(window->m_cancelBtn.get()) ? window->m_cancelBtn.get() : window->m_confirmBtn.get();
+    glm::vec2 at;
+    if (!Shown(button) || !ScreenCentre(*button, at))
+        return false;
+    Log::info("Demo: answering the prompt \"" + window->prompt() + "\"");
+    Tap(at);
+    m_nextAction = engine().time().unscaledTime + 1.0;
+    return true;
+}
+
+bool DemoPlayer::SkipIntroScene() {
+    if (m_scene.rfind("piantou", 0) != 0)
+        return false;
+    auto* skip = engine().findObjectOfType<SkipScene>();
+    glm::vec2 at;
+    if (!skip || !skip->isActiveAndEnabled() || !ScreenCentre(skip->object(), at))
+        return false;
+    Tap(at);
+    m_secondTap = at;
+    m_secondTapAt = engine().time().unscaledTime + 0.2;
+    m_nextAction = engine().time().unscaledTime + 1.0;
+    return true;
+}
+
+bool DemoPlayer::PressStart() {
+    if (m_scene != "Home")
+        return false;
+    auto* start = engine().findObjectOfType<StartGame>();
+    if (!start)
+        return false;
+    for (SceneObject* button : {start->startEn.get(), start->startZh.get()}) {
+        glm::vec2 at;
+        // Tapped once it has popped in at its full size.
+        if (Shown(button) && button->transform().lossyScale().x > 0.95f && ScreenCentre(*button, at)) {
+            Log::info("Demo: pressing start");
+            Tap(at);
+            m_nextAction = engine().time().unscaledTime + 6.0;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DemoPlayer::PressShopConfirm() {
+    if (m_scene != "Shop" && m_scene != "Shop_rian")
+        return false;
+    for (H_UIClick* control : engine().findObjectsOfType<H_UIClick>()) {
+        glm::vec2 at;
+        if (control->m_buttonType != ButtonType::Confirm || !control->canChoose ||
+            !ScreenCentre(control->object(), at))
+            continue;
+        Log::info("Demo: confirming the open level");
+        Tap(at);
+        m_nextAction = engine().time().unscaledTime + 5.0;
+        return true;
+    }
+    return false;
+}
+
+bool DemoPlayer::PressResultButton() {
+    GameManager* gm = GameManager::instance;
+    auto* score = gm ? gm->m_scoreSystem.get() : nullptr;
+    if (!score || !score->LastResult() || !Shown(&score->object())) {
+        m_resultSince = -1.0;
+        return false;
+    }
+    double now = engine().time().unscaledTime;
+    if (m_resultSince < 0.0)
+        m_resultSince = now;
+    // Let the figures count up and the grade land first.
+    if (now - m_resultSince < 6.0)
+        return false;
+    SceneObject* button = FindButton(score->object(), "Next");
+    if (!button)
+        button = FindButton(score->object(), "Retry");
+    glm::vec2 at;
+    if (!button || !ScreenCentre(*button, at))
+        return false;
+    Log::info("Demo: pressing " + button->name() + " on the result");
+    Tap(at);
+    m_nextAction = now + 3.0;
+    return true;
+}
+
+} // namespace Corvane::Velomir::App
