@@ -31,6 +31,8 @@ using namespace Platform;
 namespace {
 // Beyond a level's length the result comes within the fly-past; this bounds a run that never ends.
 constexpr double kLevelTimeout = 600.0;
+// How long the demo scene runs headless when no --seconds is given.
+constexpr double kHeadlessDemoSeconds = 5.0;
 
 // Wall time of each frame, for --stats.
 class FrameTimes {
@@ -176,7 +178,13 @@ int RunGame(const Options& options) {
         // What the engine can draw: lit shapes, a ring, a line, particles, texts, an image.
         engine.registerScene("Demo", [](Engine& e) { BuildDemoScene(e); });
         engine.loadSceneNow("Demo");
-        while (!game.quitRequested() && !timeUp())
+        // The demo never ends by itself, and headless nobody is there to close it.
+        const bool endless = options.headless && options.seconds < 0.0;
+        if (endless)
+            Log::info("The headless demo runs for " + std::to_string(static_cast<int>(kHeadlessDemoSeconds)) +
+                      " seconds (--seconds sets another length)");
+        while (!game.quitRequested() && !timeUp() &&
+               !(endless && engine.time().unscaledTime + 1e-9 >= kHeadlessDemoSeconds))
             frame();
     } else if (options.level) {
         // Straight into the level asked for; its result ends the way.

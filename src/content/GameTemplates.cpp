@@ -3,6 +3,7 @@
 
 #include "content/Content.h"
 #include "content/FlightInterface.h"
+#include "content/GuideContent.h"
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
 #include "content/PlaneModels.h"
@@ -43,8 +44,8 @@
 #include "services/AnalyticsManager.h"
 #include "services/GAManager.h"
 #include "services/OpenadManager.h"
-#include "shop/H_ChangeFlight.h"
 #include "settings/LocalizationManager.h"
+#include "shop/H_ChangeFlight.h"
 #include "shop/PromptWindow.h"
 #include "shop/RayClick.h"
 
@@ -61,6 +62,8 @@ constexpr const char* kMusic[] = {"adventures_in_magical", "kashmir"};
 SceneObject& child(SceneObject& parent, const char* name) {
     return parent.engine().createObject(name, &parent.transform());
 }
+
+constexpr const char* kGuideNodeSounds[] = {"marimba_64", "marimba_59", "marimba_56", "marimba_52"};
 
 // The clips that exist; the sound manager itself reports a name it is asked for and lacks.
 template <std::size_t N> ClipList LoadClips(const char* const (&names)[N], const char* folder) {
@@ -83,6 +86,8 @@ void BuildGameManager(SceneObject& root) {
     auto& sound = root.addComponent<SoundManager>();
     sound.sounds = LoadClips(kSoundEffects, "sfx");
     sound.music = LoadClips(kMusic, "music");
+    // The practice notes' sounds, by the number of notes still to hit: a rising arpeggio up to C6.
+    sound.m_guideNodeSounds = LoadClips(kGuideNodeSounds, "marimba");
     // The facades first: the plugins register with them when they start.
     root.addComponent<AnalyticsManager>();
     root.addComponent<GAManager>();
@@ -144,8 +149,6 @@ void BuildFlightRig(SceneObject& root) {
     result.addComponent<ScoreSystem::ScoreSystem>();
     result.setActive(false);
     SceneObject& guide = child(ui, "Guide");
-    guide.addComponent<NoviceGuide::Guide>();
-    guide.setActive(false);
     SceneObject& anchor = child(realCamera, "PauseMenuAnchor");
     anchor.transform().setLocalPosition({0.0f, 0.0f, 12.0f});
 
@@ -163,6 +166,8 @@ void BuildFlightRig(SceneObject& root) {
     child(vehicles, "FlyerPlayership");
     SceneObject& player = child(vehicles, "RealFlyer");
     control.m_target = &player;
+    BuildGuide(guide, vehicles, player);
+    guide.setActive(false);
     SceneObject& mesh = child(player, "Mesh");
     auto material = Material::create("Velomir/Lit");
     // Every aeroplane's model; the one chosen in the shop is shown when a level is set up.

@@ -147,6 +147,7 @@ void GameManager::awake() {
     Notes::NoteReporter::current = this;
     ScoreSystem::ComboReporter::current = this;
     ScoreSystem::ResultHost::current = this;
+    NoviceGuide::GuideHost::current = this;
     TweenSystem& tweens = TweenSystem::of(engine());
     tweens.setDefaultEase(Ease::Linear);
     tweens.init(120, 40);
@@ -187,6 +188,8 @@ void GameManager::onDestroy() {
         ScoreSystem::ComboReporter::current = nullptr;
     if (ScoreSystem::ResultHost::current == this)
         ScoreSystem::ResultHost::current = nullptr;
+    if (NoviceGuide::GuideHost::current == this)
+        NoviceGuide::GuideHost::current = nullptr;
 }
 
 void GameManager::InitFlyer() {
@@ -795,6 +798,10 @@ void GameManager::SwitchCameraOnShelf(float delay) {
                                      .setEase(Ease::InOutQuad)
                                      .onComplete([this] { cameraTowardShelf = true; });
     }
+}
+
+void GameManager::PlayGuideNodeSound(int index) {
+    SoundManager::PlayGuideNodeSound(index);
 }
 
 void GameManager::SetGuideLevel(int sceneIndex, int musicIndex) {

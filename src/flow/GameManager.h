@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flow/ProgressStore.h"
+#include "guide/GuideHost.h"
 #include "notes/NoteReporter.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Component.h"
@@ -41,7 +42,8 @@ class PromptView;
 class GameManager : public Platform::Component,
                     public Notes::NoteReporter,
                     public ScoreSystem::ComboReporter,
-                    public ScoreSystem::ResultHost {
+                    public ScoreSystem::ResultHost,
+                    public NoviceGuide::GuideHost {
 public:
     enum class GameState {
         Loading = 0,
@@ -139,9 +141,10 @@ public:
     void MissNote(int count) override;
     void RestoreHealth(int value) override;
     bool IsGuideLevel() const override { return isGuideLevel; }
-    void SetInvincible(bool enable, float duration);
-    void LockAxis(bool x, bool y);
-    void CancelAxisLock();
+    void SetInvincible(bool enable, float duration) override;
+    void LockAxis(bool x, bool y) override;
+    void CancelAxisLock() override;
+    void PlayGuideNodeSound(int index) override;
     void Trigger_3s_CallBack(const OnAfterQuitAnim& callback);
     void GameOver();
     void ConfirmGameOver() override;

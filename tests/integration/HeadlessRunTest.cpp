@@ -92,5 +92,12 @@ TEST(HeadlessRun, AHeadlessLevelWithoutATimeLimitEndsWithItsResult) {
     EXPECT_NE(run.output.find("Result of level 0: completed"), std::string::npos) << run.output;
 }
 
+TEST(HeadlessRun, AHeadlessDemoWithoutATimeLimitEnds) {
+    Testing::TempDir data;
+    RunResult run = runVelomir("--headless --demo --data-dir " + data.path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Velomir stopped after 300 frames"), std::string::npos) << run.output;
+}
+
 } // namespace
 } // namespace Corvane::Velomir
