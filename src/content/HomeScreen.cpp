@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/ScreenKit.h"
+#include "content/SettingsPanel.h"
 #include "flow/ExitButton.h"
 #include "flow/Feiji_guochang.h"
 #include "flow/MainMenuController.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "shop/H_UIClick.h"
@@ -143,6 +145,34 @@ SceneObject& StartPlate(SceneObject& parent, const char* name, const std::string
     return plate;
 }
 
+// The settings plate: a smaller plum board in the top left corner of the view that opens the
+// settings panel.
+SceneObject& SettingsPlate(SceneObject& parent) {
+    constexpr float kUnitsPerMetre = 100.0f;
+    const glm::vec2 size{1.7f, 0.56f};
+    SceneObject& plate = Child(parent, "Settings");
+    Solid(plate, "Board", Meshes::box({size, 0.1f}, {0.46f, 0.28f, 0.52f, 1.0f}), false);
+    SceneObject& label = Child(plate, "Label");
+    label.transform().setLocalPosition({0.0f, 0.0f, -0.06f});
+    label.transform().setLocalScale(glm::vec3(1.0f / kUnitsPerMetre));
+    label.addComponent<RectTransform>().place({0.5f, 0.5f}, {0.0f, 0.0f}, size * kUnitsPerMetre);
+    Canvas& canvas = label.addComponent<Canvas>();
+    canvas.renderMode = CanvasMode::WorldSpace;
+    canvas.dynamicPixelsPerUnit = 2.0f;
+    Text& text = label.addComponent<Text>();
+    text.setFontSize(30);
+    text.setColor(kCream);
+    text.alignment = TextAnchor::MiddleCenter;
+    text.wrap = false;
+    text.raycastTarget = false;
+    LocalizedText::attach(text, "shopSettings");
+    plate.addComponent<BoxCollider>().setSize({size, 0.1f});
+    auto& control = plate.addComponent<H_UIClick>();
+    control.m_buttonType = ButtonType::OpenSetting;
+    control.m_settingUI = SettingsPanelObject(parent.engine());
+    return plate;
+}
+
 SceneObject& Logo(SceneObject& canvas, const char* name, const char* title, const std::string& subtitle,
                   int titleSize) {
     SceneObject& logo = Child(canvas, name);
@@ -210,10 +240,12 @@ void BuildHome(Engine& engine) {
     startGame.startEn = &StartPlate(startButton, "Start_en", "Start");
     startGame.startZh = &StartPlate(startButton, "Start_zh", "开始");
     cameraObject.addComponent<RayClick>();
+    SettingsPlate(cameraObject).transform().setLocalPosition({-5.9f, 3.45f, 9.0f});
 
     Button& exit = LabelledButton(canvas, "Exit", Localization::translate("quit"), {1.0f, 1.0f},
                                   {-90.0f, -50.0f}, {140.0f, 52.0f}, {0.08f, 0.12f, 0.25f, 0.55f}, 24);
     MakeRounded(*exit.object().getComponent<Image>(), {0.08f, 0.12f, 0.25f, 0.55f});
+    LocalizedText::attach(*exit.object().find("Label")->getComponent<Text>(), "quit");
     ExitButton& exitButton = exit.object().addComponent<ExitButton>();
     exit.onClick.addListener([&exitButton] { exitButton.Activate(); });
     SkipButton(canvas);

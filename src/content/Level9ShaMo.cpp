@@ -134,33 +134,54 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
             }
         }
     }
-    // Ruins: colonnades and broken walls every so often along the route, low enough to fly over.
-    for (std::size_t i = 24; i + 4 < points.size(); i += 36) {
+    // Ruins: colonnades, broken walls and stepped temples every so often along the route, low
+    // enough to fly over and never nearer than the rings' reach.
+    const glm::vec4 stone = Scenery::mix(look.rock, look.grassHigh, 0.35f);
+    const glm::vec4 worn = Scenery::mix(look.rock, look.trunk, 0.25f);
+    int site = 0;
+    for (std::size_t i = 24; i + 4 < points.size(); i += 36, ++site) {
         Scenery::RouteFrame frame = Scenery::FrameAt(level.path, i);
         float side = random.range(0.0f, 1.0f) < 0.5f ? -1.0f : 1.0f;
-        glm::vec3 origin = frame.position + frame.right * (side * random.range(50.0f, 90.0f));
+        glm::vec3 origin = frame.position + frame.right * (side * random.range(55.0f, 90.0f));
         float yaw = std::atan2(frame.forward.x, frame.forward.z);
         glm::vec3 along = frame.forward, across = frame.right;
         for (int c = 0; c < 8; ++c) {
             for (int row = -1; row <= 1; row += 2) {
                 glm::vec3 at = origin + along * (c * 11.0f - 40.0f) + across * (row * 9.0f);
                 at.y = level.ground.height(at.x, at.z) - 1.0f;
-                float height = random.range(0.0f, 1.0f) < 0.3f ? random.range(3.0f, 8.0f) : 18.0f;
-                Meshes::append(*solid, *Meshes::cylinder(1.6f, height, 8, look.rock),
-                               Scenery::Place(at + glm::vec3(0, height * 0.5f, 0)));
-                if (height > 17.0f && c % 2 == 0 && c < 7)
-                    Meshes::append(
-                        *solid,
-                        *Meshes::box({2.6f, 1.6f, 13.0f}, Scenery::mix(look.rock, look.grassHigh, 0.3f)),
-                        Scenery::Place(at + along * 5.5f + glm::vec3(0, height + 0.8f, 0), yaw));
+                // Some columns stand whole under their lintels; the rest are broken stumps.
+                float height = random.range(0.0f, 1.0f) < 0.3f ? random.range(3.0f, 9.0f) : 20.0f;
+                Meshes::append(*solid, *Meshes::box({6.0f, 2.0f, 6.0f}, worn),
+                               Scenery::Place(at + glm::vec3(0, 1.0f, 0), yaw));
+                Meshes::append(*solid, *Meshes::cylinder(2.3f, height, 8, stone),
+                               Scenery::Place(at + glm::vec3(0, height * 0.5f + 1.0f, 0)));
+                if (height > 19.0f) {
+                    Meshes::append(*solid, *Meshes::box({5.6f, 1.6f, 5.6f}, stone),
+                                   Scenery::Place(at + glm::vec3(0, height + 1.8f, 0), yaw));
+                    if (c % 2 == 0 && c < 7)
+                        Meshes::append(
+                            *solid, *Meshes::box({4.0f, 2.4f, 15.0f}, worn),
+                            Scenery::Place(at + along * 5.5f + glm::vec3(0, height + 3.8f, 0), yaw));
+                }
             }
         }
         glm::vec3 wallAt = origin + across * (side * 30.0f);
         wallAt.y = level.ground.height(wallAt.x, wallAt.z);
-        Meshes::append(
-            *solid,
-            *Meshes::box({4.0f, random.range(7.0f, 14.0f), 46.0f}, Scenery::mix(look.rock, look.trunk, 0.2f)),
-            Scenery::Place(wallAt, yaw + random.range(-0.2f, 0.2f)));
+        Meshes::append(*solid, *Meshes::box({5.0f, random.range(8.0f, 15.0f), 46.0f}, worn),
+                       Scenery::Place(wallAt, yaw + random.range(-0.2f, 0.2f)));
+        // Every other site keeps the stepped temple its colonnade once led to.
+        if (site % 2 == 0) {
+            glm::vec3 templeAt = origin + across * (side * 75.0f) + along * random.range(-20.0f, 20.0f);
+            templeAt.y = level.ground.height(templeAt.x, templeAt.z) - 2.0f;
+            float width = random.range(44.0f, 58.0f), step = random.range(6.0f, 8.0f);
+            for (int k = 0; k < 4; ++k) {
+                float w = width * (1.0f - 0.2f * k);
+                Meshes::append(*solid, *Meshes::box({w, step, w}, k % 2 ? worn : stone),
+                               Scenery::Place(templeAt + glm::vec3(0, step * (k + 0.5f), 0), yaw));
+            }
+            Meshes::append(*solid, *Meshes::box({width * 0.25f, step * 1.6f, width * 0.25f}, stone),
+                           Scenery::Place(templeAt + glm::vec3(0, step * 4.8f, 0), yaw));
+        }
     }
     Scenery::MergedProps(engine, nullptr, "Ruins", solid, Scenery::FlatMaterial());
 }

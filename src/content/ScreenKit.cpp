@@ -19,6 +19,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -189,6 +190,7 @@ SceneObject& SkipButton(SceneObject& canvas) {
     SceneObject& caption = Child(object, "Text");
     caption.addComponent<RectTransform>().stretch();
     Text& text = caption.addComponent<Text>(Localization::translate("skipHint"));
+    LocalizedText::attach(text, "skipHint");
     text.setFontSize(22);
     text.setColor({0.92f, 0.93f, 0.96f, 1.0f});
     text.alignment = TextAnchor::MiddleCenter;

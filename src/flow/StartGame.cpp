@@ -19,6 +19,26 @@ StartGame::StartGame() {
 }
 
 void StartGame::awake() {
+    ShowLanguageArtwork();
+}
+
+void StartGame::onEnable() {
+    if (m_localizeListener != 0)
+        return;
+    Ref<StartGame> self = this;
+    m_localizeListener = Localization::addLocalizeListener([self] {
+        if (self)
+            self->ShowLanguageArtwork();
+    });
+}
+
+void StartGame::onDisable() {
+    if (m_localizeListener != 0)
+        Localization::removeLocalizeListener(m_localizeListener);
+    m_localizeListener = 0;
+}
+
+void StartGame::ShowLanguageArtwork() {
     const std::string& language = Localization::language();
     bool english = language.rfind("en", 0) == 0;
     bool chinese = language.rfind("zh", 0) == 0;

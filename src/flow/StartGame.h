@@ -1,6 +1,7 @@
 #pragma once
 // The home screen's logo and start button in the player's language: the English pair or the
-// Chinese pair shows, the other hides. Its click action leaves home for the shop.
+// Chinese pair shows, the other hides, and they swap when the language changes on the settings
+// panel. Its click action leaves home for the shop.
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 
@@ -19,6 +20,12 @@ public:
 
 protected:
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void ShowLanguageArtwork();
+    int m_localizeListener = 0;
 };
 
 } // namespace Corvane::Velomir

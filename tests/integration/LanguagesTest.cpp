@@ -309,5 +309,36 @@ TEST_F(Languages, ChoosingChineseOnThePanelRerendersTheWholeScreenAndTheNextStar
     keepPicture("language-next-start");
 }
 
+TEST_F(Languages, TheHomeScreenSwitchesItsTextsAndItsLogoWhenChineseIsChosenOnThePanel) {
+    start("en-US", 1280, 720);
+    GameManager& gm = *GameManager::instance;
+    gm.startTask(gm.loadingController->LoadHomeScene(false, [] {}));
+    engine().runFor(4.0);
+    ASSERT_EQ(engine().activeSceneName(), "Home");
+    SceneObject& plate = *engine().find("Main Camera/Settings");
+    auto label = [&](const char* path) { return engine().find(path)->getComponent<Text>()->text(); };
+    EXPECT_EQ(label("Main Camera/Settings/Label"), "Settings");
+    EXPECT_TRUE(engine().find("UICanvas/Logo_en") != nullptr);
+    keepPicture("home-en-US");
+
+    Testing::Tap(engine(), plate);
+    engine().runFor(0.6);
+    ASSERT_TRUE(panel().activeSelf());
+    UiSystem& ui = *engine().subsystem<UiSystem>();
+    ui.layout();
+    auto corners = setting().m_chinese->object().getComponent<RectTransform>()->worldCorners();
+    Testing::TapAt(engine(), glm::vec2((corners[0] + corners[2]) * 0.5f));
+    EXPECT_EQ(engine().preferences().getString("language"), "zh");
+    setting().HidePanel();
+    engine().runFor(0.5);
+    // Texts and artwork alike: the Chinese logo shows, the English one hides.
+    EXPECT_EQ(label("Main Camera/Settings/Label"), "设置");
+    EXPECT_EQ(label("UICanvas/Exit/Label"), "退出");
+    EXPECT_TRUE(engine().find("UICanvas/Logo_zh") != nullptr);
+    EXPECT_TRUE(engine().find("UICanvas/Logo_en") == nullptr);
+    expectTextsFit("home");
+    keepPicture("home-zh");
+}
+
 } // namespace
 } // namespace Corvane::Velomir

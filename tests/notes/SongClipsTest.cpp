@@ -1,5 +1,6 @@
 // The songs' note records against the clips the build generated: a record naming a clip that was
-// never synthesised would play a silent note, which no flight test can hear.
+// never synthesised would play a silent note, which no flight test can hear; and between them the
+// songs play every sound family.
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
@@ -50,6 +51,23 @@ TEST(SongClips, EveryRecordNamesAClipTheBuildGenerated) {
         }
     }
     Platform::Resources::setRoots(savedRoots);
+}
+
+TEST(SongClips, TheSongsTogetherPlayEveryFamily) {
+    // Each family a song plays has its generated clips (above); together the songs must play all of
+    // them, so no synthesised set goes unheard and a family without a set cannot hide.
+    std::set<int> played;
+    for (const auto& file : songHolders()) {
+        auto text = Platform::Resources::readFile(file);
+        ASSERT_TRUE(text);
+        auto holder = NoteToKeyBoardMap::FromJson(*text);
+        ASSERT_TRUE(holder);
+        for (const NoteRecord& record : holder->noteRecords)
+            played.insert(static_cast<int>(record.noteSoundType));
+    }
+    for (int value = 0; value < kNoteSoundTypeCount; ++value)
+        EXPECT_TRUE(played.count(value))
+            << NoteSoundTypeName(static_cast<NoteSoundType>(value)) << " is played by no song";
 }
 
 } // namespace

@@ -88,4 +88,18 @@ INSTANTIATE_TEST_SUITE_P(Levels5To9, LevelSongs,
                                            LevelSong{9, 180, 1.4, 2.0}),
                          [](const auto& info) { return "song" + std::to_string(info.param.index); });
 
+double densityOf(int index) {
+    const std::string name = "song" + std::to_string(index);
+    const Score score = loadScore(kAssets / "scores" / (name + ".json"));
+    return VelomirToolsTest::readSm(slurp(kAssets / "charts" / (name + ".sm"))).notes.size() /
+           score.lengthSeconds;
+}
+
+TEST(LevelSongOrder, DifficultyClimbsToLevelSevenThenEasesOff) {
+    EXPECT_LT(densityOf(5), densityOf(6));
+    EXPECT_LT(densityOf(6), densityOf(7));
+    EXPECT_LT(densityOf(8), densityOf(7)) << "the festive level is not the hardest";
+    EXPECT_LT(densityOf(9), densityOf(7)) << "nor the exotic one";
+}
+
 } // namespace

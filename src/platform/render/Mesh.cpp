@@ -7,7 +7,8 @@ namespace Corvane::Velomir::Platform {
 Mesh::Mesh(const Mesh& other)
     : name(other.name), positions(other.positions), normals(other.normals), colors(other.colors),
       uvs(other.uvs), boneIndices(other.boneIndices), boneWeights(other.boneWeights), indices(other.indices),
-      subMeshes(other.subMeshes), dynamic(other.dynamic), m_bounds(other.m_bounds) {}
+      subMeshes(other.subMeshes), dynamic(other.dynamic), m_bounds(other.m_bounds),
+      m_boundedVertices(other.m_boundedVertices) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other)
@@ -23,6 +24,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
     subMeshes = other.subMeshes;
     dynamic = other.dynamic;
     m_bounds = other.m_bounds;
+    m_boundedVertices = other.m_boundedVertices;
     ++m_version;
     return *this;
 }
@@ -49,10 +51,22 @@ void Mesh::markChanged() {
     ++m_version;
 }
 
+void Mesh::markAppended(std::size_t firstNew) {
+    if (firstNew != m_boundedVertices || firstNew > positions.size()) {
+        markChanged();
+        return;
+    }
+    for (std::size_t i = firstNew; i < positions.size(); ++i)
+        m_bounds.encapsulate(positions[i]);
+    m_boundedVertices = positions.size();
+    ++m_version;
+}
+
 void Mesh::recalculateBounds() {
     m_bounds = {};
     for (const auto& p : positions)
         m_bounds.encapsulate(p);
+    m_boundedVertices = positions.size();
 }
 
 void Mesh::recalculateNormals() {

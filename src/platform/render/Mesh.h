@@ -45,6 +45,10 @@ public:
 
     // Call after changing the vertex or index lists: refreshes the bounds and re-uploads on next draw.
     void markChanged();
+    // Call after appending vertices (from `firstNew` on) to lists that were otherwise left alone: the
+    // bounds grow by the new vertices only, so merging thousands of props into one mesh stays linear.
+    // Falls back to a full refresh when the bounds did not cover exactly the earlier vertices.
+    void markAppended(std::size_t firstNew);
     std::uint64_t version() const { return m_version; }
     const Bounds& bounds() const { return m_bounds; }
     void recalculateBounds();
@@ -64,6 +68,7 @@ public:
 private:
     void releaseGpu();
     Bounds m_bounds;
+    std::size_t m_boundedVertices = 0; // how many leading positions m_bounds covers
     std::uint64_t m_version = 1;
     mutable GpuState m_gpu;
 };

@@ -275,7 +275,7 @@ void append(Mesh& target, const Mesh& source, const glm::mat4& matrix) {
             std::swap(b, c);
         target.indices.insert(target.indices.end(), {a, b, c});
     }
-    target.markChanged();
+    target.markAppended(base);
 }
 
 void paint(Mesh& mesh, const glm::vec4& color, bool multiply) {

@@ -101,6 +101,26 @@ TEST(MeshTest, AppendingMirroredKeepsTrianglesFacingOut) {
     EXPECT_FLOAT_EQ(merged.bounds().max.x, 5.5f);
 }
 
+TEST(MeshTest, AppendedBoundsMatchAFullRecalculation) {
+    // Bounds grow with each append, also onto a mesh whose own vertices were set by hand and never
+    // marked changed.
+    Mesh handMade;
+    handMade.positions = {{-9, 0, 0}, {0, 7, 0}};
+    Mesh fresh;
+    for (Mesh* merged : {&handMade, &fresh}) {
+        for (int k = 0; k < 5; ++k)
+            Meshes::append(*merged, *Meshes::box(glm::vec3(1)),
+                           glm::translate(glm::mat4(1), {3.0f * k, -k, 0}));
+        Bounds expected;
+        for (const auto& p : merged->positions)
+            expected.encapsulate(p);
+        EXPECT_EQ(merged->bounds().min, expected.min);
+        EXPECT_EQ(merged->bounds().max, expected.max);
+    }
+    EXPECT_FLOAT_EQ(handMade.bounds().min.x, -9.0f);
+    EXPECT_FLOAT_EQ(fresh.bounds().min.y, -4.5f);
+}
+
 TEST(MeshTest, RecalculatedNormalsFollowWinding) {
     Mesh m;
     m.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
