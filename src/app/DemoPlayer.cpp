@@ -3,10 +3,13 @@
 #include "flow/GameManager.h"
 #include "flow/SkipScene.h"
 #include "flow/StartGame.h"
+#include "guide/Guide.h"
+#include "guide/Gyro.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -92,7 +95,8 @@ void DemoPlayer::update() {
     // Where things are on screen, as the frame about to be drawn has them.
     if (auto* ui = engine().subsystem<UiSystem>())
         ui->layout();
-    if (AnswerPrompt() || SkipIntroScene() || PressStart() || PressShopConfirm() || PressResultButton())
+    if (AnswerPrompt() || SkipIntroScene() || PressStart() || PressShopConfirm() || PressResultButton() ||
+        PressGuideNext())
         return;
 }
 
@@ -102,8 +106,10 @@ bool DemoPlayer::AnswerPrompt() {
     // Answered once it has opened; a press while it grows would not close it.
     if (!window || !window->isOpen() || window->isAnimating())
         return false;
-    SceneObject* button =
-        Shown(window->m_cancelBtn.get()) ? window->m_cancelBtn.get() : window->m_confirmBtn.get();
+    // The tutorial on offer is taken; anything else is declined when it can be.
+    bool tutorialOffer = window->prompt() == Localization::translate("firstEnterPrompt");
+    SceneObject* button = Shown(window->m_cancelBtn.get()) && !tutorialOffer ? window->m_cancelBtn.get()
+                                                                             : window->m_confirmBtn.get();
     glm::vec2 at;
     if (!Shown(button) || !ScreenCentre(*button, at))
         return false;
@@ -147,7 +153,9 @@ bool DemoPlayer::PressStart() {
 }
 
 bool DemoPlayer::PressShopConfirm() {
-    if (m_scene != "Shop" && m_scene != "Shop_rian")
+    GameManager* gm = GameManager::instance;
+    // Not while the shop is being left (for the tutorial the prompt started, for instance).
+    if ((m_scene != "Shop" && m_scene != "Shop_rian") || !gm || gm->state != GameManager::GameState::InShop)
         return false;
     for (H_UIClick* control : engine().findObjectsOfType<H_UIClick>()) {
         glm::vec2 at;
@@ -184,6 +192,36 @@ bool DemoPlayer::PressResultButton() {
     Log::info("Demo: pressing " + button->name() + " on the result");
     Tap(at);
     m_nextAction = now + 3.0;
+    return true;
+}
+
+bool DemoPlayer::PressGuideNext() {
+    GameManager* gm = GameManager::instance;
+    NoviceGuide::Guide* guide = gm ? gm->m_guide.get() : nullptr;
+    if (!guide || !Shown(&guide->object()) || !guide->m_nextBtn || !Shown(&guide->m_nextBtn->object()))
+        return false;
+    double now = engine().time().unscaledTime;
+    if (guide->m_currentStep != m_guideStep) {
+        m_guideStep = guide->m_currentStep;
+        m_guideStepSince = now;
+    }
+    // A practice is flown until it is cleared (its retry shows), or given up after a while; the
+    // phone's demonstrations and the rules are read for a moment.
+    const NoviceGuide::Gyro* gyro = guide->m_gyroGuide.get();
+    bool practising =
+        gyro && !guide->m_gyroGuideComplete && (gyro->m_currentStep == 1 || gyro->m_currentStep >= 3);
+    bool cleared = gyro && gyro->m_retryBtn && Shown(gyro->m_retryBtn.get());
+    double waited = now - m_guideStepSince;
+    if (practising && !cleared && waited < 12.0)
+        return false;
+    if (!practising && waited < 2.0)
+        return false;
+    glm::vec2 at;
+    if (!ScreenCentre(guide->m_nextBtn->object(), at))
+        return false;
+    Log::info("Demo: pressing next in the tutorial (step " + std::to_string(guide->m_currentStep) + ")");
+    Tap(at);
+    m_nextAction = now + 0.5;
     return true;
 }
 

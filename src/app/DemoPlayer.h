@@ -1,8 +1,10 @@
 #pragma once
 // Plays the whole game as a demo, with the taps a player would make: a double tap through each
 // intro scene, start on the home screen, the open level in the shop, and on the result the next
-// level when it is offered, else a retry. Prompts are answered with cancel when they offer it (no
-// tutorial detour), else confirmed. The flying itself is the autoplay pilot's.
+// level when it is offered, else a retry. The tutorial offered on the first visit of the shop is
+// taken and played to its end (the pilot flies each practice; next is pressed once it is cleared);
+// other prompts are answered with cancel when they offer it, else confirmed. The flying itself is the
+// autoplay pilot's.
 //
 // Taps are injected touches: they travel the input system and the event system like a finger's,
 // so they reach only what a player could reach.
@@ -34,6 +36,7 @@ private:
     bool PressStart();
     bool PressShopConfirm();
     bool PressResultButton();
+    bool PressGuideNext();
 
     double m_nextAction = 0.0;
     double m_secondTapAt = -1.0;
@@ -43,6 +46,9 @@ private:
     std::string m_scene;
     double m_sceneSince = 0.0;
     double m_resultSince = -1.0;
+    // When the tutorial's current step began.
+    int m_guideStep = -1;
+    double m_guideStepSince = 0.0;
 };
 
 } // namespace Corvane::Velomir::App

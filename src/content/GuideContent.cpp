@@ -145,11 +145,11 @@ void BuildGuide(SceneObject& guideObject, SceneObject& vehicles, SceneObject& pl
     gyroObject.addComponent<RectTransform>().stretch();
     auto& gyro = gyroObject.addComponent<NoviceGuide::Gyro>();
     gyro.m_promptX =
-        &Panel(gyroObject, "PromptX", "guidePromptX", {0.5f, 1.0f}, {0.0f, -90.0f}, {640.0f, 90.0f}, 26);
+        &Panel(gyroObject, "PromptX", "guideTiltX", {0.5f, 1.0f}, {0.0f, -90.0f}, {640.0f, 90.0f}, 26);
     gyro.m_promptY =
-        &Panel(gyroObject, "PromptY", "guidePromptY", {0.5f, 1.0f}, {0.0f, -90.0f}, {640.0f, 90.0f}, 26);
-    gyro.m_promptSetting = &Panel(gyroObject, "PromptSetting", "guideSetting", {0.5f, 0.0f}, {0.0f, 150.0f},
-                                  {560.0f, 56.0f}, 20);
+        &Panel(gyroObject, "PromptY", "guideTiltY", {0.5f, 1.0f}, {0.0f, -90.0f}, {640.0f, 90.0f}, 26);
+    gyro.m_promptSetting = &Panel(gyroObject, "PromptSetting", "guideSettingHint", {0.5f, 0.0f},
+                                  {0.0f, 150.0f}, {560.0f, 56.0f}, 20);
     // The phone: a dark slab with its lit screen, in the view just below the middle, turned by the
     // lesson's tweens (a 3D model, so its tilt reads as one).
     SceneObject* cameraObject = guideObject.parent() ? guideObject.parent()->parent() : nullptr;
@@ -188,10 +188,10 @@ void BuildGuide(SceneObject& guideObject, SceneObject& vehicles, SceneObject& pl
     rule.m_arrow =
         &Label(ruleObject, "Arrow", "◀", 56, kGold, {0.5f, 0.0f}, {300.0f, 46.0f}, {80.0f, 80.0f}).object();
     const glm::vec2 at{0.0f, 40.0f}, size{720.0f, 130.0f};
-    rule.m_promptInvincible = &Panel(ruleObject, "Invincible", "ruleInvincible", {0.5f, 0.5f}, at, size, 26);
-    rule.m_promptNodeKind = &Panel(ruleObject, "NodeKind", "ruleNodeKind", {0.5f, 0.5f}, at, size, 26);
-    rule.m_promptNodeSingle = &Panel(ruleObject, "NodeSingle", "ruleNodeSingle", {0.5f, 0.5f}, at, size, 26);
-    rule.m_promptNodeLong = &Panel(ruleObject, "NodeLong", "ruleNodeLong", {0.5f, 0.5f}, at, size, 26);
+    rule.m_promptInvincible = &Panel(ruleObject, "Invincible", "guideInvincible", {0.5f, 0.5f}, at, size, 26);
+    rule.m_promptNodeKind = &Panel(ruleObject, "NodeKind", "guideNoteKind", {0.5f, 0.5f}, at, size, 26);
+    rule.m_promptNodeSingle = &Panel(ruleObject, "NodeSingle", "guideNoteSingle", {0.5f, 0.5f}, at, size, 26);
+    rule.m_promptNodeLong = &Panel(ruleObject, "NodeLong", "guideNoteLong", {0.5f, 0.5f}, at, size, 26);
     // Hit and miss side by side: the plane's dot inside the ring, and beside it.
     auto illustration = [&](const char* name, const char* hit, const char* miss) {
         SceneObject& panel = Child(ruleObject, name);
