@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -68,6 +69,34 @@ private:
     double m_draws = 0.0, m_triangles = 0.0;
     double m_start = 0.0;
     std::vector<double> m_samples;
+};
+
+// The process's peak resident memory so far, in MB (Linux: /proc); negative where it cannot be read.
+double PeakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return -1.0;
+}
+
+// With --stats, the peak memory after one, five and ten minutes of frames: a long run must stay flat.
+class MemoryMarks {
+public:
+    void check(double seconds) {
+        static constexpr int kMinutes[] = {1, 5, 10};
+        while (m_next < std::size(kMinutes) && seconds + 1e-9 >= kMinutes[m_next] * 60.0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "Peak memory after %d min: %.0f MB", kMinutes[m_next],
+                          PeakMemoryMB());
+            Log::info(line);
+            ++m_next;
+        }
+    }
+
+private:
+    std::size_t m_next = 0;
 };
 
 void logOutcome(int level, const LevelOutcome& outcome) {
@@ -144,6 +173,7 @@ int RunGame(const Options& options) {
               std::to_string(options.seed) + ")");
 
     FrameTimes frameTimes;
+    MemoryMarks memoryMarks;
     // Frames for --screenshot-every, on the run's own clock (it runs on through the frozen result
     // screen, which game time would skip).
     int shotCount = 0;
@@ -161,8 +191,10 @@ int RunGame(const Options& options) {
         if (options.stats)
             frameTimes.begin();
         game.Frame();
-        if (options.stats)
+        if (options.stats) {
             frameTimes.end(engine.subsystem<RenderSystem>());
+            memoryMarks.check(engine.time().unscaledTime);
+        }
         if (options.screenshotEvery > 0.0 && engine.time().unscaledTime + 1e-9 >= nextShot) {
             nextShot += options.screenshotEvery;
             char name[32];
@@ -197,7 +229,7 @@ int RunGame(const Options& options) {
             return 1;
         }
         double longestStartFrame = WallClock::current().seconds() - startedAt;
-        int startFrames = 1;
+        int startFrames = 1, longestStartIndex = 0;
         bool judged = false;
         bool reported = false;
         while (!game.quitRequested() && !timeUp()) {
@@ -209,15 +241,20 @@ int RunGame(const Options& options) {
             }
             LevelOutcome outcome = game.Outcome();
             if (options.stats && !judged) {
-                longestStartFrame = std::max(longestStartFrame, WallClock::current().seconds() - frameStart);
+                const double took = WallClock::current().seconds() - frameStart;
+                if (took > longestStartFrame) {
+                    longestStartFrame = took;
+                    longestStartIndex = startFrames;
+                }
                 ++startFrames;
                 if (game.JudgedNotes() > 0 || outcome.finished) {
                     judged = true;
-                    char line[120];
+                    char line[160];
                     std::snprintf(
                         line, sizeof line,
-                        "Level start: longest frame %.1f ms over the %d frames up to the first judged note",
-                        longestStartFrame * 1000.0, startFrames);
+                        "Level start: longest frame %.1f ms (frame %d) over the %d frames up to the "
+                        "first judged note",
+                        longestStartFrame * 1000.0, longestStartIndex, startFrames);
                     Log::info(line);
                 }
             }

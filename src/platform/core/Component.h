@@ -8,6 +8,7 @@
 //   onDisable()  when it stops being active and enabled (deactivation also ends its tasks)
 //   onDestroy()  when destroyed (at the end of the frame of the destroy request), if it was awoken
 #include <any>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -108,6 +109,7 @@ private:
     bool m_queuedForStart = false; // in the engine's start queue
     std::size_t m_tickIndex = 0;
     std::size_t m_lateTickIndex = 0;
+    std::uint64_t m_serial = 0; // the order it was added in, among all components
 };
 
 } // namespace Corvane::Velomir::Platform

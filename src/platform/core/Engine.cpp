@@ -75,12 +75,12 @@ void Engine::frame() {
 
     const std::size_t count = m_ticking.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_ticking[i];
-        if (c && c->m_started && c->m_enabledCalled && !c->m_pendingDestroy) {
+        Component* c = m_ticking[i].component;
+        if (c && c->m_enabledCalled && !c->m_pendingDestroy) {
             c->update();
             // (A component destroyed at once by its own update has already left its slot.)
-            if (m_ticking[i] == c && c->m_noUpdate) {
-                m_ticking[i] = nullptr;
+            if (m_ticking[i].component == c && c->m_noUpdate) {
+                m_ticking[i].component = nullptr;
                 ++m_tickHoles;
             }
         }
@@ -94,11 +94,11 @@ void Engine::frame() {
 
     const std::size_t lateCount = m_lateTicking.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
-        Component* c = m_lateTicking[i];
-        if (c && c->m_started && c->m_enabledCalled && !c->m_pendingDestroy) {
+        Component* c = m_lateTicking[i].component;
+        if (c && c->m_enabledCalled && !c->m_pendingDestroy) {
             c->lateUpdate();
-            if (m_lateTicking[i] == c && c->m_noLateUpdate) {
-                m_lateTicking[i] = nullptr;
+            if (m_lateTicking[i].component == c && c->m_noLateUpdate) {
+                m_lateTicking[i].component = nullptr;
                 ++m_lateTickHoles;
             }
         }
@@ -147,6 +147,9 @@ void Engine::runStarts() {
         if (c->m_started || c->m_pendingDestroy || !c->m_enabledCalled)
             continue;
         c->m_started = true;
+        // Into the tick passes before start() runs, so a start() that destroys its own component
+        // leaves an empty slot rather than a dangling one.
+        joinTicks(*c);
         c->start();
     }
     m_startBatch.clear();
@@ -169,15 +172,15 @@ void Engine::endOfFrame() {
     finishPendingLoads();
     runHook(FrameHook::EndFrame, [this](Subsystem& s) { s.endFrame(*this); });
     if (m_tickHoles > 256 && m_tickHoles * 4 > m_ticking.size()) {
-        std::erase(m_ticking, nullptr);
+        std::erase_if(m_ticking, [](const TickSlot& slot) { return !slot.component; });
         for (std::size_t i = 0; i < m_ticking.size(); ++i)
-            m_ticking[i]->m_tickIndex = i;
+            m_ticking[i].component->m_tickIndex = i;
         m_tickHoles = 0;
     }
     if (m_lateTickHoles > 256 && m_lateTickHoles * 4 > m_lateTicking.size()) {
-        std::erase(m_lateTicking, nullptr);
+        std::erase_if(m_lateTicking, [](const TickSlot& slot) { return !slot.component; });
         for (std::size_t i = 0; i < m_lateTicking.size(); ++i)
-            m_lateTicking[i]->m_lateTickIndex = i;
+            m_lateTicking[i].component->m_lateTickIndex = i;
         m_lateTickHoles = 0;
     }
 }
@@ -203,10 +206,25 @@ SceneObject& Engine::createObject(std::string name, Transform* parent) {
 }
 
 void Engine::registerComponent(Component& c) {
-    c.m_tickIndex = m_ticking.size();
-    m_ticking.push_back(&c);
-    c.m_lateTickIndex = m_lateTicking.size();
-    m_lateTicking.push_back(&c);
+    c.m_serial = ++m_componentSerial;
+}
+
+// A started component joins both tick passes at its place in the order components were added (the
+// order the passes have always run in), whenever it starts. Most components of a scene sit on
+// objects that are never active and so never start: they cost the passes nothing.
+void Engine::joinTicks(Component& c) {
+    auto insert = [&c](std::vector<TickSlot>& slots, std::size_t Component::*index) {
+        auto at =
+            std::lower_bound(slots.begin(), slots.end(), c.m_serial,
+                             [](const TickSlot& slot, std::uint64_t serial) { return slot.serial < serial; });
+        std::size_t i = static_cast<std::size_t>(at - slots.begin());
+        slots.insert(at, TickSlot{&c, c.m_serial});
+        for (; i < slots.size(); ++i)
+            if (Component* moved = slots[i].component)
+                moved->*index = i;
+    };
+    insert(m_ticking, &Component::m_tickIndex);
+    insert(m_lateTicking, &Component::m_lateTickIndex);
 }
 
 void Engine::activated(SceneObject& o) {
@@ -288,12 +306,12 @@ void Engine::destroyAllObjects() {
 void Engine::forgetComponent(Component& c) {
     m_tasks.stopAllOwnedBy(&c);
     cancelAllInvokes(c);
-    if (c.m_tickIndex < m_ticking.size() && m_ticking[c.m_tickIndex] == &c) {
-        m_ticking[c.m_tickIndex] = nullptr;
+    if (c.m_tickIndex < m_ticking.size() && m_ticking[c.m_tickIndex].component == &c) {
+        m_ticking[c.m_tickIndex].component = nullptr;
         ++m_tickHoles;
     }
-    if (c.m_lateTickIndex < m_lateTicking.size() && m_lateTicking[c.m_lateTickIndex] == &c) {
-        m_lateTicking[c.m_lateTickIndex] = nullptr;
+    if (c.m_lateTickIndex < m_lateTicking.size() && m_lateTicking[c.m_lateTickIndex].component == &c) {
+        m_lateTicking[c.m_lateTickIndex].component = nullptr;
         ++m_lateTickHoles;
     }
     if (c.m_queuedForStart) {

@@ -233,10 +233,17 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> m_objects;
     std::vector<SceneObject*> m_roots;
-    // Components that may have a per-frame and a late per-frame tick (those found to have none
-    // leave after their first call); empty slots are closed up now and then.
-    std::vector<Component*> m_ticking;
-    std::vector<Component*> m_lateTicking;
+    // Started components that may have a per-frame and a late per-frame tick (those found to have
+    // none leave after their first call), in the order the components were added; an empty slot
+    // keeps its place in that order until the slots are closed up now and then.
+    struct TickSlot {
+        Component* component;
+        std::uint64_t serial;
+    };
+    void joinTicks(Component& c);
+    std::vector<TickSlot> m_ticking;
+    std::vector<TickSlot> m_lateTicking;
+    std::uint64_t m_componentSerial = 0;
     std::size_t m_tickHoles = 0;
     std::size_t m_lateTickHoles = 0;
     std::vector<Component*> m_unstarted;

@@ -37,6 +37,7 @@ glm::vec3 Transform::localEulerAngles() const {
 }
 void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
     m_localRotation = eulerToQuat(degrees);
+    touch();
 }
 glm::vec3 Transform::eulerAngles() const {
     return quatToEuler(rotation());
@@ -78,11 +79,13 @@ glm::vec3 Transform::lossyScale() const {
 void Transform::setPosition(const glm::vec3& world) {
     Transform* p = parent();
     m_localPosition = p ? p->inverseTransformPoint(world) : world;
+    touch();
 }
 
 void Transform::setRotation(const glm::quat& world) {
     Transform* p = parent();
     m_localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    touch();
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
@@ -105,6 +108,13 @@ glm::vec3 Transform::up() const {
 }
 glm::vec3 Transform::right() const {
     return rotation() * glm::vec3(1, 0, 0);
+}
+
+std::uint64_t Transform::worldChangeStamp() const {
+    std::uint64_t stamp = m_changed;
+    for (const SceneObject* p = m_owner.m_parent; p; p = p->m_parent)
+        stamp = std::max(stamp, p->m_transform.m_changed);
+    return stamp;
 }
 
 Transform* Transform::parent() const {
@@ -143,6 +153,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         glm::vec3 parentScale = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         m_localScale = worldScale / parentScale;
     }
+    touch();
     m_owner.refreshActive(target ? target->activeInHierarchy() : true);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects: a name, tag, layer, active flag, a transform in a parent/child hierarchy, and
 // components. Objects are owned by the engine; hold them across frames through Ref<SceneObject>.
+#include <atomic>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -28,9 +30,18 @@ public:
     const glm::vec3& localPosition() const { return m_localPosition; }
     const glm::quat& localRotation() const { return m_localRotation; }
     const glm::vec3& localScale() const { return m_localScale; }
-    void setLocalPosition(const glm::vec3& p) { m_localPosition = p; }
-    void setLocalRotation(const glm::quat& r) { m_localRotation = glm::normalize(r); }
-    void setLocalScale(const glm::vec3& s) { m_localScale = s; }
+    void setLocalPosition(const glm::vec3& p) {
+        m_localPosition = p;
+        touch();
+    }
+    void setLocalRotation(const glm::quat& r) {
+        m_localRotation = glm::normalize(r);
+        touch();
+    }
+    void setLocalScale(const glm::vec3& s) {
+        m_localScale = s;
+        touch();
+    }
     // Euler angles in degrees, applied z, then x, then y (yaw outermost).
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(const glm::vec3& degrees);
@@ -64,11 +75,20 @@ public:
     Transform* find(std::string_view path) const;
     bool isChildOf(const Transform& ancestor) const;
 
+    // Grows whenever this transform or one above it changes (a pose, a scale, a new parent): a
+    // reader that kept the stamp of what it last read knows without any matrix whether the world
+    // pose may differ now. Stamps of different transforms compare too (one counter for all).
+    std::uint64_t worldChangeStamp() const;
+
 private:
+    void touch() { m_changed = s_changes.fetch_add(1, std::memory_order_relaxed) + 1; }
+    static inline std::atomic<std::uint64_t> s_changes{0};
+
     SceneObject& m_owner;
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
+    std::uint64_t m_changed = s_changes.fetch_add(1, std::memory_order_relaxed) + 1;
 };
 
 class SceneObject {

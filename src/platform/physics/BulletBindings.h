@@ -3,6 +3,7 @@
 // Bullet header reaches the game.
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -42,6 +43,9 @@ struct ColliderBinding {
     glm::vec3 scale{1.0f};
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The transform's change stamp when the pose above was last compared with it; 0 (never) after
+    // anything rebuilt the binding. Most scenery never moves, and then there is nothing to compute.
+    std::uint64_t stamp = 0;
 };
 
 struct BodyBinding {

@@ -237,10 +237,12 @@ void PhysicsSystem::detach(Collider& c) {
         cb.object.reset();
     }
     cb.body = nullptr;
+    cb.stamp = 0;
 }
 
 void PhysicsSystem::makeStandalone(Collider& c) {
     ColliderBinding& cb = *c.m_binding;
+    cb.stamp = 0;
     if (cb.object) {
         m_world->world.removeCollisionObject(cb.object.get());
         cb.object.reset();
@@ -276,6 +278,9 @@ void PhysicsSystem::syncCollider(Collider& c) {
     if (cb.body)
         return; // moves with its body
     const Transform& t = c.transform();
+    const std::uint64_t stamp = t.worldChangeStamp();
+    if (cb.object && stamp == cb.stamp)
+        return;
     glm::vec3 scale = t.lossyScale();
     if (scale != cb.scale) {
         makeStandalone(c);
@@ -285,6 +290,7 @@ void PhysicsSystem::syncCollider(Collider& c) {
         return;
     glm::vec3 position = t.position();
     glm::quat rotation = t.rotation();
+    cb.stamp = stamp;
     if (position == cb.position && rotation == cb.rotation)
         return;
     cb.position = position;

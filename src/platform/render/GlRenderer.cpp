@@ -300,6 +300,11 @@ bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) {
 
 // ---- resources
 
+void GlRenderer::prepareShaders() {
+    for (const std::shared_ptr<Shader>& shader : Shader::all())
+        program(*shader);
+}
+
 GlRenderer::ProgramInfo* GlRenderer::program(const Shader& shader) {
     auto& gpu = shader.gpu();
     auto it = m_programs.find(shader.id());

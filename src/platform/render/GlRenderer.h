@@ -47,6 +47,9 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     bool init(std::string& error);
+    // Builds the programs of every shader known so far, so that the first frame that uses one
+    // (a level's first frame, typically) does not stall while the driver compiles it.
+    void prepareShaders();
     void beginFrame(glm::ivec2 size, int samples);
     void renderCamera(const Camera& camera, RenderContext& context, const PassLighting& lighting);
     void drawUi(const UiDrawList& list, const glm::mat4& matrix, bool depthTest);

@@ -75,6 +75,7 @@ RenderSystem::RenderSystem(Engine& engine, RenderOptions options)
     m_samples = m_options.samples >= 0 ? m_options.samples : (m_options.headless || m_gl->software() ? 0 : 4);
     Log::info("Renderer: OpenGL ES on " + m_gl->deviceName() + " (SDL video driver '" +
               m_window->videoDriver() + "', " + std::to_string(m_samples) + "x multisampling)");
+    m_gl->prepareShaders();
 }
 
 RenderSystem::~RenderSystem() {

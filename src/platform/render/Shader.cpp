@@ -1,5 +1,6 @@
 #include "platform/render/Shader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_map>
 
@@ -69,9 +70,25 @@ const ShaderProperty* Shader::property(PropertyId id) const {
     return nullptr;
 }
 
-std::shared_ptr<Shader> Shader::find(std::string_view name) {
+namespace {
+void ensureBuiltins() {
     static bool builtins = (BuiltinShaders::registerAll(), true);
     (void)builtins;
+}
+} // namespace
+
+std::vector<std::shared_ptr<Shader>> Shader::all() {
+    ensureBuiltins();
+    std::vector<std::shared_ptr<Shader>> shaders;
+    for (const auto& [name, shader] : shaderRegistry())
+        shaders.push_back(shader);
+    std::sort(shaders.begin(), shaders.end(),
+              [](const auto& a, const auto& b) { return a->name() < b->name(); });
+    return shaders;
+}
+
+std::shared_ptr<Shader> Shader::find(std::string_view name) {
+    ensureBuiltins();
     auto& registry = shaderRegistry();
     auto it = registry.find(std::string(name));
     if (it == registry.end()) {

@@ -81,6 +81,8 @@ public:
     // A built-in or registered shader by name; nothing (and an error in the log) when unknown.
     static std::shared_ptr<Shader> find(std::string_view name);
     static void registerShader(std::shared_ptr<Shader> shader);
+    // Every built-in and registered shader, by name.
+    static std::vector<std::shared_ptr<Shader>> all();
 
     const std::string& name() const { return m_desc.name; }
     const Desc& desc() const { return m_desc; }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "platform/core/SceneObject.h"
 #include "support/EngineTest.h"
@@ -38,8 +40,8 @@ TEST_F(TickBookkeepingTest, OnlyComponentsThatActAreWalked) {
     EXPECT_EQ(engine.pendingStarts(), 202u) << "the 500 inactive ones are not queued";
     engine.frame();
     EXPECT_EQ(engine.pendingStarts(), 0u);
-    EXPECT_EQ(engine.tickingComponents(), 502u) << "inactive components keep their place";
-    EXPECT_EQ(engine.lateTickingComponents(), 502u);
+    EXPECT_EQ(engine.tickingComponents(), 2u) << "the quiet ones left after their first call";
+    EXPECT_EQ(engine.lateTickingComponents(), 2u);
     engine.frame();
     EXPECT_EQ(counter.updates, 2);
     EXPECT_EQ(derived.updates, 2);
@@ -54,6 +56,30 @@ TEST_F(TickBookkeepingTest, OnlyComponentsThatActAreWalked) {
     EXPECT_EQ(late.updates, 1);
     EXPECT_EQ(engine.tickingComponents(), 3u);
     EXPECT_EQ(engine.lateTickingComponents(), 3u);
+}
+
+// Components that start late still tick in the order they were added, as every pass always has.
+TEST_F(TickBookkeepingTest, LateStartersTickInTheOrderTheyWereAdded) {
+    std::vector<std::string> order;
+    struct Named : Component {
+        std::vector<std::string>* order = nullptr;
+        void update() override { order->push_back(object().name()); }
+        void lateUpdate() override { order->push_back(object().name() + " late"); }
+    };
+    SceneObject& asleep = engine.createObject("First");
+    asleep.setActive(false);
+    asleep.addComponent<Named>().order = &order;
+    SceneObject& awake = engine.createObject("Second");
+    awake.addComponent<Named>().order = &order;
+    SceneObject& gone = engine.createObject("Gone");
+    gone.addComponent<Named>().order = &order;
+    engine.frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"Second", "Gone", "Second late", "Gone late"}));
+    order.clear();
+    engine.destroyImmediate(gone);
+    asleep.setActive(true);
+    engine.frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"First", "Second", "First late", "Second late"}));
 }
 
 // A component disabled before its turn to start leaves the queue and starts when enabled again,
