@@ -187,6 +187,16 @@ void BuildResultScreen(SceneObject& result) {
     stampImage.preserveAspect = true;
     score.m_levelImg = &stampImage;
     score.m_levelSprites = GradePictures();
+    // Above the stamp, landing with it when the flight beat the level's best.
+    SceneObject& badge = child(panel, "NewBest");
+    rect(badge, {0.5f, 0.5f}, {260.0f, 160.0f}, {230.0f, 40.0f});
+    badge.addComponent<Image>().setColor({0.95f, 0.72f, 0.16f, 0.95f});
+    SceneObject& badgeCaption = child(badge, "Text");
+    badgeCaption.addComponent<RectTransform>().stretch();
+    localize(text(badgeCaption, Localization::translate("resultNewBest"), 28, kWhite), "resultNewBest")
+        .raycastTarget = false;
+    badge.setActive(false);
+    score.m_newBestBadge = &badge;
 
     Button& offer = labelledButton(panel, "AdBtn", Localization::translate("resultAdOffer"), {0.5f, 0.5f},
                                    {260.0f, -135.0f}, {0.16f, 0.55f, 0.75f, 1.0f}, [] {});

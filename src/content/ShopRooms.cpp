@@ -468,9 +468,12 @@ H_Book& BuildBook(Room& room, SceneObject& desk, H_Coins& coins, H_ShopGameSetti
     SceneObject& left = room.object("LeftPage", &bookObject, {-0.58f, 0.0f, -0.05f});
     book.m_pageTitle =
         &Label(room, left, "", {0.9f, 0.2f}, 16, {0.0f, 0.45f, 0.0f}, {0.30f, 0.22f, 0.16f, 1.0f});
-    Text& rating = Label(room, left, "", {0.8f, 0.5f}, 10, {0.0f, -0.05f, 0.0f}, {0.36f, 0.28f, 0.20f, 1.0f});
+    Text& rating = Label(room, left, "", {0.8f, 0.38f}, 10, {0.0f, 0.13f, 0.0f}, {0.36f, 0.28f, 0.20f, 1.0f});
     rating.wrap = true;
     book.m_ratingText = &rating;
+    // Under it the player's best on this level; the lower page hides behind the desk's controls.
+    Text& best = Label(room, left, "", {1.0f, 0.2f}, 8, {0.0f, -0.17f, 0.0f}, {0.55f, 0.30f, 0.08f, 1.0f});
+    book.m_bestText = &best;
 
     // The leaf that turns: a page on a hinge at the spine, shown only while turning.
     SceneObject& leaf = room.object("Leaf", &bookObject, {0.0f, 0.0f, -0.06f});

@@ -18,6 +18,7 @@
 #include "platform/anim/TweenSystem.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/services/Localization.h"
@@ -868,6 +869,28 @@ void GameManager::PlaySfx(std::string_view name, bool loop) {
 
 void GameManager::StopSfx(std::string_view name) {
     SoundManager::StopSfx(name);
+}
+
+void GameManager::SaveResult(const std::function<void()>& save) {
+    Platform::PreferenceStore::Batch result(engine().preferences());
+    save();
+}
+
+bool GameManager::KeepBest(const ScoreSystem::ScoreResult& result) {
+    if (isGuideLevel || !result.success)
+        return false;
+    LevelBest flight;
+    flight.totalScore = result.totalScore;
+    flight.grade = result.scoreLevel;
+    flight.completion = result.completion;
+    flight.hits = result.hits;
+    flight.combo = result.combo;
+    flight.date = ProgressStore::BestDateToday();
+    return Progress().KeepBest(m_currentLevel.sceneIndex, flight);
+}
+
+std::optional<LevelBest> GameManager::BestOf(int levelIndex) const {
+    return Progress().Best(levelIndex);
 }
 
 bool GameManager::LevelExist(int levelIndex) const {

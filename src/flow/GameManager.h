@@ -6,6 +6,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,11 @@ public:
     void BuyFlight(int flightIndex);
     void BuyLevel(int levelIndex, bool delayEffect) override;
     bool LevelExist(int levelIndex) const override;
+    void SaveResult(const std::function<void()>& save) override;
+    // A success of a level outside the tutorial, checked against the level's stored best.
+    bool KeepBest(const ScoreSystem::ScoreResult& result) override;
+    // The stored best of a level, or none.
+    std::optional<LevelBest> BestOf(int levelIndex) const;
     bool NextLevelUnlocked() const override;
     void SaveSelectLevel(int levelIndex);
     int GetSelectedLevel() const;

@@ -4,15 +4,37 @@
 // aeroplane, and the daily counters of rewarded videos, reset when the date changes. Every key and
 // its encoding lives here, so saved games keep loading; the game manager holds the values in play
 // and saves through this. A save of the balance and the items is one transaction of the store.
+//
+// Each level also keeps its personal best ("best3_score", "best3_grade", "best3_completion",
+// "best3_hits", "best3_combo", "best3_date" for level 3), the finished flight with the highest
+// total score; it is written in the same transaction as the result that set it.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "scoring/ScoreLevel.h"
 
 namespace Corvane::Velomir::Platform {
 class PreferenceStore;
 }
 
 namespace Corvane::Velomir {
+
+// The best finished flight of one level.
+struct LevelBest {
+    int totalScore = 0;
+    ScoreSystem::ScoreLevel grade = ScoreSystem::ScoreLevel::C;
+    // Percent, kept to two decimals as the result screen shows it (87.60).
+    float completion = 0.0f;
+    int hits = 0;
+    int combo = 0;
+    // The day it was flown, "2026-12-25".
+    std::string date;
+
+    // A flight beats a best only with a higher total score: a tie keeps the older best.
+    bool BeatenBy(const LevelBest& flight) const { return flight.totalScore > totalScore; }
+};
 
 class ProgressStore {
 public:
@@ -39,6 +61,15 @@ public:
     int SelectedFlight() const;
     void SaveSelectedFlight(int flightIndex);
 
+    // The stored best of a level, or none. A best whose values cannot be read is reported in the
+    // log and treated as none, so the next finished flight replaces it.
+    std::optional<LevelBest> Best(int levelIndex) const;
+    // Stores `flight` as the level's best when there is none or it beats the stored one (all its
+    // keys in one transaction, or in the caller's); true when it became the best.
+    bool KeepBest(int levelIndex, const LevelBest& flight);
+    // Today as a best's date writes it ("2026-12-25").
+    static std::string BestDateToday();
+
     // Today as the daily counters store it ("2024:05:01"), from the wall clock.
     static std::string TodayString();
     // A new date clears the three counters and stores the date; the same date keeps them.
@@ -49,6 +80,7 @@ public:
 
 private:
     static const char* KeyOf(DailyCounter counter);
+    static std::string BestKey(int levelIndex, const char* field);
 
     Platform::PreferenceStore& m_prefs;
 };

@@ -11,6 +11,8 @@
 
 namespace Corvane::Velomir::ScoreSystem {
 
+struct ScoreResult;
+
 class ResultHost {
 public:
     // The running game's host, or none (a result screen without a game only computes).
@@ -26,6 +28,13 @@ public:
     virtual bool NextLevelUnlocked() const = 0;
     virtual bool HasDoubleRewardTimes() const = 0;
     virtual void UpdateDoubelRewardTimes(bool reset) = 0;
+
+    // Runs `save` as one save of the progress: everything it writes (the crystals, an unlock, a
+    // best) reaches storage together or not at all.
+    virtual void SaveResult(const std::function<void()>& save) = 0;
+    // Keeps a billed result as the current level's personal best when it is a finished level that
+    // beats the stored best; true when it became the best.
+    virtual bool KeepBest(const ScoreResult& result) = 0;
 
     // --- the level catalogue
     virtual int CurrentLevelIndex() const = 0;

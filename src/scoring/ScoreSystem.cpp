@@ -85,6 +85,7 @@ void ScoreSystem::ResetUIAndData() {
     for (const auto* text : {&m_totalScoreText, &m_hitsText, &m_comboText, &m_completionText, &m_crystalText})
         SetShown(*text ? &(*text)->object() : nullptr, false);
     SetShown(m_levelImg ? &m_levelImg->object() : nullptr, false);
+    SetShown(m_newBestBadge.get(), false);
 }
 
 float ScoreSystem::CalcCompletion() {

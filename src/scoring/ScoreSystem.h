@@ -45,6 +45,8 @@ struct ScoreResult {
     // Crystals of the result, the reward video's bonus included once it is paid.
     int crystalNum = 0;
     NextLevelUnlockedResult nextLevel = NextLevelUnlockedResult::LevelNotReached;
+    // The result became the level's personal best.
+    bool newBest = false;
 };
 
 class ScoreSystem : public Platform::Component {
@@ -148,6 +150,8 @@ public:
     Platform::Ref<Platform::Button> m_shopBtn;
     Platform::Ref<Platform::Text> m_nextLevelBtnText;
     // Why the next button is disabled: the grade is too low / the video was not watched.
+    // "New best", shown with the grade stamp when the result set one.
+    Platform::Ref<Platform::SceneObject> m_newBestBadge;
     Platform::Ref<Platform::Text> m_nextLevelReasonLevel;
     Platform::Ref<Platform::Text> m_nextLevelReasonAd;
 
@@ -213,6 +217,7 @@ private:
     int m_totalScore = 0;
     int m_crystalNum = 0;
     NextLevelUnlockedResult m_nextLevel = NextLevelUnlockedResult::LevelNotReached;
+    bool m_newBest = false;
     bool m_inited = false;
     bool m_buttonsWired = false;
     bool m_billed = false;

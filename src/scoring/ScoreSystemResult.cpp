@@ -193,23 +193,36 @@ void ScoreSystem::PrepareBackdrop() {
     if (!m_success && m_rebornBtn)
         m_rebornBtn->object().transform().setLocalScale(glm::vec3(1.0f));
     SetShown(ObjectOf(m_adBtn.get()), false);
+    SetShown(m_newBestBadge.get(), false);
 }
 
 void ScoreSystem::Billing() {
     ComputeResult();
     ResultHost* host = ResultHost::current;
+    m_newBest = false;
+    // The crystals, an unlock and a new best are one save: a run cut short keeps all or none.
+    auto save = [this, host] {
+        if (host)
+            host->AddCrystal(m_crystalNum);
+        if (m_crystalNum > 0 && host)
+            AnalyticsManager::Instance().PostResourceEvent(
+                ResourceEventType::Source, AnalyticsEvents::kCrystal, m_crystalNum,
+                AnalyticsEvents::kLevelReward, AnalyticsEvents::LevelDesc(host->CurrentLevelIndex()),
+                host->CrystalBalance());
+        DealNextLevelUnlocked();
+        m_lastResult = ScoreResult{m_hits,        m_combo,      m_longNodeAddition, m_success,
+                                   m_rebornCount, m_completion, m_scoreLevel,       m_scoreLevelIndex,
+                                   m_totalScore,  m_crystalNum, m_nextLevel};
+        if (host && m_success)
+            m_newBest = host->KeepBest(*m_lastResult);
+        m_lastResult->newBest = m_newBest;
+    };
     if (host)
-        host->AddCrystal(m_crystalNum);
-    if (m_crystalNum > 0 && host)
-        AnalyticsManager::Instance().PostResourceEvent(
-            ResourceEventType::Source, AnalyticsEvents::kCrystal, m_crystalNum, AnalyticsEvents::kLevelReward,
-            AnalyticsEvents::LevelDesc(host->CurrentLevelIndex()), host->CrystalBalance());
-    DealNextLevelUnlocked();
+        host->SaveResult(save);
+    else
+        save();
     m_billed = true;
     ++m_billings;
-    m_lastResult = ScoreResult{m_hits,        m_combo,      m_longNodeAddition, m_success,
-                               m_rebornCount, m_completion, m_scoreLevel,       m_scoreLevelIndex,
-                               m_totalScore,  m_crystalNum, m_nextLevel};
     PlayDetailsAnim();
     PlayBtnsInAnim();
 }
@@ -360,13 +373,17 @@ void ScoreSystem::PlayDetailsAnim() {
     PrepareAdButton();
     if (m_levelImg) {
         Ref<Image> stamp = m_levelImg;
+        Ref<SceneObject> badge = m_newBestBadge;
+        bool newBest = m_newBest;
         Push(tweens.scale(m_levelImg->object().transform(), 1.0f, k_Stamp)
                  .setEase(Ease::InQuart)
                  .setDelay(4.0f * k_Count)
                  .setUpdate(true)
-                 .onStart([self, stamp] {
+                 .onStart([self, stamp, badge, newBest] {
                      if (stamp)
                          stamp->object().setActive(true);
+                     if (badge)
+                         badge->setActive(newBest);
                      if (self)
                          self->startTask(self->PlayStampSound());
                  }));

@@ -1,5 +1,7 @@
 #include "shop/H_Book.h"
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "flow/GameManager.h"
@@ -122,6 +124,7 @@ void H_Book::changeImages() {
 void H_Book::RefreshUnlockPrompt() {
     if (m_pageTitle)
         m_pageTitle->setText(Localization::format("shopLevel", {std::to_string(choosenPage + 1)}));
+    RefreshBest();
     if (!m_ratingText)
         return;
     const H_LevelManager* catalogue = H_LevelManager::instance;
@@ -132,6 +135,23 @@ void H_Book::RefreshUnlockPrompt() {
     }
     std::string grade(ScoreSystem::ToString(catalogue->GetMinUnlockNextLevel(choosenPage)));
     m_ratingText->setText(Localization::format("unlockPrompt", {grade}));
+}
+
+void H_Book::RefreshBest() {
+    if (!m_bestText)
+        return;
+    std::optional<LevelBest> best;
+    if (GameManager::instance && choosenPage >= 0)
+        best = GameManager::instance->BestOf(choosenPage);
+    if (!best) {
+        m_bestText->setText("");
+        return;
+    }
+    char completion[32];
+    std::snprintf(completion, sizeof completion, "%.2f%%", static_cast<double>(best->completion));
+    m_bestText->setText(
+        Localization::format("bookBest", {std::to_string(best->totalScore),
+                                          std::string(ScoreSystem::ToString(best->grade)), completion}));
 }
 
 bool H_Book::IsChangingPage() const {
@@ -159,6 +179,8 @@ void H_Book::Turn(int step, const char* state) {
     SetLockShown(false);
     if (m_ratingText)
         m_ratingText->setText("");
+    if (m_bestText)
+        m_bestText->setText("");
     if (LockEffect)
         LockEffect->object().setActive(false);
     if (m_animator)

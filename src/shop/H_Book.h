@@ -2,8 +2,8 @@
 // The level book on the shop's desk: one page per level, turned with the previous and next
 // controls and an animated page turn. A locked level's page carries a lock with its price and a
 // slider towards it; a tap on the lock buys the level. The page states the grade this level needs
-// to unlock the next, and confirming starts the level with the chosen aeroplane. After a result
-// unlocked a level the book opens on it and plays the unlock effect.
+// to unlock the next and the player's best on it, and confirming starts the level with the chosen aeroplane.
+// After a result unlocked a level the book opens on it and plays the unlock effect.
 //
 // Its controls send "NextPage", "LastPage", "Confirm" and "UnlockLevel"; the turn animations send
 // "changeImages" when the new page should show, the lock's animation "HideLock".
@@ -50,6 +50,8 @@ public:
     Platform::Ref<Platform::Image> selectionBar;
     Platform::Ref<Platform::ParticleSystem> LockEffect;
     Platform::Ref<Platform::Text> m_ratingText;
+    // The open level's personal best under the requirement; empty while the level has none.
+    Platform::Ref<Platform::Text> m_bestText;
     // The open page's heading ("Level 4"), re-localised with the rating text.
     Platform::Ref<Platform::Text> m_pageTitle;
     bool isChangingScene = false;
@@ -60,6 +62,7 @@ public:
     void UnlockLevel();
     void changeImages();
     void RefreshUnlockPrompt();
+    void RefreshBest();
     bool IsChangingPage() const;
     void StartHideLock();
 
