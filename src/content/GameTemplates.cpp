@@ -7,6 +7,7 @@
 #include "content/LevelContent.h"
 #include "content/NoteTemplates.h"
 #include "content/PlaneModels.h"
+#include "content/RimPractice.h"
 #include "content/SettingsPanel.h"
 #include "content/ShopRooms.h"
 #include "content/StartScreens.h"
@@ -255,6 +256,7 @@ void RegisterGame(Engine& engine) {
     RegisterLevelScenes(engine);
     RegisterStartScreens(engine);
     RegisterShopScenes(engine);
+    RegisterRimPractice(engine);
 }
 
 } // namespace Corvane::Velomir::Content

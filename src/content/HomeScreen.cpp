@@ -2,6 +2,8 @@
 // language, and the transition aeroplane under the camera, ready to fly past when the player starts.
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/Aircraft.h"
+#include "content/RimPractice.h"
 #include "content/ScreenKit.h"
 #include "content/SettingsPanel.h"
 #include "flow/ExitButton.h"
@@ -249,6 +251,9 @@ void BuildHome(Engine& engine) {
     ExitButton& exitButton = exit.object().addComponent<ExitButton>();
     exit.onClick.addListener([&exitButton] { exitButton.Activate(); });
     SkipButton(canvas);
+    // A toy for an idle finger, and the way into the tap practice.
+    AddFingerPlane(engine, camera);
+    AddRimPracticeButton(canvas);
 }
 
 } // namespace Corvane::Velomir::Content::Screens

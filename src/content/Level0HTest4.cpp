@@ -2,6 +2,7 @@
 // Its builder also stands in for the levels that have no scenery of their own yet.
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/Aircraft.h"
 #include "content/LevelBuilders.h"
 #include "content/LevelKit.h"
 #include "platform/core/Engine.h"
@@ -102,6 +103,11 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     std::vector<Kit::PropKind> kinds{Pine()};
     SceneObject& groundRoot = engine.createObject("Ground");
     Kit::AddPropColliders(engine, groundRoot, trees, kinds, path, kColliderReach);
+    // A flight of small planes circling over the meadow beside the first stretch of the route.
+    DecorativeFlight flight;
+    flight.waypoints = CircuitBesideRoute(points, 0.1f, 420.0f, 90.0f, 300.0f, 150.0f);
+    flight.drawn = drawn;
+    AddDecorativeFlight(engine, flight);
     if (!drawn)
         return;
 
