@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/ScoreSystem.h"
+#include "shop/H_FlightButton.h"
 #include "shop/H_UIClick.h"
 #include "shop/PromptWindow.h"
 
@@ -152,11 +153,48 @@ bool DemoPlayer::PressStart() {
     return false;
 }
 
+bool DemoPlayer::BuyAPlane() {
+    GameManager* gm = GameManager::instance;
+    // The cheapest aeroplane not yet owned, when the crystals cover it.
+    H_FlightButton* cheapest = nullptr;
+    for (H_FlightButton* plane : engine().findObjectsOfType<H_FlightButton>())
+        if (!plane->isUnlocked && plane->price <= gm->totalScore &&
+            (!cheapest || plane->price < cheapest->price))
+            cheapest = plane;
+    if (!cheapest)
+        return false;
+    H_UIClick* turn = nullptr;
+    for (H_UIClick* control : engine().findObjectsOfType<H_UIClick>())
+        if (control->m_buttonType == ButtonType::MoveToShelf && control->object().name() == "ToShelf")
+            turn = control;
+    glm::vec2 at;
+    double now = engine().time().unscaledTime;
+    if (!gm->cameraTowardShelf) {
+        if (!turn || !ScreenCentre(turn->object(), at))
+            return false;
+        Log::info("Demo: turning to the shelf");
+        Tap(at);
+        m_nextAction = now + 1.5;
+        return true;
+    }
+    if (!ScreenCentre(cheapest->object(), at))
+        return false;
+    Log::info("Demo: buying aeroplane " + std::to_string(cheapest->flightIndex));
+    Tap(at);
+    // Bought and chosen, the camera turns back to the room by itself.
+    m_nextAction = now + 3.0;
+    return true;
+}
+
 bool DemoPlayer::PressShopConfirm() {
     GameManager* gm = GameManager::instance;
     // Not while the shop is being left (for the tutorial the prompt started, for instance).
     if ((m_scene != "Shop" && m_scene != "Shop_rian") || !gm || gm->state != GameManager::GameState::InShop)
         return false;
+    if (BuyAPlane())
+        return true;
+    if (gm->cameraTowardShelf)
+        return false; // waiting for the camera to come back to the room
     for (H_UIClick* control : engine().findObjectsOfType<H_UIClick>()) {
         glm::vec2 at;
         if (control->m_buttonType != ButtonType::Confirm || !control->canChoose ||

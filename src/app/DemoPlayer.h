@@ -1,7 +1,8 @@
 #pragma once
 // Plays the whole game as a demo, with the taps a player would make: a double tap through each
 // intro scene, start on the home screen, the open level in the shop, and on the result the next
-// level when it is offered, else a retry. The tutorial offered on the first visit of the shop is
+// level when it is offered, else a retry. In the shop it first buys the cheapest aeroplane it can
+// afford, on the shelf (bought, it is the one flown). The tutorial offered on the first visit of the shop is
 // taken and played to its end (the pilot flies each practice; next is pressed once it is cleared);
 // other prompts are answered with cancel when they offer it, else confirmed. The flying itself is the
 // autoplay pilot's.
@@ -35,6 +36,7 @@ private:
     bool SkipIntroScene();
     bool PressStart();
     bool PressShopConfirm();
+    bool BuyAPlane();
     bool PressResultButton();
     bool PressGuideNext();
 

@@ -20,6 +20,7 @@
 #include "platform/services/Localization.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -467,8 +468,10 @@ void BuildStartUpParts(SceneObject& root) {
     shade.addComponent<RectTransform>().stretch();
     Image& back = shade.addComponent<Image>();
     back.setColor({0.03f, 0.04f, 0.07f, 1.0f});
-    Label(loading, "Caption", Localization::translate("loading"), 28, {0.85f, 0.87f, 0.92f, 1.0f},
-          {1.0f, 0.0f}, {-170.0f, 50.0f}, {300.0f, 44.0f});
+    // It lives as long as the game: it follows every change of language.
+    LocalizedText::attach(Label(loading, "Caption", Localization::translate("loading"), 28,
+                                {0.85f, 0.87f, 0.92f, 1.0f}, {1.0f, 0.0f}, {-170.0f, 50.0f}, {300.0f, 44.0f}),
+                          "loading");
     loading.setActive(false);
     if (auto* loader = root.getComponent<LoadingController>())
         loader->simpleLoadingObject = &loading;

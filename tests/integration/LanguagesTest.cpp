@@ -298,6 +298,11 @@ TEST_F(Languages, ChoosingChineseOnThePanelRerendersTheWholeScreenAndTheNextStar
             << PathOf(localized->object());
     }
     EXPECT_EQ(engine().find("ShopRoom/WorldButtons/Settings/Label")->getComponent<Text>()->text(), "设置");
+    // So does the loading caption, kept for the whole game, the next time it shows.
+    SceneObject& loading = *GameManager::instance->loadingController->simpleLoadingObject;
+    loading.setActive(true);
+    EXPECT_EQ(loading.find("Caption")->getComponent<Text>()->text(), Localization::translate("loading"));
+    loading.setActive(false);
     keepPicture("language-after");
 
     // The next start is in Chinese with no option given.

@@ -79,5 +79,23 @@ TEST(WholeGame, TheIntroPlaysOnceAndAgainOnlyWhenForced) {
     EXPECT_EQ(scenesOf(forced.output), (std::vector<std::string>{"Boot", "piantou0"})) << forced.output;
 }
 
+TEST(WholeGame, InTheShopTheDemoBuysTheCheapestAeroplaneItCanAffordAndFliesIt) {
+    Testing::TempDir data;
+    {
+        auto prefs = Platform::PreferenceStore::open(data / "prefs.db");
+        prefs->setInt("hasPlayedIntro", 1);
+        prefs->setInt("coins", 1500);
+    }
+    Testing::VelomirRun run =
+        Testing::runVelomir("--headless --autoplay --seconds 25 --data-dir " + data.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Demo: buying aeroplane 1"), std::string::npos) << run.output;
+    auto prefs = Platform::PreferenceStore::open(data / "prefs.db");
+    EXPECT_EQ(prefs->getInt("flight1"), 1);
+    EXPECT_EQ(prefs->getInt("flightSelect"), 1);
+    EXPECT_EQ(prefs->getInt("coins"), 500);
+    EXPECT_NE(run.output.find("Scene H_Test4"), std::string::npos) << "and then it flies" << run.output;
+}
+
 } // namespace
 } // namespace Corvane::Velomir
