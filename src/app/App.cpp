@@ -171,6 +171,7 @@ int RunGame(const Options& options) {
     session.noAds = options.noAds;
     session.assetRoots = options.assetRoots;
     session.language = options.language;
+    session.recordAudio = options.recordAudio;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -357,6 +358,7 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     session.assetRoots = options.assetRoots;
     if (!simulation.missBetween.empty())
         session.missBetween = ParseSpan(simulation.missBetween);
+    session.recordAudio = options.recordAudio;
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
@@ -408,6 +410,8 @@ int Main(int argc, char** argv) {
         ->expected(2)
         ->type_name("S DIR");
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
+    cli.add_option("--record-audio", options.recordAudio,
+                   "Write what was played to this WAV file, and the clips started to FILE.json");
     cli.add_option("--control", options.control, "Steering: gyro (mouse, keys, controller) or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
@@ -462,6 +466,8 @@ int Main(int argc, char** argv) {
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
     simulate->add_option("--assets", options.assets, assetsHelp);
+    simulate->add_option("--record-audio", options.recordAudio,
+                         "Write what was played to this WAV file, and the clips started to FILE.json");
 
     AuthorCommands author(cli);
 

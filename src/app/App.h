@@ -39,6 +39,8 @@ struct Options {
     std::vector<std::filesystem::path> assetRoots;
     // The interface language of this run ("zh" or "en-US"), not stored; empty: the player's own.
     std::string language;
+    // --record-audio: a WAV file of what the mixer played, with FILE.json of the clips it started.
+    std::string recordAudio;
 };
 
 // What `velomir simulate` is told besides the game options.

@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/DemoPlayer.h"
@@ -68,6 +69,41 @@ GameSession::GameSession(const SessionOptions& options) : m_options(options) {
 GameSession::~GameSession() {
     // Objects first: their last callbacks still reach the subsystems.
     m_engine->destroyAllObjects();
+    WriteAudioRecord();
+}
+
+bool GameSession::WriteAudioRecord() {
+    auto* audio = m_engine->subsystem<AudioSystem>();
+    if (m_options.recordAudio.empty() || !audio)
+        return true;
+    audio->mixer().update();
+    nlohmann::ordered_json clips = nlohmann::ordered_json::array();
+    for (const StartedClip& started : audio->startedClips()) {
+        nlohmann::ordered_json entry;
+        entry["clip"] = started.name;
+        entry["sample"] = started.mixerFrame;
+        if (started.cue >= 0) {
+            entry["note"] = started.cue;
+            entry["noteTime"] = started.cueSeconds;
+            // Where a start at the moment of judging would have landed.
+            entry["judgedSample"] = started.requestFrame;
+        }
+        clips.push_back(std::move(entry));
+    }
+    nlohmann::ordered_json json;
+    json["recording"] = m_options.recordAudio.filename().string();
+    json["sampleRate"] = audio->sampleRate();
+    json["clips"] = std::move(clips);
+    std::filesystem::path file = m_options.recordAudio;
+    file.replace_extension(".json");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << json.dump(1) << '\n';
+    out.close();
+    if (!out) {
+        Log::error("The list of started clips could not be written to " + file.string());
+        return false;
+    }
+    return true;
 }
 
 void GameSession::SetUpBackends() {
@@ -92,8 +128,10 @@ void GameSession::SetUpBackends() {
     if (ads.overlay)
         ads.videoSeconds = 6.0;
     ads.seed = m_options.seed;
-    StandardSubsystems systems =
-        addStandardSubsystems(engine, SubsystemSet::game(std::move(render), ads, m_options.dataDir));
+    SubsystemSet set = SubsystemSet::game(std::move(render), ads, m_options.dataDir);
+    if (set.audio)
+        set.audio->captureFile = m_options.recordAudio;
+    StandardSubsystems systems = addStandardSubsystems(engine, set);
     // A player at a window may steer with a game controller; headless runs read only what they are
     // handed.
     if (m_options.presentation == Presentation::Window)

@@ -57,6 +57,9 @@ struct SessionOptions {
     // The size of the offscreen frame (Presentation::Offscreen), for pictures at a phone's size.
     int frameWidth = 1280;
     int frameHeight = 720;
+    // --record-audio: a WAV file of everything the mixer plays, and beside it (same name, .json)
+    // the list of clips it started; empty for none.
+    std::filesystem::path recordAudio;
 };
 
 // What the simulated player presses on the result screen.
@@ -117,6 +120,10 @@ public:
     // The level asked for was refused at set-up (its song cannot be flown); no result will come.
     bool LevelRefused() const;
     bool quitRequested() const;
+
+    // Writes the list of clips the mixer started beside the audio recording (nothing without one);
+    // false when it could not be written. The session does it when it ends, too.
+    bool WriteAudioRecord();
 
     // Writes the last drawn frame; false when nothing was drawn.
     bool SaveScreenshot(const std::string& file);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cmath>
 
 #include "notes/H_NoteManager.h"
 #include "notes/NoteSfx.h"
@@ -53,7 +54,7 @@ void H_Note::SetHighLight(bool highLight) {
         highLightEffect->setActive(highLight);
 }
 
-void H_Note::HitFlight(int score) {
+void H_Note::HitFlight(int score, std::optional<double> soundAtSong) {
     if (manager)
         manager->EatNote(notePlane.get(), score, noteIndex);
     if (noteParticle1)
@@ -62,8 +63,13 @@ void H_Note::HitFlight(int score) {
         noteParticle2->play();
     SetHighLight(false);
     // A clip that failed to load leaves the source without one: the hit counts, silently.
-    if (noteAudio && noteAudio->clip())
-        noteAudio->play();
+    if (noteAudio && noteAudio->clip()) {
+        std::optional<double> frame;
+        if (soundAtSong && manager && manager->audioSong)
+            frame = manager->audioSong->mixerFrameAt(*soundAtSong);
+        const double noteTime = m_note ? m_note->time : 0.0;
+        noteAudio->playAt(frame ? std::llround(*frame) : VoiceStart::kNow, noteIndex, noteTime);
+    }
     if (m_mesh)
         m_mesh->setEnabled(false);
 }

@@ -44,8 +44,10 @@ public:
     void SetNoteData(const Note& note, std::shared_ptr<const Platform::AudioClip> clip, float vol);
     void SetMaterial(std::shared_ptr<Platform::Material> material);
     void SetHighLight(bool highLight);
-    // Flown through: reports the score, bursts, sounds the note and hides the ring.
-    void HitFlight(int score);
+    // Flown through: reports the score, bursts, sounds the note and hides the ring. The sound
+    // starts at once, or, given `soundAtSong`, when the song reaches that many seconds (at once
+    // if the song is not playing or that moment has already been mixed).
+    void HitFlight(int score, std::optional<double> soundAtSong = std::nullopt);
     // Flown past: greys the ring, buzzes, and lets it linger before it goes back to the pool.
     void MissFlight(std::shared_ptr<Platform::Material> grayMat);
 

@@ -21,6 +21,7 @@
 #include "platform/anim/AnimationClip.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -191,6 +192,11 @@ void H_NoteManager::onDestroy() {
 
 float H_NoteManager::FlightTakeOffDelay() const {
     return preFlightComponent ? preFlightComponent->flightTakeOffDelay : 1.0f;
+}
+
+double H_NoteManager::NoteSoundLatency() const {
+    const auto* audio = engine().subsystem<AudioSystem>();
+    return k_noteSoundLatency + (audio ? audio->leadFrames() / audio->sampleRate() : 0.0);
 }
 
 float H_NoteManager::SongTime() const {
@@ -653,7 +659,7 @@ Task H_NoteManager::CalculateNoteByTime() {
                     ErrorOnce(m_loggedNoPlayer,
                               "The note manager has no player object; every note counts as missed");
                 if (hit) {
-                    hNote->HitFlight(1);
+                    hNote->HitFlight(1, note.time + NoteSoundLatency());
                 } else {
                     ReportToGame(Report::Kind::MissNote, k, -1, false);
                     hNote->MissFlight(m_nodeMaterails.empty() ? nullptr : m_nodeMaterails.back());

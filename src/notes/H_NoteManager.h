@@ -44,6 +44,11 @@ class NotePatternController;
 
 class H_NoteManager : public Platform::Component {
 public:
+    // A hit's sound starts this long after its note's time, so that it is still ahead of the mix
+    // when the judgement comes (up to a frame after the note's time, one more when the frame
+    // before was late or another note was judged first) and every hit keeps its exact distance
+    // to the beat. The device's own lead (none headless) comes on top.
+    static constexpr double k_noteSoundLatency = 2.0 / 60.0;
     // Radius of a note ring at scale 1.
     static constexpr float m_nodeNormalRadius = 6.0f;
     // A chord partner this close after the judged note is not highlighted on its own.
@@ -198,6 +203,9 @@ public:
     int NextNoteToJudge() const { return m_judgeIndex; }
     // The song position (the song clock); 0 without a song source.
     float SongTime() const;
+    // Seconds after its note's time at which a hit's sound starts: k_noteSoundLatency plus the
+    // audio device's lead.
+    double NoteSoundLatency() const;
 
 protected:
     void awake() override;

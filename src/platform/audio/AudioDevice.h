@@ -24,6 +24,8 @@ public:
     virtual void stop() = 0;
     // Headless only: mix until `seconds` of time since the device started have been mixed.
     virtual void advanceTo(double /*seconds*/) {}
+    // Once per frame on the main thread, after the mix (a real device writes out its recording).
+    virtual void service() {}
 };
 
 } // namespace Corvane::Velomir::Platform

@@ -83,6 +83,8 @@ struct AudioMixer::Voice {
     std::int64_t runMixerFrame = 0;
     double runClipFrame = 0.0;
     std::int64_t endMixerFrame = 0;
+    // The first sample of the current run lands here; the voice is silent before it.
+    std::int64_t startMixerFrame = 0;
     std::uint64_t owner = 0;
     std::size_t activeIndex = kNotActive;
     bool touched = false;
@@ -103,6 +105,9 @@ struct AudioMixer::Command {
     bool announce = false;
     std::uint64_t owner = 0;
     std::uint32_t serial = 0;
+    std::int64_t atFrame = VoiceStart::kNow;
+    std::int64_t cue = -1;
+    double cueSeconds = 0.0;
 
     bool changesTimeline() const { return kind != Kind::Gain && kind != Kind::Loop; }
 };
@@ -220,6 +225,9 @@ VoiceHandle AudioMixer::start(std::shared_ptr<const AudioClip> clip, const Voice
     c.loop = how.loop;
     c.announce = how.announce;
     c.owner = owner;
+    c.atFrame = how.atMixerFrame;
+    c.cue = how.cue;
+    c.cueSeconds = how.cueSeconds;
     ClipDecoder::request(clip);
     slot.clip = std::move(clip);
     send(slot, c);
@@ -238,6 +246,9 @@ void AudioMixer::restart(VoiceHandle voice, std::shared_ptr<const AudioClip> cli
     c.loop = how.loop;
     c.announce = how.announce;
     c.owner = slot->owner;
+    c.atFrame = how.atMixerFrame;
+    c.cue = how.cue;
+    c.cueSeconds = how.cueSeconds;
     slot->paused = false;
     ClipDecoder::request(clip);
     const std::uint32_t serial = send(*slot, c);
@@ -354,8 +365,8 @@ void AudioMixer::update() {
     std::uint64_t tail = m_recordTail.load(std::memory_order_relaxed);
     for (; tail < head; ++tail) {
         const Record& r = m_records[tail % kRecordRing];
-        m_started.push_back(
-            StartedClip{r.name, r.mixerFrame, static_cast<double>(r.mixerFrame) / m_rate, r.owner});
+        m_started.push_back(StartedClip{r.name, r.mixerFrame, static_cast<double>(r.mixerFrame) / m_rate,
+                                        r.owner, r.cue, r.cueSeconds, r.requestFrame});
     }
     m_recordTail.store(tail, std::memory_order_release);
 
@@ -419,7 +430,7 @@ void AudioMixer::touch(Voice& v) {
     m_touched[m_touchedCount++] = &v;
 }
 
-void AudioMixer::record(const Voice& v) {
+void AudioMixer::record(const Voice& v, const Command& c) {
     std::uint64_t head = m_recordHead.load(std::memory_order_relaxed);
     if (head - m_recordTail.load(std::memory_order_acquire) >= kRecordRing)
         return; // nobody is reading the record; drop rather than block
@@ -428,8 +439,11 @@ void AudioMixer::record(const Voice& v) {
     std::size_t n = std::min(name.size(), kRecordedNameLength);
     std::memcpy(r.name, name.data(), n);
     r.name[n] = '\0';
-    r.mixerFrame = m_blockStart;
+    r.mixerFrame = v.startMixerFrame;
     r.owner = v.owner;
+    r.cue = c.cue;
+    r.cueSeconds = c.cueSeconds;
+    r.requestFrame = m_blockStart;
     m_recordHead.store(head + 1, std::memory_order_release);
 }
 
@@ -448,11 +462,12 @@ void AudioMixer::apply(const Command& c) {
         v.loop = c.loop;
         v.owner = c.owner;
         v.state = VoiceState::Playing;
-        v.runMixerFrame = m_blockStart;
+        v.startMixerFrame = std::max(c.atFrame, m_blockStart);
+        v.runMixerFrame = v.startMixerFrame;
         v.runClipFrame = v.position;
         activate(v);
         if (c.announce)
-            record(v);
+            record(v, c);
         break;
     case Command::Kind::Pause:
         if (v.state == VoiceState::Playing) {
@@ -464,7 +479,9 @@ void AudioMixer::apply(const Command& c) {
     case Command::Kind::Resume:
         if (v.state == VoiceState::Paused) {
             v.state = VoiceState::Playing;
-            v.runMixerFrame = m_blockStart;
+            // One paused before its start still waits for it.
+            v.startMixerFrame = std::max(v.startMixerFrame, m_blockStart);
+            v.runMixerFrame = v.startMixerFrame;
             v.runClipFrame = v.unwrapped();
             activate(v);
         }
@@ -540,6 +557,16 @@ void AudioMixer::mixVoice(Voice& v, float* out, int frames) {
     const float gainStep = (v.targetGain - v.gain) / static_cast<float>(frames);
     float gain = v.gain;
     std::int64_t i = 0;
+    // A voice scheduled for later stays silent, its position held, until its first frame.
+    if (v.startMixerFrame > m_blockStart) {
+        const std::int64_t wait = v.startMixerFrame - m_blockStart;
+        if (wait >= frames)
+            return;
+        i = wait;
+        gain += gainStep * static_cast<float>(wait);
+        if (out)
+            out += wait * kChannels;
+    }
     for (;;) {
         // Checked after the last run too, so a clip that ends exactly with the block ends in it.
         if (v.position >= static_cast<double>(length)) {

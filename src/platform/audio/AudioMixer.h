@@ -45,6 +45,13 @@ struct VoiceStart {
     bool loop = false;
     // Whether the start goes into the record of started clips (a seek or a resume does not).
     bool announce = true;
+    // The mixer frame the first sample lands on; one already mixed (or kNow) means the next block.
+    // The voice waits silently until then, so a sound keeps its exact place against the others.
+    static constexpr std::int64_t kNow = -1;
+    std::int64_t atMixerFrame = kNow;
+    // Whatever the caller wants to find again in the record (a note's index and time); -1: none.
+    std::int64_t cue = -1;
+    double cueSeconds = 0.0;
 };
 
 // One entry of the record of started clips.
@@ -55,6 +62,11 @@ struct StartedClip {
     double seconds = 0.0;
     // Whoever started it (an audio source's id; 0 for none).
     std::uint64_t owner = 0;
+    // As given in VoiceStart; -1 for none.
+    std::int64_t cue = -1;
+    double cueSeconds = 0.0;
+    // The first mixer frame after the request arrived: where a start "at once" lands.
+    std::int64_t requestFrame = 0;
 };
 
 class AudioMixer {
@@ -155,7 +167,7 @@ private:
     void mixVoice(Voice& voice, float* out, int frames);
     bool samplesReady(Voice& voice);
     void publish(Voice& voice);
-    void record(const Voice& voice);
+    void record(const Voice& voice, const Command& command);
 
     int m_rate;
     std::size_t m_growBy;
@@ -188,6 +200,9 @@ private:
         char name[kRecordedNameLength + 1];
         std::int64_t mixerFrame;
         std::uint64_t owner;
+        std::int64_t cue;
+        double cueSeconds;
+        std::int64_t requestFrame;
     };
     static constexpr std::size_t kRecordRing = 1024;
     std::unique_ptr<Record[]> m_records;

@@ -77,6 +77,28 @@ void AudioSource::play() {
     startClip(m_state == State::Playing ? 0.0 : m_time, true);
 }
 
+void AudioSource::playAt(std::int64_t mixerFrame, std::int64_t cue, double cueSeconds) {
+    if (!m_clip || !mayPlay())
+        return;
+    VoiceStart extra;
+    extra.atMixerFrame = mixerFrame;
+    extra.cue = cue;
+    extra.cueSeconds = cueSeconds;
+    startClip(0.0, true, extra);
+}
+
+std::optional<double> AudioSource::mixerFrameAt(double seconds) const {
+    if (m_state != State::Playing || !m_system || !m_voice.valid() || !m_clip)
+        return std::nullopt;
+    VoiceSnapshot s;
+    bool pending = false;
+    if (!m_system->mixer().snapshot(m_voice, s, pending) || pending || s.state != VoiceState::Playing ||
+        s.step <= 0.0)
+        return std::nullopt;
+    const double clipFrame = seconds * m_clip->sampleRate();
+    return static_cast<double>(s.runMixerFrame) + (clipFrame - s.runClipFrame) / s.step;
+}
+
 void AudioSource::pause() {
     if (m_state != State::Playing)
         return;
@@ -124,14 +146,14 @@ void AudioSource::setTime(double seconds) {
         m_time = seconds;
 }
 
-void AudioSource::startClip(double seconds, bool announce) {
+void AudioSource::startClip(double seconds, bool announce, const VoiceStart& extra) {
     m_state = State::Playing;
     m_time = clampToClip(seconds);
     m_heardFrames = m_time * m_clip->sampleRate();
     AudioSystem* sys = system();
     if (!sys)
         return;
-    VoiceStart how;
+    VoiceStart how = extra;
     how.startSeconds = m_time;
     how.gain = m_volume;
     how.loop = m_loop;

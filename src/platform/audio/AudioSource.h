@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
@@ -43,6 +44,13 @@ public:
     // that is not active and enabled.
     void play();
     void pause();
+    // Plays the clip from its start with its first sample on this mixer frame (VoiceStart::kNow or
+    // one already mixed: at once), so that it sounds at an exact place against another source.
+    // `cue` and `cueSeconds` go into the record of started clips.
+    void playAt(std::int64_t mixerFrame, std::int64_t cue = -1, double cueSeconds = 0.0);
+    // The mixer frame at which this source's clip reaches `seconds`, by the run it plays now;
+    // nothing when it is not playing or the mixer has not begun that run yet.
+    std::optional<double> mixerFrameAt(double seconds) const;
     // Continues a paused source from where it paused ("UnPause"); nothing otherwise.
     void resume();
     // Stops the clip and the one-shots and rewinds to 0.
@@ -69,7 +77,7 @@ private:
 
     AudioSystem* system();
     bool mayPlay() const;
-    void startClip(double seconds, bool announce);
+    void startClip(double seconds, bool announce, const VoiceStart& extra = {});
     void stopClip();
     double clampToClip(double seconds) const;
     // Once per frame from the AudioSystem while the clip plays.

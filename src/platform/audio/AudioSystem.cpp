@@ -18,9 +18,12 @@ AudioSystem::AudioSystem(Engine& engine, AudioSystemOptions options)
         options.device == Device::Sdl || (options.device == Device::Automatic && !engine.headless());
     if (wantSdl) {
         std::string error;
-        m_device = SdlAudioDevice::open(options.sampleRate, options.bufferFrames, error);
-        if (!m_device)
+        auto sdl = SdlAudioDevice::open(options.sampleRate, options.bufferFrames, error);
+        if (!sdl)
             Log::warning("Audio device could not be opened (" + error + "); mixing without sound");
+        else if (!options.captureFile.empty())
+            sdl->capture(options.captureFile);
+        m_device = std::move(sdl);
     }
     if (!m_device)
         m_device = std::make_unique<HeadlessAudioDevice>(options.sampleRate, options.captureFile);
@@ -54,6 +57,7 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::afterClocks(Engine& engine) {
     m_device->advanceTo(engine.time().unscaledTime - m_timeBase);
+    m_device->service();
     m_mixer->update();
     if (m_clock) {
         DeviceStamp stamp;

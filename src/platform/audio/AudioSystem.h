@@ -26,7 +26,8 @@ struct AudioSystemOptions {
     int sampleRate = 48000;
     int bufferFrames = 512;
     std::size_t voices = 64;
-    // Headless only: a WAV file that receives everything mixed.
+    // A WAV file that receives everything mixed (headless: as it is mixed; a sound card: through
+    // a ring the main thread writes out once per frame).
     std::filesystem::path captureFile;
 };
 
@@ -45,6 +46,12 @@ public:
     float listenerVolume() const { return m_mixer->listenerVolume(); }
     void setListenerVolume(float volume) { m_mixer->setListenerVolume(volume); }
 
+    // How far ahead of the frame being heard the mixer may already be: a start asked for now can
+    // land no earlier than this many frames after audibleFrame() (0 headless, where the mix waits
+    // for the frame loop; the device's latency and one buffer on a sound card).
+    double leadFrames() const {
+        return m_device->realTime() ? m_device->latencyFrames() + m_device->bufferFrames() : 0.0;
+    }
     // The mixer frame being heard, as read at the start of this frame.
     double audibleFrame() const { return m_audibleFrame; }
     // Every clip started so far, in order, with the mixer frame it started at.

@@ -2,10 +2,13 @@
 // The sound card through SDL's audio callback (any SDL driver, including "dummy" and "disk").
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioFile.h"
 
 namespace Corvane::Velomir::Platform {
 
@@ -24,6 +27,11 @@ public:
     int bufferFrames() const override { return m_bufferFrames; }
     void start(AudioMixer& mixer) override;
     void stop() override;
+    // Records everything played into this WAV file: the device thread copies each block into a
+    // ring that the main thread writes out once per frame (service) and when the device stops.
+    // Call before start(); false when the file cannot be written.
+    bool capture(const std::filesystem::path& file);
+    void service() override;
 
 private:
     SdlAudioDevice() = default;
@@ -34,6 +42,13 @@ private:
     int m_bufferFrames = 0;
     std::string m_driver;
     std::atomic<AudioMixer*> m_mixer{nullptr};
+
+    // The recording: a single-producer, single-consumer ring of interleaved samples.
+    AudioFileWriter m_capture;
+    std::vector<float> m_ring;
+    std::atomic<std::uint64_t> m_ringWritten{0}; // samples, by the device thread
+    std::atomic<std::uint64_t> m_ringRead{0};    // samples, by the main thread
+    std::atomic<std::uint64_t> m_ringDropped{0}; // frames that found the ring full
 };
 
 } // namespace Corvane::Velomir::Platform

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 #include "AudioTestSupport.h"
@@ -101,6 +102,71 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndSum) {
     expectFrames(*mix, 24000, 32000, 0, level(0.125));
     expectFrames(*mix, 32000, 40000, 0, level(0.0));
     EXPECT_EQ(audio.mixer().voicesInUse(), 0u) << "finished one-shots go back to the pool";
+}
+
+TEST_F(AudioSourceTest, AClipPlayedAtAMixerFrameStartsOnExactlyThatFrame) {
+    struct Case {
+        const char* what;
+        std::int64_t ask;    // mixer frames after the frame it is asked in
+        std::int64_t starts; // the same for where it starts
+    };
+    const Case cases[] = {
+        {"within a later block", 123, 123},
+        {"on a frame boundary", 2 * kFrame, 2 * kFrame},
+        {"many frames ahead", 30 * kFrame + 1, 30 * kFrame + 1},
+        {"already mixed: at once", -500, 0},
+    };
+    AudioSource& source = makeSource(constantClip("hit", 0.25f, 0.05));
+    std::int64_t now = 0;
+    std::vector<std::int64_t> onsets;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.runFrames(10);
+        now += 10 * kFrame;
+        source.playAt(now + c.ask, 7, 1.25);
+        EXPECT_TRUE(source.isPlaying());
+        engine.runFrames(1);
+        if (c.starts > kFrame) {
+            EXPECT_EQ(source.time(), 0.0) << "it holds its start while it waits";
+        }
+        engine.runFrames(39);
+        now += 40 * kFrame;
+        const StartedClip& started = audio.startedClips().back();
+        EXPECT_EQ(started.mixerFrame, now - 40 * kFrame + c.starts);
+        EXPECT_EQ(started.requestFrame, now - 40 * kFrame);
+        EXPECT_EQ(started.cue, 7);
+        EXPECT_DOUBLE_EQ(started.cueSeconds, 1.25);
+        onsets.push_back(started.mixerFrame);
+    }
+    auto mix = mixed();
+    ASSERT_TRUE(mix);
+    for (std::int64_t onset : onsets) {
+        SCOPED_TRACE(onset);
+        expectFrames(*mix, onset - 200, onset, 0, level(0.0));
+        expectFrames(*mix, onset, onset + 2400, 1, level(0.25));
+        expectFrames(*mix, onset + 2400, onset + 2600, 0, level(0.0));
+    }
+}
+
+TEST_F(AudioSourceTest, ASoundPlacedOnTheSongsClockKeepsItsDistanceToTheSong) {
+    // A silent song at another rate, started a few frames in; a hit placed at 1.5 s of it.
+    AudioSource& song = makeSource(AudioClip::fromSamples("song", 1, 44100, std::vector<float>(44100 * 10)));
+    AudioSource& hit = makeSource(constantClip("hit", 0.5f, 0.05), "Hit");
+    EXPECT_FALSE(song.mixerFrameAt(1.0)) << "a stopped song places nothing";
+    engine.runFrames(7);
+    song.play();
+    EXPECT_FALSE(song.mixerFrameAt(1.0)) << "nor one whose start the mixer has not taken yet";
+    engine.runFrames(80);
+    std::optional<double> at = song.mixerFrameAt(1.5);
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(*at, 7.0 * kFrame + 1.5 * kRate, 1e-6);
+    hit.playAt(std::llround(*at));
+    engine.runFrames(20);
+    EXPECT_EQ(audio.startedClips().back().mixerFrame, 7 * kFrame + 72000);
+    auto mix = mixed();
+    ASSERT_TRUE(mix);
+    expectFrames(*mix, 7 * kFrame + 72000 - 100, 7 * kFrame + 72000, 0, level(0.0));
+    expectFrames(*mix, 7 * kFrame + 72000, 7 * kFrame + 72000 + 100, 0, level(0.5));
 }
 
 TEST_F(AudioSourceTest, PositionFollowsTheFramesMixedToTheSample) {
