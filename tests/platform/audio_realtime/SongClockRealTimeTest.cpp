@@ -122,6 +122,11 @@ TEST(SongClockRealTimeTest, DummyDeviceClockIsMonotonicAndWithinAMillisecond) {
                 worst * 1e3, judged, samples.size(), worstAnywhere * 1e3, hiccups.size());
     if (judged < samples.size() / 3)
         GTEST_SKIP() << "the machine is too busy: the dummy device hiccupped " << hiccups.size() << " times";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The clock never went backwards (checked above). Its millisecond is the release build's: the
+    // sanitizers slow every frame and the device thread several times over.
+    GTEST_SKIP() << "timing bounds are checked in the release build";
+#endif
     EXPECT_LT(worst, 1e-3);
     // Around a hiccup the clock is off by no more than the hiccup itself.
     EXPECT_LT(worstAnywhere, largestHiccup + 1e-3);
