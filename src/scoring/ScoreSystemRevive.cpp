@@ -33,8 +33,8 @@ void ScoreSystem::OfferReborn() {
 }
 
 bool ScoreSystem::RebornOffered() const {
-    return !m_billed && !m_leaving && !m_videoPending && m_rebornPanel && m_rebornPanel->activeInHierarchy() &&
-           object().activeInHierarchy();
+    return !m_billed && !m_leaving && !m_videoPending && m_rebornPanel &&
+           m_rebornPanel->activeInHierarchy() && object().activeInHierarchy();
 }
 
 void ScoreSystem::CheckRebornEnable() {

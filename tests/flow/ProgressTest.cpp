@@ -191,8 +191,7 @@ TEST_F(GameTest, AProgressRestoredFromTheBackupIsToldOnceAtStart) {
     ASSERT_TRUE(gm.mPromptWindowShow);
     ASSERT_TRUE(gm.m_promptWindow);
     auto& window = dynamic_cast<PromptWindow&>(*gm.m_promptWindow);
-    EXPECT_EQ(window.prompt(),
-              "Your progress could not be read; it was restored from the backup of " + date);
+    EXPECT_EQ(window.prompt(), "Your progress could not be read; it was restored from the backup of " + date);
     EXPECT_FALSE(window.showsCancel());
     runSeconds(0.5); // a press while the window grows open would not close it
     window.Confirm();
