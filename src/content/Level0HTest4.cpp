@@ -128,14 +128,10 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     ground.hideDistance = level.look.fogEnd;
     Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, trees, kinds);
 
-    glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const glm::vec2& c : tiles.centres) {
-        lo = glm::min(lo, c - glm::vec2(kChunk * 0.5f));
-        hi = glm::max(hi, c + glm::vec2(kChunk * 0.5f));
-    }
+    const Kit::Area covered = Kit::Covered(tiles);
     SceneObject& river = engine.createObject("River", &groundRoot.transform());
-    river.transform().setLocalPosition({(lo.x + hi.x) * 0.5f, water, (lo.y + hi.y) * 0.5f});
-    river.addComponent<MeshRenderer>(Meshes::plane(hi.x - lo.x, hi.y - lo.y, 1, 1, kWater),
+    river.transform().setLocalPosition({covered.centre.x, water, covered.centre.y});
+    river.addComponent<MeshRenderer>(Meshes::plane(covered.size.x, covered.size.y, 1, 1, kWater),
                                      Material::create("Velomir/Lit"));
 }
 } // namespace

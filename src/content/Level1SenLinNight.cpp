@@ -252,16 +252,13 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     ground.hideDistance = level.look.fogEnd;
     Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, props, kinds);
 
-    glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const glm::vec2& c : tiles.centres) {
-        lo = glm::min(lo, c - glm::vec2(kChunk * 0.5f));
-        hi = glm::max(hi, c + glm::vec2(kChunk * 0.5f));
-    }
+    const Kit::Area covered = Kit::Covered(tiles);
     SceneObject& pools = engine.createObject("Pools", &groundRoot.transform());
-    pools.transform().setLocalPosition({(lo.x + hi.x) * 0.5f, water, (lo.y + hi.y) * 0.5f});
+    pools.transform().setLocalPosition({covered.centre.x, water, covered.centre.y});
     auto poolMaterial = Material::create("Velomir/Lit");
     poolMaterial->setColor("_EmissionColor", {0.03f, 0.05f, 0.10f, 1.0f});
-    pools.addComponent<MeshRenderer>(Meshes::plane(hi.x - lo.x, hi.y - lo.y, 1, 1, kPool), poolMaterial);
+    pools.addComponent<MeshRenderer>(Meshes::plane(covered.size.x, covered.size.y, 1, 1, kPool),
+                                     poolMaterial);
     AddSky(engine, level);
 }
 } // namespace

@@ -106,6 +106,15 @@ Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points
     return tiles;
 }
 
+Area Covered(const Tiles& tiles) {
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (const glm::vec2& c : tiles.centres) {
+        lo = glm::min(lo, c - glm::vec2(tiles.size * 0.5f));
+        hi = glm::max(hi, c + glm::vec2(tiles.size * 0.5f));
+    }
+    return {(lo + hi) * 0.5f, hi - lo};
+}
+
 namespace {
 glm::mat4 PropMatrix(const Prop& prop, const glm::vec3& origin) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), prop.position - origin);

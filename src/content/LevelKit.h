@@ -49,6 +49,11 @@ struct Tiles {
     std::vector<glm::vec2> centres;
 };
 Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin);
+// The ground the tiles cover, edge to edge: its middle and its size (for a sheet of water under it).
+struct Area {
+    glm::vec2 centre{0.0f}, size{0.0f};
+};
+Area Covered(const Tiles& tiles);
 
 // A kind of prop: its mesh at scale 1 (base at the origin), a plainer one for far away (optional)
 // and, for props near the route, a box collider (centre and full size at scale 1).

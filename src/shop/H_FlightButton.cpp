@@ -11,21 +11,12 @@
 #include "services/AnalyticsManager.h"
 #include "shop/H_Coins.h"
 #include "shop/H_ShopGameSetting.h"
+#include "shop/H_UIClick.h"
 #include "shop/PlanePriceAnimationManager.h"
 
 namespace Corvane::Velomir {
 
 using namespace Platform;
-
-namespace {
-
-Task ShowRewardPromptLater(std::string message) {
-    co_await Wait::realSeconds(1.0);
-    if (GameManager* gm = GameManager::instance)
-        gm->OpenWindow(message, nullptr, nullptr, true, true);
-}
-
-} // namespace
 
 void H_FlightButton::awake() {
     if (!isUnlocked)
@@ -124,7 +115,7 @@ void H_FlightButton::OnVideoClosed() {
     m_needShowRewardPrompt = false;
     // On the game manager, which outlives the shop, so the message comes whatever happens here.
     if (GameManager* gm = GameManager::instance)
-        gm->startTask(ShowRewardPromptLater(m_rewardPromptContent));
+        gm->startTask(H_UIClick::ShowRewardPromptLater(m_rewardPromptContent));
 }
 
 void H_FlightButton::UnLock() {

@@ -55,6 +55,10 @@ public:
     // Makes the control clickable again after an action that left the scene disabled it.
     void Init();
 
+    // A reward's message, a second (real time) after its video closed. Run it on the game manager,
+    // which outlives the shop's controls: it touches nothing of them.
+    static Platform::Task ShowRewardPromptLater(std::string message);
+
     void onPointerEnter(Platform::PointerEventData&) override { M_OnOver(); }
     void onPointerExit(Platform::PointerEventData&) override { M_OnOut(); }
 
@@ -76,8 +80,6 @@ private:
     void OnCrystalVideoRewarded();
     // A video can be shown now and today's crystal videos are not used up.
     bool CrystalVideoAvailable() const;
-    // Runs on the game manager, which outlives the control: it touches nothing of the control.
-    static Platform::Task ShowRewardPromptLater(std::string message);
 
     Platform::TaskHandle m_bounce;
 };
