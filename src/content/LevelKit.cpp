@@ -7,6 +7,7 @@
 #include <set>
 
 #include "content/CameraFollower.h"
+#include "content/LevelBuilders.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
@@ -46,6 +47,22 @@ float Fbm(float x, float z, unsigned seed, int octaves, float frequency, float g
     return sum;
 }
 
+float UnitFbm(float x, float z, unsigned seed, int octaves) {
+    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
+    for (int o = 0; o < octaves; ++o) {
+        sum += ValueNoise(x, z, seed + static_cast<unsigned>(o) * 31u) * amplitude;
+        total += amplitude;
+        x *= 2.03f;
+        z *= 2.03f;
+        amplitude *= 0.5f;
+    }
+    return sum / total;
+}
+
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
 float Smoothstep(float edge0, float edge1, float x) {
     float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
@@ -53,6 +70,39 @@ float Smoothstep(float edge0, float edge1, float x) {
 
 glm::vec4 Mix(const glm::vec4& a, const glm::vec4& b, float t) {
     return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
+
+LevelContent RouteOver(int sceneIndex, const TerrainShape& routeGround, FlightPathSpec spec) {
+    LevelContent level = NewLevelContent(sceneIndex);
+    spec.name = level.animationName;
+    level.ground = routeGround;
+    level.path = BuildFlightPath(spec, routeGround);
+    return level;
+}
+
+Extent RouteExtent(const std::vector<glm::vec3>& points) {
+    Extent extent;
+    for (const auto& p : points) {
+        extent.min = glm::min(extent.min, glm::vec2(p.x, p.z));
+        extent.max = glm::max(extent.max, glm::vec2(p.x, p.z));
+    }
+    return extent;
+}
+
+RouteFrame FrameAt(const FlightPath& path, std::size_t index) {
+    const auto& points = path.points;
+    index = std::min(index, points.size() - 1);
+    std::size_t next = std::min(index + 1, points.size() - 1);
+    std::size_t previous = next == index ? index - 1 : index;
+    glm::vec3 forward = points[next] - points[previous];
+    forward.y = 0.0f;
+    forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec3(0, 0, 1);
+    return {points[index], forward, glm::vec3(forward.z, 0.0f, -forward.x)};
+}
+
+float HeadingBetween(const std::vector<glm::vec3>& points, std::size_t from, std::size_t to) {
+    glm::vec3 ahead = points[std::min(points.size() - 1, to)] - points[from];
+    return std::atan2(ahead.x, ahead.z);
 }
 
 PathProximity::PathProximity(const std::vector<glm::vec3>& points, std::size_t stride) {
@@ -86,24 +136,34 @@ float PathProximity::Distance(float x, float z, float* pathY) const {
     return std::sqrt(best);
 }
 
-Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin) {
+float DistanceToSamples(const FlightPath& path, float x, float z) {
+    float best = 1e30f;
+    for (std::size_t i = 0; i < path.points.size(); i += 4) {
+        float dx = path.points[i].x - x, dz = path.points[i].z - z;
+        best = std::min(best, dx * dx + dz * dz);
+    }
+    return std::sqrt(best);
+}
+
+Tiles TilesAlong(const std::function<float(float, float)>& distance, const std::vector<glm::vec3>& points,
+                 float size, float margin) {
     Tiles tiles;
     tiles.size = size;
-    glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const auto& p : points) {
-        lo = glm::min(lo, glm::vec2(p.x, p.z));
-        hi = glm::max(hi, glm::vec2(p.x, p.z));
-    }
-    tiles.min = lo - glm::vec2(margin);
-    tiles.max = hi + glm::vec2(margin);
+    const Extent extent = RouteExtent(points);
+    tiles.min = extent.min - glm::vec2(margin);
+    tiles.max = extent.max + glm::vec2(margin);
     for (float tz = tiles.min.y; tz < tiles.max.y; tz += size)
         for (float tx = tiles.min.x; tx < tiles.max.x; tx += size) {
             glm::vec2 centre(tx + size * 0.5f, tz + size * 0.5f);
             // Only the ground that can be seen from the route.
-            if (path.Distance(centre.x, centre.y) <= margin + size * 0.7f)
+            if (distance(centre.x, centre.y) <= margin + size * 0.7f)
                 tiles.centres.push_back(centre);
         }
     return tiles;
+}
+
+Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin) {
+    return TilesAlong([&path](float x, float z) { return path.Distance(x, z); }, points, size, margin);
 }
 
 Area Covered(const Tiles& tiles) {
@@ -172,6 +232,48 @@ void BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& ground
     });
 }
 
+std::vector<GroundChunk> BuildPlainGround(Engine& engine, const LevelContent& level,
+                                          const Meshes::ColorFunction& color, float chunk, int cells,
+                                          float margin) {
+    const Tiles tiles = TilesAlong([&level](float x, float z) { return DistanceToSamples(level.path, x, z); },
+                                   level.path.points, chunk, margin);
+    auto material = FlatLit();
+    const auto& heightAt = level.ground.height;
+    std::vector<GroundChunk> chunks;
+    SceneObject& root = engine.createObject("Ground");
+    for (const glm::vec2& centre : tiles.centres) {
+        auto height = [&](float x, float z) { return heightAt(x + centre.x, z + centre.y); };
+        auto paint = [&](const glm::vec3& p, const glm::vec3& n) {
+            return color(p + glm::vec3(centre.x, 0.0f, centre.y), n);
+        };
+        MeshPtr mesh = Meshes::terrain(chunk, chunk, cells, cells, height, paint);
+        SceneObject& object = engine.createObject("Terrain", &root.transform());
+        object.transform().setLocalPosition({centre.x, 0.0f, centre.y});
+        object.addComponent<MeshRenderer>(mesh, material);
+        chunks.push_back({centre, chunk, &object});
+    }
+    return chunks;
+}
+
+SceneObject& MergedProps(Engine& engine, SceneObject* parent, const char* name, const MeshPtr& mesh,
+                         std::shared_ptr<Material> material) {
+    SceneObject& object = engine.createObject(name, parent ? &parent->transform() : nullptr);
+    object.addComponent<MeshRenderer>(mesh, std::move(material));
+    return object;
+}
+
+void SceneryCollider(Engine& engine, SceneObject& parent, const glm::vec3& centre, float radius) {
+    SceneObject& object = engine.createObject("Collider", &parent.transform());
+    object.transform().setPosition(centre);
+    object.addComponent<SphereCollider>().setRadius(radius);
+}
+
+glm::mat4 Place(const glm::vec3& at, float yawRadians, const glm::vec3& scale) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), at);
+    m = glm::rotate(m, yawRadians, glm::vec3(0, 1, 0));
+    return glm::scale(m, scale);
+}
+
 int AddPropColliders(Engine& engine, SceneObject& parent, const std::vector<Prop>& props,
                      const std::vector<PropKind>& kinds, const PathProximity& path, float near) {
     SceneObject& root = engine.createObject("Colliders", &parent.transform());
@@ -230,6 +332,14 @@ std::shared_ptr<Material> FlatLit() {
     auto material = Material::create("Velomir/Lit");
     material->setFloat("_Flat", 1.0f);
     return material;
+}
+
+std::shared_ptr<Material> SmoothLit() {
+    return Material::create("Velomir/Lit");
+}
+
+std::shared_ptr<Material> Glow() {
+    return Material::create("Velomir/Unlit");
 }
 
 std::shared_ptr<Material> Unlit(const glm::vec4& color, bool transparent) {
