@@ -9,6 +9,7 @@
 #include "content/CameraFollower.h"
 #include "content/LevelBuilders.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -294,6 +295,83 @@ int AddPropColliders(Engine& engine, SceneObject& parent, const std::vector<Prop
         ++made;
     }
     return made;
+}
+
+void AppendAt(Mesh& mesh, const MeshPtr& part, const glm::vec3& at) {
+    Meshes::append(mesh, *part, glm::translate(glm::mat4(1.0f), at));
+}
+
+Layout LayOut(const LevelContent& level, float tileSize, float margin) {
+    Layout layout{PathProximity(level.path.points), {}};
+    layout.tiles = TilesAlong(layout.path, level.path.points, tileSize, margin);
+    return layout;
+}
+
+std::vector<Prop> ScatterOverTiles(const Layout& layout, Random& random,
+                                   const std::function<int(float)>& count, float minScale, float maxScale,
+                                   const std::function<std::optional<Prop>(const Candidate&)>& place) {
+    const float half = layout.tiles.size * 0.5f;
+    std::vector<Prop> props;
+    for (const glm::vec2& centre : layout.tiles.centres) {
+        const int spots = count(layout.path.Distance(centre.x, centre.y));
+        for (int i = 0; i < spots; ++i) {
+            Candidate spot{};
+            spot.x = centre.x + random.range(-half, half);
+            spot.z = centre.y + random.range(-half, half);
+            spot.scale = random.range(minScale, maxScale);
+            spot.yaw = random.range(0.0f, 360.0f);
+            spot.pick = random.value();
+            if (std::optional<Prop> prop = place(spot))
+                props.push_back(*prop);
+        }
+    }
+    return props;
+}
+
+SceneObject& GroundWithColliders(Engine& engine, const Layout& layout, const std::vector<Prop>& props,
+                                 const std::vector<PropKind>& kinds, float reach) {
+    SceneObject& root = engine.createObject("Ground");
+    AddPropColliders(engine, root, props, kinds, layout.path, reach);
+    return root;
+}
+
+void DrawGround(Engine& engine, SceneObject& root, const LevelContent& level, const Tiles& tiles, int cells,
+                const Meshes::ColorFunction& color, const std::vector<Prop>& props,
+                const std::vector<PropKind>& kinds, Shading shading) {
+    GroundLook ground;
+    ground.tileCells = cells;
+    ground.color = color;
+    ground.material = shading == Shading::Flat ? FlatLit() : SmoothLit();
+    ground.propMaterial = shading == Shading::Flat ? FlatLit() : SmoothLit();
+    ground.hideDistance = level.look.fogEnd;
+    BuildGround(engine, root, level.ground, tiles, ground, props, kinds);
+}
+
+SceneObject& Sheet(Engine& engine, SceneObject& parent, const std::string& name, const Area& area, float y,
+                   const glm::vec4& color, std::shared_ptr<Material> material) {
+    SceneObject& sheet = engine.createObject(name, &parent.transform());
+    sheet.transform().setLocalPosition({area.centre.x, y, area.centre.y});
+    sheet.addComponent<MeshRenderer>(Meshes::plane(area.size.x, area.size.y, 1, 1, color),
+                                     std::move(material));
+    return sheet;
+}
+
+SceneObject& AddSkyDisc(Engine& engine, SceneObject& sky, const glm::vec3& direction, float distance,
+                        const SkyDisc& disc) {
+    SceneObject& body = engine.createObject(disc.name, &sky.transform());
+    body.transform().setLocalPosition(direction * distance);
+    // Facing the camera, so the glow behind the disc is seen face on.
+    body.transform().setLocalEulerAngles(
+        {-glm::degrees(std::asin(direction.y)), glm::degrees(std::atan2(direction.x, direction.z)), 0.0f});
+    body.addComponent<MeshRenderer>(Meshes::sphere(disc.radius, disc.segments, disc.rings),
+                                    Unlit(disc.color));
+    SceneObject& glow = engine.createObject(disc.glowName, &body.transform());
+    glow.transform().setLocalPosition({0.0f, 0.0f, disc.glowBehind});
+    auto glowMaterial = Material::create("Velomir/Additive");
+    glowMaterial->setMainTexture(SoftDot());
+    glowMaterial->setColor(disc.glowColor);
+    glow.addComponent<MeshRenderer>(Meshes::quad(disc.glowSize, disc.glowSize), glowMaterial);
+    return body;
 }
 
 bool ClearOfRoute(const PathProximity& path, const glm::vec3& base, float top, float radius,

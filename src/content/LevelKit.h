@@ -7,6 +7,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,63 @@ void SceneryCollider(Platform::Engine& engine, Platform::SceneObject& parent, co
 
 // A placement: at a point, turned about the vertical, scaled.
 glm::mat4 Place(const glm::vec3& at, float yawRadians = 0.0f, const glm::vec3& scale = glm::vec3(1.0f));
+
+// A part added to a prop's mesh, moved by `at`.
+void AppendAt(Platform::Mesh& mesh, const Platform::MeshPtr& part, const glm::vec3& at);
+
+// What the scattered levels lay their scenery on: the route (measured between its samples) and the
+// tiles of ground seen from it.
+struct Layout {
+    PathProximity path;
+    Tiles tiles;
+};
+Layout LayOut(const LevelContent& level, float tileSize, float margin);
+
+// A spot drawn for a prop in a tile: where, its scale, its yaw (degrees) and a number in 0..1 that
+// picks its kind, drawn in that order from the level's numbers.
+struct Candidate {
+    float x, z, scale, yaw, pick;
+};
+// For every tile, `count(the tile centre's distance to the route)` spots, each kept as the prop
+// `place` makes of it, or left empty. `place` may draw further numbers from `random`: they follow
+// the spot's own.
+std::vector<Prop> ScatterOverTiles(const Layout& layout, Platform::Random& random,
+                                   const std::function<int(float distance)>& count, float minScale,
+                                   float maxScale,
+                                   const std::function<std::optional<Prop>(const Candidate&)>& place);
+
+// The level's "Ground" object with the box colliders of its props within `reach` of the route,
+// made in every run (see AddPropColliders).
+Platform::SceneObject& GroundWithColliders(Platform::Engine& engine, const Layout& layout,
+                                           const std::vector<Prop>& props, const std::vector<PropKind>& kinds,
+                                           float reach = 90.0f);
+
+// The drawn ground under `root`: the tiles coloured by `color`, `cells` a side, with the props merged
+// per tile and hidden past the fog's end (fog-coloured anyway), faceted or smooth.
+enum class Shading { Flat, Smooth };
+void DrawGround(Platform::Engine& engine, Platform::SceneObject& root, const LevelContent& level,
+                const Tiles& tiles, int cells, const Platform::Meshes::ColorFunction& color,
+                const std::vector<Prop>& props, const std::vector<PropKind>& kinds,
+                Shading shading = Shading::Flat);
+
+// A level sheet of one colour over `area` at height `y` (the water of a level).
+Platform::SceneObject& Sheet(Platform::Engine& engine, Platform::SceneObject& parent, const std::string& name,
+                             const Area& area, float y, const glm::vec4& color,
+                             std::shared_ptr<Platform::Material> material);
+
+// A sun or a moon on the sky anchor: an unlit sphere `distance` metres along `direction`, turned to
+// face the camera, with a soft additive glow `glowBehind` metres behind it.
+struct SkyDisc {
+    const char* name;
+    float radius;
+    int segments, rings;
+    glm::vec4 color;
+    const char* glowName;
+    float glowBehind, glowSize;
+    glm::vec4 glowColor;
+};
+Platform::SceneObject& AddSkyDisc(Platform::Engine& engine, Platform::SceneObject& sky,
+                                  const glm::vec3& direction, float distance, const SkyDisc& disc);
 
 // Box colliders for the props within `near` metres (horizontally) of the route, under one
 // "Colliders" object. Built in every run, drawn or not: rings placed by the scheduler avoid them.
