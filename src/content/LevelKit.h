@@ -171,7 +171,8 @@ std::vector<Prop> ScatterOverTiles(const Layout& layout, Platform::Random& rando
                                    const std::function<std::optional<Prop>(const Candidate&)>& place);
 
 // The level's "Ground" object with the box colliders of its props within `reach` of the route,
-// made in every run (see AddPropColliders).
+// made in every run (see AddPropColliders). The rings' circle reaches about 30 m out; 90 m leaves
+// the scheduler room to step around a prop.
 Platform::SceneObject& GroundWithColliders(Platform::Engine& engine, const Layout& layout,
                                            const std::vector<Prop>& props, const std::vector<PropKind>& kinds,
                                            float reach = 90.0f);
