@@ -107,7 +107,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         return Kit::Mix(kRock, grass, (n.y - 0.72f) * 6.0f);
     };
     Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, trees, kinds);
-    Kit::Sheet(engine, groundRoot, "River", Kit::Covered(layout.tiles), water, kWater, Kit::SmoothLit());
+    Kit::Sheet(engine, groundRoot, "River", Kit::Covered(layout.tiles), water, kWater);
 }
 } // namespace
 

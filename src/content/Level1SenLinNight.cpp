@@ -3,6 +3,7 @@
 // around the aeroplane. The rings take the light texture, bright against the night.
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "content/LevelBuilders.h"
 #include "content/LevelKit.h"
@@ -77,7 +78,7 @@ LevelContent Make(int sceneIndex) {
         float h = ground.height(x, z);
         return h < ground.waterLevel + 4.0f ? -10.0f : 0.0f;
     };
-    LevelContent level = Kit::RouteOver(sceneIndex, ground, spec);
+    LevelContent level = Kit::RouteOver(sceneIndex, ground, std::move(spec));
     level.look = Night();
     return level;
 }
@@ -213,9 +214,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         return Kit::Mix(kRock, moss, (n.y - 0.7f) * 5.0f);
     };
     Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds);
-    auto poolMaterial = Kit::SmoothLit();
-    poolMaterial->setColor("_EmissionColor", {0.03f, 0.05f, 0.10f, 1.0f});
-    Kit::Sheet(engine, groundRoot, "Pools", Kit::Covered(layout.tiles), water, kPool, poolMaterial);
+    Kit::Sheet(engine, groundRoot, "Pools", Kit::Covered(layout.tiles), water, kPool,
+               glm::vec4(0.03f, 0.05f, 0.10f, 1.0f));
     AddSky(engine, level);
 }
 } // namespace

@@ -215,8 +215,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         return Kit::Mix(Strata(p.y), kUmber, (0.6f - n.y) * 0.5f);
     };
     Kit::DrawGround(engine, groundRoot, level, layout.tiles, 72, color, props, kinds);
-    Kit::Sheet(engine, groundRoot, "River", Kit::Covered(layout.tiles), level.ground.waterLevel, kRiver,
-               Kit::SmoothLit());
+    Kit::Sheet(engine, groundRoot, "River", Kit::Covered(layout.tiles), level.ground.waterLevel, kRiver);
     AddSun(engine, level.look);
 }
 } // namespace

@@ -198,9 +198,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         return Kit::Mix(kRock, grass, (n.y - 0.7f) * 5.0f);
     };
     Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds);
-    auto lakeMaterial = Kit::SmoothLit();
-    lakeMaterial->setColor("_EmissionColor", {0.10f, 0.16f, 0.20f, 1.0f});
-    Kit::Sheet(engine, groundRoot, "Lake", {kLakeCentre, kLakeRadii * 3.0f}, water, kLake, lakeMaterial);
+    Kit::Sheet(engine, groundRoot, "Lake", {kLakeCentre, kLakeRadii * 3.0f}, water, kLake,
+               glm::vec4(0.10f, 0.16f, 0.20f, 1.0f));
 }
 } // namespace
 

@@ -9,7 +9,6 @@
 #include "content/CameraFollower.h"
 #include "content/LevelBuilders.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -146,25 +145,16 @@ float DistanceToSamples(const FlightPath& path, float x, float z) {
     return std::sqrt(best);
 }
 
-Tiles TilesAlong(const std::function<float(float, float)>& distance, const std::vector<glm::vec3>& points,
-                 float size, float margin) {
+Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin) {
     Tiles tiles;
     tiles.size = size;
     const Extent extent = RouteExtent(points);
     tiles.min = extent.min - glm::vec2(margin);
     tiles.max = extent.max + glm::vec2(margin);
-    for (float tz = tiles.min.y; tz < tiles.max.y; tz += size)
-        for (float tx = tiles.min.x; tx < tiles.max.x; tx += size) {
-            glm::vec2 centre(tx + size * 0.5f, tz + size * 0.5f);
-            // Only the ground that can be seen from the route.
-            if (distance(centre.x, centre.y) <= margin + size * 0.7f)
-                tiles.centres.push_back(centre);
-        }
+    VisitTilesAlong(
+        points, size, margin, [&path](float x, float z) { return path.Distance(x, z); },
+        [&tiles](glm::vec2 centre) { tiles.centres.push_back(centre); });
     return tiles;
-}
-
-Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin) {
-    return TilesAlong([&path](float x, float z) { return path.Distance(x, z); }, points, size, margin);
 }
 
 Area Covered(const Tiles& tiles) {
@@ -236,13 +226,12 @@ void BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& ground
 std::vector<GroundChunk> BuildPlainGround(Engine& engine, const LevelContent& level,
                                           const Meshes::ColorFunction& color, float chunk, int cells,
                                           float margin) {
-    const Tiles tiles = TilesAlong([&level](float x, float z) { return DistanceToSamples(level.path, x, z); },
-                                   level.path.points, chunk, margin);
     auto material = FlatLit();
     const auto& heightAt = level.ground.height;
     std::vector<GroundChunk> chunks;
     SceneObject& root = engine.createObject("Ground");
-    for (const glm::vec2& centre : tiles.centres) {
+    auto distance = [&level](float x, float z) { return DistanceToSamples(level.path, x, z); };
+    VisitTilesAlong(level.path.points, chunk, margin, distance, [&](glm::vec2 centre) {
         auto height = [&](float x, float z) { return heightAt(x + centre.x, z + centre.y); };
         auto paint = [&](const glm::vec3& p, const glm::vec3& n) {
             return color(p + glm::vec3(centre.x, 0.0f, centre.y), n);
@@ -252,7 +241,7 @@ std::vector<GroundChunk> BuildPlainGround(Engine& engine, const LevelContent& le
         object.transform().setLocalPosition({centre.x, 0.0f, centre.y});
         object.addComponent<MeshRenderer>(mesh, material);
         chunks.push_back({centre, chunk, &object});
-    }
+    });
     return chunks;
 }
 
@@ -307,27 +296,6 @@ Layout LayOut(const LevelContent& level, float tileSize, float margin) {
     return layout;
 }
 
-std::vector<Prop> ScatterOverTiles(const Layout& layout, Random& random,
-                                   const std::function<int(float)>& count, float minScale, float maxScale,
-                                   const std::function<std::optional<Prop>(const Candidate&)>& place) {
-    const float half = layout.tiles.size * 0.5f;
-    std::vector<Prop> props;
-    for (const glm::vec2& centre : layout.tiles.centres) {
-        const int spots = count(layout.path.Distance(centre.x, centre.y));
-        for (int i = 0; i < spots; ++i) {
-            Candidate spot{};
-            spot.x = centre.x + random.range(-half, half);
-            spot.z = centre.y + random.range(-half, half);
-            spot.scale = random.range(minScale, maxScale);
-            spot.yaw = random.range(0.0f, 360.0f);
-            spot.pick = random.value();
-            if (std::optional<Prop> prop = place(spot))
-                props.push_back(*prop);
-        }
-    }
-    return props;
-}
-
 SceneObject& GroundWithColliders(Engine& engine, const Layout& layout, const std::vector<Prop>& props,
                                  const std::vector<PropKind>& kinds, float reach) {
     SceneObject& root = engine.createObject("Ground");
@@ -348,11 +316,13 @@ void DrawGround(Engine& engine, SceneObject& root, const LevelContent& level, co
 }
 
 SceneObject& Sheet(Engine& engine, SceneObject& parent, const std::string& name, const Area& area, float y,
-                   const glm::vec4& color, std::shared_ptr<Material> material) {
+                   const glm::vec4& color, const std::optional<glm::vec4>& emission) {
     SceneObject& sheet = engine.createObject(name, &parent.transform());
     sheet.transform().setLocalPosition({area.centre.x, y, area.centre.y});
-    sheet.addComponent<MeshRenderer>(Meshes::plane(area.size.x, area.size.y, 1, 1, color),
-                                     std::move(material));
+    auto material = SmoothLit();
+    if (emission)
+        material->setColor("_EmissionColor", *emission);
+    sheet.addComponent<MeshRenderer>(Meshes::plane(area.size.x, area.size.y, 1, 1, color), material);
     return sheet;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/LevelContent.h"
+#include "platform/core/Random.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshBuilders.h"
 
@@ -19,7 +20,6 @@ namespace Corvane::Velomir::Platform {
 class Engine;
 class Material;
 class SceneObject;
-class Random;
 class Texture;
 } // namespace Corvane::Velomir::Platform
 
@@ -84,9 +84,21 @@ struct Tiles {
     std::vector<glm::vec2> centres;
 };
 Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin);
-// The same tiles with the distance to the route measured by `distance`.
-Tiles TilesAlong(const std::function<float(float, float)>& distance, const std::vector<glm::vec3>& points,
-                 float size, float margin);
+// The centres of those tiles in turn, the distance to the route measured by `distance`, without
+// keeping them.
+template <class Distance, class Visit>
+void VisitTilesAlong(const std::vector<glm::vec3>& points, float size, float margin, const Distance& distance,
+                     Visit&& visit) {
+    const Extent extent = RouteExtent(points);
+    const glm::vec2 min = extent.min - glm::vec2(margin), max = extent.max + glm::vec2(margin);
+    for (float tz = min.y; tz < max.y; tz += size)
+        for (float tx = min.x; tx < max.x; tx += size) {
+            glm::vec2 centre(tx + size * 0.5f, tz + size * 0.5f);
+            // Only the ground that can be seen from the route.
+            if (distance(centre.x, centre.y) <= margin + size * 0.7f)
+                visit(centre);
+        }
+}
 // The ground the tiles cover, edge to edge: its middle and its size (for a sheet of water under it).
 struct Area {
     glm::vec2 centre{0.0f}, size{0.0f};
@@ -163,12 +175,28 @@ struct Candidate {
     float x, z, scale, yaw, pick;
 };
 // For every tile, `count(the tile centre's distance to the route)` spots, each kept as the prop
-// `place` makes of it, or left empty. `place` may draw further numbers from `random`: they follow
-// the spot's own.
-std::vector<Prop> ScatterOverTiles(const Layout& layout, Platform::Random& random,
-                                   const std::function<int(float distance)>& count, float minScale,
-                                   float maxScale,
-                                   const std::function<std::optional<Prop>(const Candidate&)>& place);
+// `place` makes of it (a std::optional<Prop>), or left empty. `place` may draw further numbers from
+// `random`: they follow the spot's own.
+template <class Count, class Place>
+std::vector<Prop> ScatterOverTiles(const Layout& layout, Platform::Random& random, const Count& count,
+                                   float minScale, float maxScale, const Place& place) {
+    const float half = layout.tiles.size * 0.5f;
+    std::vector<Prop> props;
+    for (const glm::vec2& centre : layout.tiles.centres) {
+        const int spots = count(layout.path.Distance(centre.x, centre.y));
+        for (int i = 0; i < spots; ++i) {
+            Candidate spot{};
+            spot.x = centre.x + random.range(-half, half);
+            spot.z = centre.y + random.range(-half, half);
+            spot.scale = random.range(minScale, maxScale);
+            spot.yaw = random.range(0.0f, 360.0f);
+            spot.pick = random.value();
+            if (std::optional<Prop> prop = place(spot))
+                props.push_back(*prop);
+        }
+    }
+    return props;
+}
 
 // The level's "Ground" object with the box colliders of its props within `reach` of the route,
 // made in every run (see AddPropColliders). The rings' circle reaches about 30 m out; 90 m leaves
@@ -185,10 +213,11 @@ void DrawGround(Platform::Engine& engine, Platform::SceneObject& root, const Lev
                 const std::vector<Prop>& props, const std::vector<PropKind>& kinds,
                 Shading shading = Shading::Flat);
 
-// A level sheet of one colour over `area` at height `y` (the water of a level).
+// A level sheet of one colour over `area` at height `y` (the water of a level), lit smooth, glowing
+// faintly with `emission` where given (still water at night or in the morning haze).
 Platform::SceneObject& Sheet(Platform::Engine& engine, Platform::SceneObject& parent, const std::string& name,
                              const Area& area, float y, const glm::vec4& color,
-                             std::shared_ptr<Platform::Material> material);
+                             const std::optional<glm::vec4>& emission = std::nullopt);
 
 // A sun or a moon on the sky anchor: an unlit sphere `distance` metres along `direction`, turned to
 // face the camera, with a soft additive glow `glowBehind` metres behind it.
