@@ -115,7 +115,7 @@ TEST_F(Generator, WritesEveryClipTheGameLoads) {
         expected.insert(std::string(knock) + "/knock.wav");
     }
     for (const char* effect : {"SFXPickup", "SFXHit", "SFXCrash", "book1", "book2", "book3", "book4", "book5",
-                               "unlock", "miss", "didi", "didi_end"}) {
+                               "unlock", "miss", "didi", "didi_end", "metronome"}) {
         expected.insert("sfx/" + std::string(effect) + ".wav");
     }
     const auto& out = output(generatorSets());
