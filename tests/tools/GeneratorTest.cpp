@@ -363,7 +363,7 @@ TEST_F(Generator, OutputDependsOnNothingButTheCode) {
     const auto again = out / "again";
     std::ostringstream log;
     const GeneratorReport report = generate({again, kAssets / "scores", {"knocks", "sfx"}, 1}, log);
-    EXPECT_EQ(report.files.size(), 18u);
+    EXPECT_EQ(report.files.size(), 19u);
     for (const auto& file : report.files) {
         EXPECT_TRUE(slurp(again / file) == slurp(out / file)) << file;
     }
