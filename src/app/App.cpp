@@ -362,6 +362,7 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
         session.missBetween = ParseSpan(simulation.missBetween);
     session.recordAudio = options.recordAudio;
     session.audioOffset = options.audioOffset;
+    session.language = options.language;
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
@@ -471,6 +472,10 @@ int Main(int argc, char** argv) {
     simulate->add_option("--plot", simulation.plot,
                          "Write the flight's accuracy plot (distance from the rings' centres over the "
                          "song) to this PNG file");
+    simulate
+        ->add_option("--language", options.language,
+                     "Language of the plot's labels: zh (Chinese) or en-US (English); not stored")
+        ->check(CLI::IsMember({"zh", "en-US"}));
     simulate->add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
