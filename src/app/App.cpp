@@ -172,6 +172,7 @@ int RunGame(const Options& options) {
     session.assetRoots = options.assetRoots;
     session.language = options.language;
     session.recordAudio = options.recordAudio;
+    session.audioOffset = options.audioOffset;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -359,6 +360,7 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     if (!simulation.missBetween.empty())
         session.missBetween = ParseSpan(simulation.missBetween);
     session.recordAudio = options.recordAudio;
+    session.audioOffset = options.audioOffset;
     GameSession game(session);
     game.Boot();
     std::optional<PracticeSettings> practice;
@@ -419,6 +421,9 @@ int Main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
     cli.add_option("--record-audio", options.recordAudio,
                    "Write what was played to this WAV file, and the clips started to FILE.json");
+    const char* offsetHelp = "Audio offset of this run in milliseconds (-300 to 300), over the saved "
+                             "one and not saved: notes are judged this much later against the song";
+    cli.add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     cli.add_option("--control", options.control, "Steering: gyro (mouse, keys, controller) or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
@@ -474,6 +479,7 @@ int Main(int argc, char** argv) {
         ->needs(practice);
     simulate->add_flag("--no-health-loss", simulation.noHealthLoss, "In the practice misses cost no health")
         ->needs(practice);
+    simulate->add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());

@@ -41,6 +41,8 @@ struct Options {
     std::string language;
     // --record-audio: a WAV file of what the mixer played, with FILE.json of the clips it started.
     std::string recordAudio;
+    // --audio-offset MS: this run's audio offset over the stored one; empty: the stored one.
+    std::optional<int> audioOffset;
 };
 
 // What `velomir simulate` is told besides the game options.

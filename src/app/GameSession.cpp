@@ -43,6 +43,7 @@ namespace Corvane::Velomir::App {
 using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
+    Settings::Setting::SetAudioOffsetOverride(options.audioOffset);
     // An author's own folder first, then the game's assets (generated content, synthesised audio,
     // before what authors wrote by hand).
     std::vector<std::filesystem::path> roots;
@@ -70,6 +71,7 @@ GameSession::~GameSession() {
     // Objects first: their last callbacks still reach the subsystems.
     m_engine->destroyAllObjects();
     WriteAudioRecord();
+    Settings::Setting::SetAudioOffsetOverride(std::nullopt);
 }
 
 bool GameSession::WriteAudioRecord() {

@@ -61,6 +61,9 @@ struct SessionOptions {
     // --record-audio: a WAV file of everything the mixer plays, and beside it (same name, .json)
     // the list of clips it started; empty for none.
     std::filesystem::path recordAudio;
+    // --audio-offset: milliseconds of audio offset for this run, over the stored setting (not
+    // stored); empty: the player's own.
+    std::optional<int> audioOffset;
 };
 
 // What the simulated player presses on the result screen.

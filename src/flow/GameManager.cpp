@@ -512,7 +512,7 @@ bool GameManager::SetUpPractice(H_NoteManager& scheduler, int music) {
         entry.noteIndex = report.noteIndex;
         entry.dueTime = notes->notes[static_cast<std::size_t>(report.noteIndex)].time;
         entry.chartTime = entry.dueTime * notes->practiceSpeed;
-        entry.judgedAt = notes->SongTime();
+        entry.judgedAt = notes->NoteClock();
         switch (report.kind) {
         case H_NoteManager::Report::Kind::ScorePlus:
             entry.outcome = PracticeRecord::Outcome::Hit;

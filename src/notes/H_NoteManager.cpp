@@ -28,6 +28,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
+#include "settings/Setting.h"
 
 namespace Corvane::Velomir::Notes {
 
@@ -209,9 +210,12 @@ void H_NoteManager::start() {
     // Room for every note up front: nothing grows while the level is flown.
     m_visibleNodeList.reserve(notes.size());
     m_focusTargets.reserve(notes.size());
-    // From the scheduler's start: the path is flown from practiceFrom (0 normally), the song reaches
-    // a note's time when the aeroplane reaches the note, and a note is placed the marker's lead before.
-    m_fixTime = LeadSeconds() + notes[0].time - MarkerLeadSeconds() - practiceFrom / practiceSpeed;
+    audioOffset = static_cast<float>(Settings::Setting::GetAudioOffset()) / 1000.0f;
+    // The first placement waits on game time from the flight's start: the path is flown from
+    // practiceFrom (0 normally), the song reaches a note's time when the aeroplane reaches the note,
+    // and a note is placed the marker's lead before. The offset moves it with the rest of the notes' clock.
+    m_fixTime = std::max(0.0f, LeadSeconds() + notes[0].time - MarkerLeadSeconds() - practiceFrom / practiceSpeed +
+                                   audioOffset);
     StartFly();
 }
 
@@ -226,11 +230,16 @@ float H_NoteManager::FlightTakeOffDelay() const {
 
 double H_NoteManager::NoteSoundLatency() const {
     const auto* audio = engine().subsystem<AudioSystem>();
-    return k_noteSoundLatency + (audio ? audio->leadFrames() / audio->sampleRate() : 0.0);
+    return k_noteSoundLatency + (audio ? audio->leadFrames() / audio->sampleRate() : 0.0) +
+           std::max(0.0, static_cast<double>(audioOffset));
 }
 
 float H_NoteManager::SongTime() const {
     return audioSong ? static_cast<float>(audioSong->time()) : 0.0f;
+}
+
+float H_NoteManager::NoteClock() const {
+    return SongTime() - audioOffset;
 }
 
 void H_NoteManager::StartFly() {
@@ -413,7 +422,7 @@ float H_NoteManager::CalcFocusDurationToNext(int index) const {
     int next = index + (enableHalfNote ? 2 : 1);
     if (next >= static_cast<int>(notes.size()))
         return 1.0f;
-    return notes[next].time - SongTime();
+    return notes[next].time - NoteClock();
 }
 
 void H_NoteManager::ClearFocusNode() {
@@ -673,8 +682,8 @@ Task H_NoteManager::SetNoteByTime(float delayTime, float delayBeforeFlight, Ref<
         }
         // How far ahead of the song this placement ran (negative when late); the next wait
         // makes up for it. Before the song starts there is nothing to measure against.
-        musicTime = SongTime();
-        correction = musicTime != 0.0f ? notes[i].time - delayBeforeFlight - musicTime : 0.0f;
+        musicTime = NoteClock();
+        correction = SongTime() != 0.0f ? notes[i].time - delayBeforeFlight - musicTime : 0.0f;
     }
 }
 
@@ -682,8 +691,8 @@ Task H_NoteManager::CalculateNoteByTime() {
     const int count = static_cast<int>(notes.size());
     for (m_judgeIndex = 0; m_judgeIndex < count;) {
         const int k = m_judgeIndex;
-        const float song = SongTime();
-        if (song > 0.0f && notes[k].time <= song) {
+        // Nothing is judged before the song plays, whatever the offset.
+        if (SongTime() > 0.0f && notes[k].time <= NoteClock()) {
             Note& note = notes[k];
             SceneObject* obj = note.obj.get();
             if (obj && obj->getComponent<H_LongNote>()) {
