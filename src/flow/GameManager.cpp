@@ -92,9 +92,8 @@ SceneObject* findActiveWithTag(SceneObject& object, std::string_view tag) {
 
 // The song of a level at `speed` of its pace, its pitch kept; nothing when it cannot be had.
 std::shared_ptr<const AudioClip> SlowedSong(int music, float speed) {
-    (void)music;
-    (void)speed;
-    return nullptr;
+    // The songs the note manager plays are these resources (content/GameTemplates).
+    return AudioClips::load("songs/song" + std::to_string(music), AudioClips::Decode::WhenPlayed, speed);
 }
 
 SceneObject* findActiveWithTag(Engine& engine, std::string_view tag) {
