@@ -376,7 +376,8 @@ LevelOutcome GameSession::Outcome() const {
         outcome.practiceRecord = record;
         outcome.finished = record.finished;
         outcome.success = record.finished && record.success;
-        outcome.hits = record.Count(PracticeRecord::Outcome::Hit);
+        // As a normal flight counts them: every note hit, long notes too.
+        outcome.hits = gm->m_combo ? gm->m_combo->TotalComboCount() : 0;
         outcome.maxHits = record.singleNotes;
         outcome.comboMax = gm->m_combo ? gm->m_combo->ComboMax() : 0;
         outcome.longAddition = gm->m_combo ? gm->m_combo->LongNodeHitAddition() : 0;

@@ -96,7 +96,7 @@ Toggle& Option(SceneObject& parent, const char* name, glm::vec2 position, float 
     markImage.raycastTarget = false;
     toggle.setGraphic(&markImage);
     SceneObject& caption = Child(object, "Label");
-    Place(caption, {0.0f, 0.5f}, {60.0f, 0.0f}, {width - 66.0f, 50.0f});
+    Place(caption, {0.0f, 0.5f}, {74.0f, 0.0f}, {width - 80.0f, 50.0f});
     Text& text = Caption(caption, 26, kCream, TextAnchor::MiddleLeft);
     if (term)
         LocalizedText::attach(text, term);
@@ -219,7 +219,7 @@ void BuildPracticeResult(SceneObject& ui) {
         "practiceNoHealthLoss");
 
     SceneObject& panel = Child(result, "Details");
-    Place(panel, {0.5f, 0.5f}, {0.0f, -10.0f}, {640.0f, 300.0f});
+    Place(panel, {0.5f, 0.5f}, {0.0f, -14.0f}, {640.0f, 320.0f});
     Screens::MakeRounded(panel.addComponent<Image>(), {0.09f, 0.13f, 0.24f, 0.97f});
     struct Row {
         const char* name;
@@ -231,7 +231,7 @@ void BuildPracticeResult(SceneObject& ui) {
                         {"LongNotes", "practiceLongNotes", &PracticeResult::m_longText},
                         {"Combo", "resultCombo", &PracticeResult::m_comboText},
                         {"Accuracy", "practiceAccuracy", &PracticeResult::m_accuracyText}};
-    float y = -40.0f;
+    float y = -26.0f;
     for (const Row& row : rows) {
         Words(panel, (std::string(row.name) + "Head").c_str(), row.term, {0.5f, 1.0f}, {-130.0f, y},
               {300.0f, 48.0f}, 30, kCream, TextAnchor::MiddleLeft);

@@ -661,7 +661,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     // Beside the confirm: the practice panel of the open page.
     auto& practice =
         Control(room, controls, "Practice", ButtonType::OpenSetting, kDesk + glm::vec3(0.9f, 0.84f, 0.0f),
-                Localization::translate("bookPractice"), teal, {1.0f, 0.36f});
+                Localization::translate("bookPractice"), teal, {1.2f, 0.4f});
     if (book)
         if (auto* levelBook = book->getComponent<H_Book>())
             practice.m_settingUI = &BuildPracticePanel(room.engine, *levelBook);

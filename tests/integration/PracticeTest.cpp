@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "VelomirProcess.h"
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
 #include "flow/H_LevelManager.h"
@@ -22,12 +23,12 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
+#include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
 #include "shop/H_Book.h"
 #include "shop/H_BookPractice.h"
 #include "support/EngineTest.h"
 #include "support/Taps.h"
-#include "VelomirProcess.h"
 
 namespace Corvane::Velomir {
 namespace {
@@ -40,7 +41,8 @@ using Testing::TempDir;
 constexpr double kFrame = 1.0 / 60.0;
 
 nlohmann::json Simulate(const TempDir& data, const std::string& arguments) {
-    return Testing::simulateVelomir("--level 0 --autoplay " + arguments + " --data-dir " + data.path().string());
+    return Testing::simulateVelomir("--level 0 --autoplay " + arguments + " --data-dir " +
+                                    data.path().string());
 }
 
 // What the save holds of a player's progress: crystals, owned items, the chosen level, bests.
@@ -63,7 +65,9 @@ TEST(PracticeFlight, AtHalfSpeedFromFortySecondsOnlyTheLaterNotesAreJudgedAtTwic
         chart.push_back(note["chartTime"].get<float>());
     ASSERT_GT(chart.size(), 100u);
     // A practice from the beginning at full pace flies as the level does.
-    EXPECT_EQ(all["hits"], Simulate(TempDir(), "")["hits"]);
+    nlohmann::json level = Simulate(TempDir(), "");
+    EXPECT_EQ(all["hits"], level["hits"]);
+    EXPECT_EQ(all["maxHits"], level["maxHits"]);
 
     nlohmann::json slow = Simulate(practice, "--practice 50 --from 40");
     ASSERT_TRUE(slow["success"].get<bool>()) << slow.dump();
@@ -73,7 +77,7 @@ TEST(PracticeFlight, AtHalfSpeedFromFortySecondsOnlyTheLaterNotesAreJudgedAtTwic
         if (t >= 40.0f)
             later.push_back(t);
     ASSERT_EQ(notes.size(), later.size());
-    int singles = 0;
+    int singles = 0, missed = 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const auto& note = notes[i];
         const float chartTime = note["chartTime"].get<float>();
@@ -81,6 +85,7 @@ TEST(PracticeFlight, AtHalfSpeedFromFortySecondsOnlyTheLaterNotesAreJudgedAtTwic
         EXPECT_NEAR(note["dueTime"].get<double>(), 2.0 * later[i], 1e-3) << i;
         // A single note is judged in the frame its slowed time comes (a long note when its trail ends).
         const std::string outcome = note["outcome"];
+        missed += outcome == "miss";
         if (outcome == "hit" || outcome == "miss") {
             ++singles;
             EXPECT_GE(note["judgedAt"].get<double>(), 2.0 * later[i] - 1e-3) << i;
@@ -88,7 +93,7 @@ TEST(PracticeFlight, AtHalfSpeedFromFortySecondsOnlyTheLaterNotesAreJudgedAtTwic
         }
     }
     EXPECT_GT(singles, 50);
-    EXPECT_EQ(slow["hits"], singles);
+    EXPECT_EQ(slow["hits"], static_cast<int>(notes.size()) - missed);
 
     // It counts for nothing: no crystals, no unlock, no best, no analytics of the level, nothing saved.
     EXPECT_EQ(slow["crystals"], 0);
@@ -109,7 +114,8 @@ TEST(PracticeFlight, WithoutHealthLossAFlightOfMissesIsFlownToItsEnd) {
     for (Case c : {Case{"", false}, Case{"--no-health-loss", true}}) {
         TempDir data;
         // The pilot steers away from every note.
-        nlohmann::json result = Simulate(data, "--miss-between 0:1000 --practice 100 --from 40 " + std::string(c.options));
+        nlohmann::json result =
+            Simulate(data, "--miss-between 0:1000 --practice 100 --from 40 " + std::string(c.options));
         SCOPED_TRACE(c.options);
         EXPECT_EQ(result["success"].get<bool>(), c.success);
         EXPECT_EQ(result["hits"], 0);
@@ -203,18 +209,19 @@ TEST_F(PracticeBook, ThePanelStartsThePracticeChosenAndItsResultLeadsAgainAndBac
     EXPECT_FALSE(panel().object().activeSelf());
     ASSERT_TRUE(runUntil([&] { return gm.state == GameManager::GameState::Playing; }, 10.0));
 
-    // The rest of the flight, straight to its end as the game ends a practice.
-    game->engine().runFor(6.0);
+    // Flown to its end by the pilot: (134 s - 40 s) / 0.5 of practice, and the fly-past.
+    game->engine().runFor(100.0);
     keepPicture("practice-flight");
-    gm.ShowScoreResult(true);
     PracticeResult& result = *gm.m_practiceResult;
-    ASSERT_TRUE(result.Shown());
+    ASSERT_TRUE(runUntil([&] { return result.Shown(); }, 100.0));
     EXPECT_FALSE(gm.m_scoreSystem->object().activeSelf());
     EXPECT_EQ(result.m_settingText->object().getComponent<Platform::Text>()->text(), "50% speed · from 0:40");
+    EXPECT_EQ(result.m_hitsText->text(), "118 / 118");
+    EXPECT_EQ(result.m_accuracyText->text(), "100.0%");
     keepPicture("practice-result-en-US");
+    EXPECT_TRUE(ProgressKeys(data).empty());
 
     // Again: the same practice once more.
-    game->engine().time().timeScale = 0.0f;
     tapUi(*result.m_againBtn);
     EXPECT_FALSE(result.Shown());
     ASSERT_TRUE(gm.practice.has_value());
@@ -251,14 +258,21 @@ TEST_F(PracticeBook, TheLockedPagesOfferNoPracticeAndThePanelReadsInChinese) {
     GameManager& gm = *GameManager::instance;
     panel().Close();
     EXPECT_FALSE(panel().object().activeSelf());
-    gm.practice = PracticeSettings{0.75f, 15.0f, true};
-    gm.m_practiceResult->Show(*gm.practice, PracticeRecord{}, false, 0, 0);
-    game->engine().runFor(0.2);
+
+    // A short practice that runs out of health: its result says so, with the counts.
+    ASSERT_TRUE(gm.StartPractice(0, 0, PracticeSettings{0.75f, 105.0f, true}, nullptr));
+    ASSERT_TRUE(runUntil([&] { return gm.state == GameManager::GameState::Playing; }, 10.0));
+    game->engine().runFor(6.0);
+    gm.m_healthSystem->SetInvincible(false, 0.0f);
+    gm.m_healthSystem->LoseHealth(5);
+    PracticeResult& result = *gm.m_practiceResult;
+    ASSERT_TRUE(runUntil([&] { return result.Shown(); }, 60.0));
+    EXPECT_FALSE(gm.practiceRecord.success);
+    EXPECT_EQ(result.m_settingText->object().getComponent<Platform::Text>()->text(),
+              "75% 速度 · 从 1:45 开始");
+    EXPECT_EQ(result.m_failedText->object().getComponent<Platform::Text>()->text(), "生命耗尽");
+    EXPECT_FALSE(gm.m_scoreSystem->m_rebornPanel->activeInHierarchy()) << "a practice offers no revive";
     keepPicture("practice-result-zh");
-    EXPECT_EQ(gm.m_practiceResult->m_settingText->object().getComponent<Platform::Text>()->text(),
-              "75% 速度 · 从 0:15 开始");
-    gm.m_practiceResult->object().setActive(false);
-    gm.practice.reset();
 }
 
 } // namespace
