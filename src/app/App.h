@@ -59,6 +59,8 @@ struct SimulationOptions {
     int practice = 0;
     float from = 0.0f;
     bool noHealthLoss = false;
+    // --plot: a PNG of the flight's accuracy plot, written after the result; empty for none.
+    std::string plot;
 };
 
 int Main(int argc, char** argv);
