@@ -13,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "scoring/AccuracyPlot.h"
 #include "shop/H_Book.h"
 #include "shop/H_BookPractice.h"
 
@@ -218,8 +219,9 @@ void BuildPracticeResult(SceneObject& ui) {
         Words(result, "Health", nullptr, {0.5f, 0.5f}, {0.0f, 172.0f}, {840.0f, 34.0f}, 24, kDim),
         "practiceNoHealthLoss");
 
+    // The counts on the left, the accuracy plot over the song on the right.
     SceneObject& panel = Child(result, "Details");
-    Place(panel, {0.5f, 0.5f}, {0.0f, -14.0f}, {640.0f, 320.0f});
+    Place(panel, {0.5f, 0.5f}, {-420.0f, -14.0f}, {360.0f, 320.0f});
     Screens::MakeRounded(panel.addComponent<Image>(), {0.09f, 0.13f, 0.24f, 0.97f});
     struct Row {
         const char* name;
@@ -233,12 +235,19 @@ void BuildPracticeResult(SceneObject& ui) {
                         {"Accuracy", "practiceAccuracy", &PracticeResult::m_accuracyText}};
     float y = -26.0f;
     for (const Row& row : rows) {
-        Words(panel, (std::string(row.name) + "Head").c_str(), row.term, {0.5f, 1.0f}, {-130.0f, y},
-              {300.0f, 48.0f}, 30, kCream, TextAnchor::MiddleLeft);
+        Words(panel, (std::string(row.name) + "Head").c_str(), row.term, {0.5f, 1.0f}, {-62.0f, y},
+              {200.0f, 48.0f}, 28, kCream, TextAnchor::MiddleLeft);
         screen.*row.value = &Words(panel, (std::string(row.name) + "Value").c_str(), nullptr, {0.5f, 1.0f},
-                                   {170.0f, y}, {220.0f, 48.0f}, 34, kGold, TextAnchor::MiddleRight);
+                                   {95.0f, y}, {130.0f, 48.0f}, 32, kGold, TextAnchor::MiddleRight);
         y -= 54.0f;
     }
+
+    SceneObject& plotFrame = Child(result, "Plot");
+    Place(plotFrame, {0.5f, 0.5f}, {210.0f, -14.0f}, {780.0f, 320.0f});
+    Screens::MakeRounded(plotFrame.addComponent<Image>(), {0.09f, 0.13f, 0.24f, 0.97f});
+    SceneObject& plot = Child(plotFrame, "Accuracy");
+    Place(plot, {0.5f, 0.5f}, {0.0f, 0.0f}, {750.0f, 296.0f});
+    screen.m_plot = &ScoreSystem::AccuracyPlot::Create(plot);
 
     SceneObject& buttons = Child(result, "Btns");
     Place(buttons, {0.5f, 0.5f}, {0.0f, -262.0f}, {840.0f, 64.0f});

@@ -737,8 +737,9 @@ void GameManager::ShowPracticeResult(bool success) {
     practiceRecord.finished = true;
     practiceRecord.success = success;
     if (m_practiceResult)
-        m_practiceResult->Show(*practice, practiceRecord, success, m_combo ? m_combo->ComboMax() : 0,
-                               m_currentLevel.sceneIndex);
+        m_practiceResult->Show(
+            *practice, practiceRecord, success, m_combo ? m_combo->ComboMax() : 0, m_currentLevel.sceneIndex,
+            m_scoreSystem ? m_scoreSystem->Accuracy() : ScoreSystem::AccuracyRecord{}, LevelSeconds());
     else
         Log::error("No practice result on the flight rig: back to the book");
     if (m_combo)

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/Text.h"
+#include "scoring/AccuracyPlot.h"
 
 namespace Corvane::Velomir {
 
@@ -27,7 +28,8 @@ void PracticeResult::start() {
 }
 
 void PracticeResult::Show(const PracticeSettings& settings, const PracticeRecord& record, bool success,
-                          int comboMax, int level) {
+                          int comboMax, int level, const ScoreSystem::AccuracyRecord& accuracy,
+                          float songSeconds) {
     using Outcome = PracticeRecord::Outcome;
     m_leaving = false;
     object().setActive(true);
@@ -52,9 +54,19 @@ void PracticeResult::Show(const PracticeSettings& settings, const PracticeRecord
     figure(m_missesText, std::to_string(record.Count(Outcome::Miss)));
     figure(m_longText, of(record.Count(Outcome::LongComplete), record.longNotes));
     figure(m_comboText, std::to_string(comboMax));
-    char accuracy[32];
-    std::snprintf(accuracy, sizeof accuracy, "%.1f%%", static_cast<double>(record.Accuracy()));
-    figure(m_accuracyText, accuracy);
+    char accuracyText[32];
+    std::snprintf(accuracyText, sizeof accuracyText, "%.1f%%", static_cast<double>(record.Accuracy()));
+    figure(m_accuracyText, accuracyText);
+    if (m_plot) {
+        // Where in the song each note was: the player practises a passage of the song, not of the flight.
+        ScoreSystem::AccuracyRecord onSong;
+        onSong.Reset(accuracy.Notes().size());
+        for (ScoreSystem::JudgedNote note : accuracy.Notes()) {
+            note.time *= settings.speed;
+            onSong.Add(note);
+        }
+        m_plot->SetRecord(onSong, songSeconds);
+    }
     for (const Ref<Button>& button : {m_againBtn, m_backBtn})
         if (button)
             button->setInteractable(true);

@@ -23,6 +23,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
+#include "scoring/AccuracyPlot.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
 #include "shop/H_Book.h"
@@ -218,6 +219,10 @@ TEST_F(PracticeBook, ThePanelStartsThePracticeChosenAndItsResultLeadsAgainAndBac
     EXPECT_EQ(result.m_settingText->object().getComponent<Platform::Text>()->text(), "50% speed · from 0:40");
     EXPECT_EQ(result.m_hitsText->text(), "118 / 118");
     EXPECT_EQ(result.m_accuracyText->text(), "100.0%");
+    // The plot holds the practised notes, on the song's clock (none before the point).
+    EXPECT_EQ(result.m_plot->Counts().Total(), 131);
+    EXPECT_EQ(result.m_plot->Counts().perfect + result.m_plot->Counts().great + result.m_plot->Counts().good,
+              131);
     keepPicture("practice-result-en-US");
     EXPECT_TRUE(ProgressKeys(data).empty());
 
