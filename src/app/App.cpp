@@ -348,7 +348,8 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
     SessionOptions session;
-    session.presentation = Presentation::None;
+    // The plot is drawn by the renderer, offscreen; a run without one draws nothing at all.
+    session.presentation = simulation.plot.empty() ? Presentation::None : Presentation::Offscreen;
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     session.contentDir = options.contentDir;
@@ -373,6 +374,10 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     LevelOutcome outcome = game.RunLevel(kLevelTimeout, choices);
     if (game.LevelRefused()) {
         std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
+        return 1;
+    }
+    if (!simulation.plot.empty() && !game.WriteAccuracyPlot(simulation.plot)) {
+        std::cerr << "velomir: the accuracy plot could not be written to " << simulation.plot << "\n";
         return 1;
     }
     double wall = WallClock::current().seconds() - start;
@@ -463,6 +468,9 @@ int Main(int argc, char** argv) {
     simulate->add_option("--on-fail", simulation.onFail, "What the player presses on the revive offer")
         ->check(CLI::IsMember({"revive", "skip"}));
     simulate->add_flag("--take-offer", simulation.takeOffer, "Accept the result's reward offer");
+    simulate->add_option("--plot", simulation.plot,
+                         "Write the flight's accuracy plot (distance from the rings' centres over the "
+                         "song) to this PNG file");
     simulate->add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));

@@ -54,6 +54,8 @@ struct SimulationOptions {
     // What the player presses on the revive offer: "revive" or "skip".
     std::string onFail = "skip";
     bool takeOffer = false;
+    // --plot: a PNG of the flight's accuracy plot, written after the result; empty for none.
+    std::string plot;
 };
 
 int Main(int argc, char** argv);

@@ -28,7 +28,11 @@
 #include "platform/services/RewardVideoService.h"
 #include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "scoring/AccuracyPlot.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreLevel.h"
@@ -363,6 +367,10 @@ LevelOutcome GameSession::Outcome() const {
     outcome.crystals = result->crystalNum;
     outcome.revives = result->rebornCount;
     outcome.nextLevel = ScoreSystem::ToString(result->nextLevel);
+    outcome.perfect = result->accuracy.perfect;
+    outcome.great = result->accuracy.great;
+    outcome.good = result->accuracy.good;
+    outcome.miss = result->accuracy.miss;
     outcome.balance = m_engine->preferences().getInt("coins", 0);
     if (auto* analytics = m_engine->subsystem<AnalyticsClient>())
         for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
@@ -390,6 +398,33 @@ bool GameSession::SaveScreenshot(const std::string& file) {
     return render->saveScreenshot(file);
 }
 
+bool GameSession::WriteAccuracyPlot(const std::string& file) {
+    auto* render = m_engine->subsystem<RenderSystem>();
+    GameManager* gm = GameManager::instance;
+    if (!render || !gm || !gm->m_scoreSystem) {
+        Log::error("The accuracy plot needs the renderer and a flown level");
+        return false;
+    }
+    // A canvas over everything the frame holds, the plot filling it.
+    SceneObject& picture = m_engine->createObject("AccuracyPicture");
+    Canvas& canvas = picture.addComponent<Canvas>();
+    canvas.sortingOrder = 10000;
+    picture.addComponent<RectTransform>();
+    SceneObject& backdrop = m_engine->createObject("Backdrop", &picture.transform());
+    backdrop.addComponent<RectTransform>().stretch();
+    backdrop.addComponent<Image>().setColor({0.09f, 0.13f, 0.24f, 1.0f});
+    SceneObject& frame = m_engine->createObject("Plot", &picture.transform());
+    frame.addComponent<RectTransform>().stretch(24.0f);
+    ScoreSystem::AccuracyPlot& plot = ScoreSystem::AccuracyPlot::Create(frame);
+    plot.SetRecord(gm->m_scoreSystem->Accuracy(), gm->LevelSeconds());
+    render->renderNow();
+    bool written = render->saveScreenshot(file);
+    m_engine->destroyImmediate(picture);
+    if (!written)
+        Log::error("The accuracy plot could not be written to " + file);
+    return written;
+}
+
 std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t frames, double wallSeconds) {
     nlohmann::ordered_json json;
     json["level"] = level;
@@ -408,6 +443,10 @@ std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t fra
     json["revives"] = outcome.revives;
     json["nextLevel"] =
         outcome.nextLevel.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.nextLevel);
+    json["perfect"] = outcome.perfect;
+    json["great"] = outcome.great;
+    json["good"] = outcome.good;
+    json["miss"] = outcome.miss;
     json["balance"] = outcome.balance;
     json["events"] = outcome.events;
     json["frames"] = frames;

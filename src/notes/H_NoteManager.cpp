@@ -282,6 +282,12 @@ void H_NoteManager::ReportToGame(Report::Kind kind, int noteIndex, int value, bo
         onReport(Report{kind, noteIndex, value, complete});
 }
 
+void H_NoteManager::ReportJudged(int noteIndex, float dist, bool hit) {
+    if (NoteReporter* game = NoteReporter::current)
+        if (noteIndex >= 0 && noteIndex < static_cast<int>(notes.size()))
+            game->NoteJudged(noteIndex, notes[static_cast<std::size_t>(noteIndex)].time, dist, hit);
+}
+
 void H_NoteManager::ErrorOnce(bool& logged, const std::string& text) {
     if (logged)
         return;
@@ -550,6 +556,8 @@ Task H_NoteManager::EatingLongNote(int index) {
         co_return;
     bool complete = false;
     int addition = 0;
+    // The head's test judges the long note as a whole: eaten, the note counts as hit.
+    bool head = true;
     for (;;) {
         if (!obj || !obj->activeSelf() || !longNote || !longNote->HasPositions() ||
             longNote->positions.empty()) {
@@ -561,11 +569,16 @@ Task H_NoteManager::EatingLongNote(int index) {
         }
         std::vector<glm::vec3>& points = longNote->positions;
         bool hit = false;
+        float dist = std::numeric_limits<float>::infinity();
         if (SceneObject* player = FlightTransform.get())
             hit = IsHit(points.front(), player->transform().position(), player->transform().forward(),
-                        m_longNodeHitArea);
+                        m_longNodeHitArea, dist);
         else
             ErrorOnce(m_loggedNoPlayer, "The note manager has no player object; every note counts as missed");
+        if (head) {
+            head = false;
+            ReportJudged(index, dist, hit);
+        }
 
         if (hit) {
             SceneObject* eating = longNote->particalSystem0.get();
@@ -661,12 +674,14 @@ Task H_NoteManager::CalculateNoteByTime() {
                 MissNote(obj);
             } else if (H_Note* hNote = obj ? note.hNote.get() : nullptr) {
                 bool hit = false;
+                float dist = std::numeric_limits<float>::infinity();
                 if (SceneObject* player = FlightTransform.get())
                     hit = IsHit(hNote->transform().position(), player->transform().position(),
-                                player->transform().forward(), m_hitArea);
+                                player->transform().forward(), m_hitArea, dist);
                 else
                     ErrorOnce(m_loggedNoPlayer,
                               "The note manager has no player object; every note counts as missed");
+                ReportJudged(k, dist, hit);
                 if (hit) {
                     hNote->HitFlight(1, note.time + NoteSoundLatency());
                 } else {

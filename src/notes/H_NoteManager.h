@@ -223,6 +223,8 @@ protected:
 
 private:
     void ReportToGame(Report::Kind kind, int noteIndex, int value, bool complete);
+    // How the judgement saw a note: its distance from the ring's centre and whether it hit.
+    void ReportJudged(int noteIndex, float dist, bool hit);
     void AdvanceLongNoteFocus(int index);
     void AddTrailPoint(Platform::Transform& preFlightTransform, const glm::vec3& offset,
                        H_LongNote& longNote);
