@@ -241,7 +241,7 @@ void GameSession::AddAutoPilot() {
     };
 }
 
-bool GameSession::StartLevel(int index) {
+bool GameSession::StartLevel(int index, const std::optional<PracticeSettings>& practice) {
     H_LevelManager* catalogue = H_LevelManager::instance;
     if (!catalogue || index < 0 || index >= static_cast<int>(catalogue->levels.size())) {
         Log::error("There is no level " + std::to_string(index));
@@ -252,7 +252,10 @@ bool GameSession::StartLevel(int index) {
         catalogue->levels[index].isUnlocked = true;
     }
     m_failedAt.reset();
-    return catalogue->StartLevel(index, GameManager::instance->GetSelectFlight(), 0, nullptr);
+    GameManager& gm = *GameManager::instance;
+    if (practice)
+        return gm.StartPractice(index, gm.GetSelectFlight(), *practice, nullptr);
+    return catalogue->StartLevel(index, gm.GetSelectFlight(), 0, nullptr);
 }
 
 void GameSession::NoteFailure() {
@@ -284,6 +287,9 @@ LevelOutcome GameSession::RunLevel(double maxSeconds, const ResultChoices& choic
            m_engine->time().frameCount < lastFrame) {
         Frame();
         if (LevelRefused() || !score)
+            break;
+        // A practice ends on its own result, which bills nothing.
+        if (gm->practice && gm->practiceRecord.finished)
             break;
         if (score->RebornOffered()) {
             PressRebornChoice(*score, choices.revive);
@@ -345,6 +351,20 @@ bool GameSession::LevelRefused() const {
     return GameManager::instance && GameManager::instance->levelRefused;
 }
 
+namespace {
+// The analytics events the run wrote, oldest first. The wall-clock stamp is the record's, not the
+// flight's: two identical flights print the same events.
+std::vector<nlohmann::ordered_json> AnalyticsEvents(Engine& engine) {
+    std::vector<nlohmann::ordered_json> events;
+    if (auto* analytics = engine.subsystem<AnalyticsClient>())
+        for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
+            event.erase("time");
+            events.push_back(std::move(event));
+        }
+    return events;
+}
+} // namespace
+
 LevelOutcome GameSession::Outcome() const {
     LevelOutcome outcome;
     GameManager* gm = GameManager::instance;
@@ -354,6 +374,22 @@ LevelOutcome GameSession::Outcome() const {
     outcome.maxHits = gm->m_scoreSystem->MaxHits;
     outcome.longMaxAddition = gm->m_scoreSystem->LongNodeMaxAddition;
     outcome.failedAt = m_failedAt;
+    if (gm->practice) {
+        const PracticeRecord& record = gm->practiceRecord;
+        outcome.practice = gm->practice;
+        outcome.practiceRecord = record;
+        outcome.finished = record.finished;
+        outcome.success = record.finished && record.success;
+        // As a normal flight counts them: every note hit, long notes too.
+        outcome.hits = gm->m_combo ? gm->m_combo->TotalComboCount() : 0;
+        outcome.maxHits = record.singleNotes;
+        outcome.comboMax = gm->m_combo ? gm->m_combo->ComboMax() : 0;
+        outcome.longAddition = gm->m_combo ? gm->m_combo->LongNodeHitAddition() : 0;
+        outcome.completion = record.Accuracy();
+        outcome.balance = m_engine->preferences().getInt("coins", 0);
+        outcome.events = AnalyticsEvents(*m_engine);
+        return outcome;
+    }
     if (!result)
         return outcome;
     outcome.finished = true;
@@ -372,13 +408,7 @@ LevelOutcome GameSession::Outcome() const {
     outcome.good = result->accuracy.good;
     outcome.miss = result->accuracy.miss;
     outcome.balance = m_engine->preferences().getInt("coins", 0);
-    if (auto* analytics = m_engine->subsystem<AnalyticsClient>())
-        for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
-            // The wall-clock stamp is the record's, not the flight's: two identical flights print
-            // the same events.
-            event.erase("time");
-            outcome.events.push_back(std::move(event));
-        }
+    outcome.events = AnalyticsEvents(*m_engine);
     return outcome;
 }
 
@@ -449,6 +479,29 @@ std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t fra
     json["miss"] = outcome.miss;
     json["balance"] = outcome.balance;
     json["events"] = outcome.events;
+    if (outcome.practice) {
+        nlohmann::ordered_json practice;
+        practice["speed"] = outcome.practice->speed;
+        practice["from"] = outcome.practice->fromSeconds;
+        practice["healthLoss"] = outcome.practice->healthLoss;
+        practice["singleNotes"] = outcome.practiceRecord.singleNotes;
+        practice["longNotes"] = outcome.practiceRecord.longNotes;
+        static constexpr const char* kOutcomes[] = {"hit", "miss", "longComplete", "longPartial"};
+        nlohmann::ordered_json notes = nlohmann::ordered_json::array();
+        for (const PracticeRecord::Entry& entry : outcome.practiceRecord.entries) {
+            nlohmann::ordered_json note;
+            note["note"] = entry.noteIndex;
+            note["chartTime"] = entry.chartTime;
+            note["dueTime"] = entry.dueTime;
+            note["judgedAt"] = entry.judgedAt;
+            note["outcome"] = kOutcomes[static_cast<int>(entry.outcome)];
+            if (entry.points > 0)
+                note["points"] = entry.points;
+            notes.push_back(std::move(note));
+        }
+        practice["notes"] = std::move(notes);
+        json["practice"] = std::move(practice);
+    }
     json["frames"] = frames;
     json["wallSeconds"] = wallSeconds;
     return json.dump();

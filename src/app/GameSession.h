@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "flow/Practice.h"
 #include "platform/core/Engine.h"
 
 namespace Corvane::Velomir::ScoreSystem {
@@ -97,6 +98,9 @@ struct LevelOutcome {
     int balance = 0;
     // The analytics events the run wrote, oldest first, as the local record holds them.
     std::vector<nlohmann::ordered_json> events;
+    // A practice flight: what was asked for and how each note went.
+    std::optional<PracticeSettings> practice;
+    PracticeRecord practiceRecord;
 };
 
 class GameSession {
@@ -115,7 +119,8 @@ public:
     void BootGame();
     // Starts level `index` through the level catalogue; the level is unlocked for this run when
     // it is not yet (a tester's shortcut past the level book). False when it cannot start.
-    bool StartLevel(int index);
+    // With `practice`, a practice of the level instead.
+    bool StartLevel(int index, const std::optional<PracticeSettings>& practice = std::nullopt);
     // Runs frames until the level's result is billed, the player quits, or `maxSeconds` of game
     // time have passed, pressing on the result screen what `choices` say; fills the outcome.
     LevelOutcome RunLevel(double maxSeconds, const ResultChoices& choices = {});

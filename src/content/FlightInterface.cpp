@@ -1,5 +1,6 @@
 #include "content/FlightInterface.h"
 
+#include "content/PracticeScreens.h"
 #include "content/ResultPictures.h"
 #include "content/ScreenKit.h"
 #include "content/SettingsPanel.h"
@@ -454,6 +455,7 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
         stick->m_joystick = &joystick;
 
     BuildResultScreen(*ui.find("ResultUI"));
+    BuildPracticeResult(ui);
 }
 
 } // namespace Corvane::Velomir::Content

@@ -15,6 +15,7 @@
 #include "content/SettingsPanel.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingController.h"
+#include "flow/PracticeResult.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
@@ -31,6 +32,7 @@
 #include "scoring/ScoreSystem.h"
 #include "settings/AudioCalibration.h"
 #include "settings/Setting.h"
+#include "shop/H_BookPractice.h"
 #include "support/EngineTest.h"
 #include "support/Taps.h"
 
@@ -253,6 +255,19 @@ TEST_F(Languages, EveryTextFitsItsBoxInBothLanguagesOnBothScreens) {
             setting().HidePanel();
             engine().runFor(1.0);
 
+            // The book's practice panel, with its longest point.
+            Testing::Tap(engine(), *engine().find("ShopRoom/WorldButtons/Practice"));
+            engine().runFor(0.6);
+            auto* practice = engine().findObjectOfType<H_BookPractice>();
+            ASSERT_NE(practice, nullptr) << where;
+            expectTextsFit("practice panel");
+            practice->StepFrom(+22);
+            expectTextsFit("practice panel, from 1:50");
+            keepPicture("practice-" + std::string(language) + "-" + std::to_string(screen.x));
+            practice->StepFrom(-22);
+            practice->Close();
+            engine().runFor(0.5);
+
             for (const PromptCase& prompt : kPrompts) {
                 std::string message;
                 for (const char* term : prompt.terms)
@@ -291,6 +306,16 @@ TEST_F(Languages, EveryTextFitsItsBoxInBothLanguagesOnBothScreens) {
             EXPECT_FALSE(panel().activeSelf());
             EXPECT_TRUE(gm.isPaused);
             gm.HandleClick();
+
+            // A practice's result with large figures, failed and without health loss.
+            for (bool success : {false, true}) {
+                PracticeRecord record;
+                record.singleNotes = 888;
+                record.longNotes = 88;
+                gm.m_practiceResult->Show(PracticeSettings{0.75f, 105.0f, false}, record, success, 888, 9);
+                expectTextsFit(success ? "practice result" : "failed practice result");
+            }
+            gm.m_practiceResult->object().setActive(false);
 
             // The result, as the game manager shows it at a level's end, and the revive offer.
             engine().time().timeScale = 0.0f;
