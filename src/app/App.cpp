@@ -172,6 +172,7 @@ int RunGame(const Options& options) {
     session.assetRoots = options.assetRoots;
     session.language = options.language;
     session.recordAudio = options.recordAudio;
+    session.audioOffset = options.audioOffset;
     GameSession game(session);
     Engine& engine = game.engine();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -347,7 +348,8 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
     SessionOptions session;
-    session.presentation = Presentation::None;
+    // The plot is drawn by the renderer, offscreen; a run without one draws nothing at all.
+    session.presentation = simulation.plot.empty() ? Presentation::None : Presentation::Offscreen;
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     session.contentDir = options.contentDir;
@@ -359,9 +361,18 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     if (!simulation.missBetween.empty())
         session.missBetween = ParseSpan(simulation.missBetween);
     session.recordAudio = options.recordAudio;
+    session.audioOffset = options.audioOffset;
+    session.language = options.language;
     GameSession game(session);
     game.Boot();
-    if (!game.StartLevel(level)) {
+    std::optional<PracticeSettings> practice;
+    if (simulation.practice > 0) {
+        practice.emplace();
+        practice->speed = static_cast<float>(simulation.practice) / 100.0f;
+        practice->fromSeconds = simulation.from;
+        practice->healthLoss = !simulation.noHealthLoss;
+    }
+    if (!game.StartLevel(level, practice)) {
         std::cerr << "velomir: level " << level << " cannot be started\n";
         return 1;
     }
@@ -371,6 +382,10 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     LevelOutcome outcome = game.RunLevel(kLevelTimeout, choices);
     if (game.LevelRefused()) {
         std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
+        return 1;
+    }
+    if (!simulation.plot.empty() && !game.WriteAccuracyPlot(simulation.plot)) {
+        std::cerr << "velomir: the accuracy plot could not be written to " << simulation.plot << "\n";
         return 1;
     }
     double wall = WallClock::current().seconds() - start;
@@ -412,6 +427,9 @@ int Main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
     cli.add_option("--record-audio", options.recordAudio,
                    "Write what was played to this WAV file, and the clips started to FILE.json");
+    const char* offsetHelp = "Audio offset of this run in milliseconds (-300 to 300), over the saved "
+                             "one and not saved: notes are judged this much later against the song";
+    cli.add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     cli.add_option("--control", options.control, "Steering: gyro (mouse, keys, controller) or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
@@ -458,6 +476,23 @@ int Main(int argc, char** argv) {
     simulate->add_option("--on-fail", simulation.onFail, "What the player presses on the revive offer")
         ->check(CLI::IsMember({"revive", "skip"}));
     simulate->add_flag("--take-offer", simulation.takeOffer, "Accept the result's reward offer");
+    auto* practice = simulate
+                         ->add_option("--practice", simulation.practice,
+                                      "Fly a practice at SPEED percent of the level's pace (100, 75 or 50)")
+                         ->check(CLI::IsMember({100, 75, 50}));
+    simulate->add_option("--from", simulation.from, "The practice starts from this second of the song")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(practice);
+    simulate->add_flag("--no-health-loss", simulation.noHealthLoss, "In the practice misses cost no health")
+        ->needs(practice);
+    simulate->add_option("--plot", simulation.plot,
+                         "Write the flight's accuracy plot (distance from the rings' centres over the "
+                         "song) to this PNG file");
+    simulate
+        ->add_option("--language", options.language,
+                     "Language of the plot's labels: zh (Chinese) or en-US (English); not stored")
+        ->check(CLI::IsMember({"zh", "en-US"}));
+    simulate->add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());

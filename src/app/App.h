@@ -41,6 +41,8 @@ struct Options {
     std::string language;
     // --record-audio: a WAV file of what the mixer played, with FILE.json of the clips it started.
     std::string recordAudio;
+    // --audio-offset MS: this run's audio offset over the stored one; empty: the stored one.
+    std::optional<int> audioOffset;
 };
 
 // What `velomir simulate` is told besides the game options.
@@ -52,6 +54,13 @@ struct SimulationOptions {
     // What the player presses on the revive offer: "revive" or "skip".
     std::string onFail = "skip";
     bool takeOffer = false;
+    // A practice: its speed in percent (0: a normal flight), the song second it starts from, and
+    // whether misses cost health.
+    int practice = 0;
+    float from = 0.0f;
+    bool noHealthLoss = false;
+    // --plot: a PNG of the flight's accuracy plot, written after the result; empty for none.
+    std::string plot;
 };
 
 int Main(int argc, char** argv);

@@ -28,7 +28,11 @@
 #include "platform/services/RewardVideoService.h"
 #include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "scoring/AccuracyPlot.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreLevel.h"
@@ -43,6 +47,7 @@ namespace Corvane::Velomir::App {
 using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
+    Settings::Setting::SetAudioOffsetOverride(options.audioOffset);
     // An author's own folder first, then the game's assets (generated content, synthesised audio,
     // before what authors wrote by hand).
     std::vector<std::filesystem::path> roots;
@@ -70,6 +75,7 @@ GameSession::~GameSession() {
     // Objects first: their last callbacks still reach the subsystems.
     m_engine->destroyAllObjects();
     WriteAudioRecord();
+    Settings::Setting::SetAudioOffsetOverride(std::nullopt);
 }
 
 bool GameSession::WriteAudioRecord() {
@@ -235,7 +241,7 @@ void GameSession::AddAutoPilot() {
     };
 }
 
-bool GameSession::StartLevel(int index) {
+bool GameSession::StartLevel(int index, const std::optional<PracticeSettings>& practice) {
     H_LevelManager* catalogue = H_LevelManager::instance;
     if (!catalogue || index < 0 || index >= static_cast<int>(catalogue->levels.size())) {
         Log::error("There is no level " + std::to_string(index));
@@ -246,7 +252,10 @@ bool GameSession::StartLevel(int index) {
         catalogue->levels[index].isUnlocked = true;
     }
     m_failedAt.reset();
-    return catalogue->StartLevel(index, GameManager::instance->GetSelectFlight(), 0, nullptr);
+    GameManager& gm = *GameManager::instance;
+    if (practice)
+        return gm.StartPractice(index, gm.GetSelectFlight(), *practice, nullptr);
+    return catalogue->StartLevel(index, gm.GetSelectFlight(), 0, nullptr);
 }
 
 void GameSession::NoteFailure() {
@@ -278,6 +287,9 @@ LevelOutcome GameSession::RunLevel(double maxSeconds, const ResultChoices& choic
            m_engine->time().frameCount < lastFrame) {
         Frame();
         if (LevelRefused() || !score)
+            break;
+        // A practice ends on its own result, which bills nothing.
+        if (gm->practice && gm->practiceRecord.finished)
             break;
         if (score->RebornOffered()) {
             PressRebornChoice(*score, choices.revive);
@@ -339,6 +351,20 @@ bool GameSession::LevelRefused() const {
     return GameManager::instance && GameManager::instance->levelRefused;
 }
 
+namespace {
+// The analytics events the run wrote, oldest first. The wall-clock stamp is the record's, not the
+// flight's: two identical flights print the same events.
+std::vector<nlohmann::ordered_json> AnalyticsEvents(Engine& engine) {
+    std::vector<nlohmann::ordered_json> events;
+    if (auto* analytics = engine.subsystem<AnalyticsClient>())
+        for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
+            event.erase("time");
+            events.push_back(std::move(event));
+        }
+    return events;
+}
+} // namespace
+
 LevelOutcome GameSession::Outcome() const {
     LevelOutcome outcome;
     GameManager* gm = GameManager::instance;
@@ -348,6 +374,22 @@ LevelOutcome GameSession::Outcome() const {
     outcome.maxHits = gm->m_scoreSystem->MaxHits;
     outcome.longMaxAddition = gm->m_scoreSystem->LongNodeMaxAddition;
     outcome.failedAt = m_failedAt;
+    if (gm->practice) {
+        const PracticeRecord& record = gm->practiceRecord;
+        outcome.practice = gm->practice;
+        outcome.practiceRecord = record;
+        outcome.finished = record.finished;
+        outcome.success = record.finished && record.success;
+        // As a normal flight counts them: every note hit, long notes too.
+        outcome.hits = gm->m_combo ? gm->m_combo->TotalComboCount() : 0;
+        outcome.maxHits = record.singleNotes;
+        outcome.comboMax = gm->m_combo ? gm->m_combo->ComboMax() : 0;
+        outcome.longAddition = gm->m_combo ? gm->m_combo->LongNodeHitAddition() : 0;
+        outcome.completion = record.Accuracy();
+        outcome.balance = m_engine->preferences().getInt("coins", 0);
+        outcome.events = AnalyticsEvents(*m_engine);
+        return outcome;
+    }
     if (!result)
         return outcome;
     outcome.finished = true;
@@ -361,14 +403,12 @@ LevelOutcome GameSession::Outcome() const {
     outcome.crystals = result->crystalNum;
     outcome.revives = result->rebornCount;
     outcome.nextLevel = ScoreSystem::ToString(result->nextLevel);
+    outcome.perfect = result->accuracy.perfect;
+    outcome.great = result->accuracy.great;
+    outcome.good = result->accuracy.good;
+    outcome.miss = result->accuracy.miss;
     outcome.balance = m_engine->preferences().getInt("coins", 0);
-    if (auto* analytics = m_engine->subsystem<AnalyticsClient>())
-        for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
-            // The wall-clock stamp is the record's, not the flight's: two identical flights print
-            // the same events.
-            event.erase("time");
-            outcome.events.push_back(std::move(event));
-        }
+    outcome.events = AnalyticsEvents(*m_engine);
     return outcome;
 }
 
@@ -386,6 +426,33 @@ bool GameSession::SaveScreenshot(const std::string& file) {
     if (!render->options().drawEveryFrame)
         render->renderNow();
     return render->saveScreenshot(file);
+}
+
+bool GameSession::WriteAccuracyPlot(const std::string& file) {
+    auto* render = m_engine->subsystem<RenderSystem>();
+    GameManager* gm = GameManager::instance;
+    if (!render || !gm || !gm->m_scoreSystem) {
+        Log::error("The accuracy plot needs the renderer and a flown level");
+        return false;
+    }
+    // A canvas over everything the frame holds, the plot filling it.
+    SceneObject& picture = m_engine->createObject("AccuracyPicture");
+    Canvas& canvas = picture.addComponent<Canvas>();
+    canvas.sortingOrder = 10000;
+    picture.addComponent<RectTransform>();
+    SceneObject& backdrop = m_engine->createObject("Backdrop", &picture.transform());
+    backdrop.addComponent<RectTransform>().stretch();
+    backdrop.addComponent<Image>().setColor({0.09f, 0.13f, 0.24f, 1.0f});
+    SceneObject& frame = m_engine->createObject("Plot", &picture.transform());
+    frame.addComponent<RectTransform>().stretch(24.0f);
+    ScoreSystem::AccuracyPlot& plot = ScoreSystem::AccuracyPlot::Create(frame);
+    plot.SetRecord(gm->m_scoreSystem->Accuracy(), gm->LevelSeconds());
+    render->renderNow();
+    bool written = render->saveScreenshot(file);
+    m_engine->destroyImmediate(picture);
+    if (!written)
+        Log::error("The accuracy plot could not be written to " + file);
+    return written;
 }
 
 std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t frames, double wallSeconds) {
@@ -406,8 +473,35 @@ std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t fra
     json["revives"] = outcome.revives;
     json["nextLevel"] =
         outcome.nextLevel.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.nextLevel);
+    json["perfect"] = outcome.perfect;
+    json["great"] = outcome.great;
+    json["good"] = outcome.good;
+    json["miss"] = outcome.miss;
     json["balance"] = outcome.balance;
     json["events"] = outcome.events;
+    if (outcome.practice) {
+        nlohmann::ordered_json practice;
+        practice["speed"] = outcome.practice->speed;
+        practice["from"] = outcome.practice->fromSeconds;
+        practice["healthLoss"] = outcome.practice->healthLoss;
+        practice["singleNotes"] = outcome.practiceRecord.singleNotes;
+        practice["longNotes"] = outcome.practiceRecord.longNotes;
+        static constexpr const char* kOutcomes[] = {"hit", "miss", "longComplete", "longPartial"};
+        nlohmann::ordered_json notes = nlohmann::ordered_json::array();
+        for (const PracticeRecord::Entry& entry : outcome.practiceRecord.entries) {
+            nlohmann::ordered_json note;
+            note["note"] = entry.noteIndex;
+            note["chartTime"] = entry.chartTime;
+            note["dueTime"] = entry.dueTime;
+            note["judgedAt"] = entry.judgedAt;
+            note["outcome"] = kOutcomes[static_cast<int>(entry.outcome)];
+            if (entry.points > 0)
+                note["points"] = entry.points;
+            notes.push_back(std::move(note));
+        }
+        practice["notes"] = std::move(notes);
+        json["practice"] = std::move(practice);
+    }
     json["frames"] = frames;
     json["wallSeconds"] = wallSeconds;
     return json.dump();

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "flow/Practice.h"
 #include "platform/core/Engine.h"
 
 namespace Corvane::Velomir::ScoreSystem {
@@ -60,6 +61,9 @@ struct SessionOptions {
     // --record-audio: a WAV file of everything the mixer plays, and beside it (same name, .json)
     // the list of clips it started; empty for none.
     std::filesystem::path recordAudio;
+    // --audio-offset: milliseconds of audio offset for this run, over the stored setting (not
+    // stored); empty: the player's own.
+    std::optional<int> audioOffset;
 };
 
 // What the simulated player presses on the result screen.
@@ -85,10 +89,18 @@ struct LevelOutcome {
     std::optional<double> failedAt;
     int revives = 0;
     std::string nextLevel;
+    // The judged notes per band of the accuracy record.
+    int perfect = 0;
+    int great = 0;
+    int good = 0;
+    int miss = 0;
     // The crystal balance in the save file after the result.
     int balance = 0;
     // The analytics events the run wrote, oldest first, as the local record holds them.
     std::vector<nlohmann::ordered_json> events;
+    // A practice flight: what was asked for and how each note went.
+    std::optional<PracticeSettings> practice;
+    PracticeRecord practiceRecord;
 };
 
 class GameSession {
@@ -107,7 +119,8 @@ public:
     void BootGame();
     // Starts level `index` through the level catalogue; the level is unlocked for this run when
     // it is not yet (a tester's shortcut past the level book). False when it cannot start.
-    bool StartLevel(int index);
+    // With `practice`, a practice of the level instead.
+    bool StartLevel(int index, const std::optional<PracticeSettings>& practice = std::nullopt);
     // Runs frames until the level's result is billed, the player quits, or `maxSeconds` of game
     // time have passed, pressing on the result screen what `choices` say; fills the outcome.
     LevelOutcome RunLevel(double maxSeconds, const ResultChoices& choices = {});
@@ -124,6 +137,10 @@ public:
     // Writes the list of clips the mixer started beside the audio recording (nothing without one);
     // false when it could not be written. The session does it when it ends, too.
     bool WriteAudioRecord();
+
+    // Draws the accuracy plot of the last level flown over the whole frame and writes it as a PNG;
+    // false (and a line in the log) when there is no renderer or the file cannot be written.
+    bool WriteAccuracyPlot(const std::string& file);
 
     // Writes the last drawn frame; false when nothing was drawn.
     bool SaveScreenshot(const std::string& file);

@@ -28,6 +28,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
+#include "settings/Setting.h"
 
 namespace Corvane::Velomir::Notes {
 
@@ -131,6 +132,34 @@ std::optional<int> H_NoteManager::LongNodeTotal(int& longNodeCount) const {
     return static_cast<int>(total);
 }
 
+bool H_NoteManager::SetPractice(float speed, float fromSeconds, std::shared_ptr<const AudioClip> song) {
+    if (!(speed > 0.0f && speed <= 1.0f) || !std::isfinite(fromSeconds) || fromSeconds < 0.0f) {
+        Log::error("A practice at " + std::to_string(speed) + " of the pace from " +
+                   std::to_string(fromSeconds) + " s cannot be flown; the song has no notes");
+        notes.clear();
+        return false;
+    }
+    practiceSpeed = speed;
+    practiceFrom = fromSeconds;
+    std::erase_if(notes, [fromSeconds](const Note& note) { return note.time < fromSeconds; });
+    if (notes.empty()) {
+        Log::error("No note is due after " + std::to_string(fromSeconds) +
+                   " s of the song; nothing to practise");
+        return false;
+    }
+    // Hold lengths stay in the song's seconds: they decide what is a long note and how many trail
+    // points it has, which the pace does not change. The trail's interval is scaled where it is waited.
+    for (Note& note : notes)
+        note.time /= speed;
+    if (song && audioSong)
+        audioSong->setClip(std::move(song));
+    if (preFlightComponent) {
+        preFlightComponent->speed = speed;
+        preFlightComponent->startTime = fromSeconds;
+    }
+    return true;
+}
+
 int H_NoteManager::CalcLongNodeTotalAddition(int& longNodeCount) const {
     // SetSong refuses songs whose total does not fit; notes set by other means saturate.
     return LongNodeTotal(longNodeCount).value_or(std::numeric_limits<int>::max());
@@ -181,7 +210,12 @@ void H_NoteManager::start() {
     // Room for every note up front: nothing grows while the level is flown.
     m_visibleNodeList.reserve(notes.size());
     m_focusTargets.reserve(notes.size());
-    m_fixTime = flyBeforePlayMusic + notes[0].time - FlightTakeOffDelay();
+    audioOffset = static_cast<float>(Settings::Setting::GetAudioOffset()) / 1000.0f;
+    // The first placement waits on game time from the flight's start: the path is flown from
+    // practiceFrom (0 normally), the song reaches a note's time when the aeroplane reaches the note,
+    // and a note is placed the marker's lead before. The offset moves it with the rest of the notes' clock.
+    m_fixTime = std::max(0.0f, LeadSeconds() + notes[0].time - MarkerLeadSeconds() - practiceFrom / practiceSpeed +
+                                   audioOffset);
     StartFly();
 }
 
@@ -196,17 +230,27 @@ float H_NoteManager::FlightTakeOffDelay() const {
 
 double H_NoteManager::NoteSoundLatency() const {
     const auto* audio = engine().subsystem<AudioSystem>();
-    return k_noteSoundLatency + (audio ? audio->leadFrames() / audio->sampleRate() : 0.0);
+    return k_noteSoundLatency + (audio ? audio->leadFrames() / audio->sampleRate() : 0.0) +
+           std::max(0.0, static_cast<double>(audioOffset));
 }
 
 float H_NoteManager::SongTime() const {
     return audioSong ? static_cast<float>(audioSong->time()) : 0.0f;
 }
 
+float H_NoteManager::NoteClock() const {
+    return SongTime() - audioOffset;
+}
+
 void H_NoteManager::StartFly() {
-    if (!isDebug)
-        startTask(PlayMusicAfterSeconds(flyBeforePlayMusic));
-    m_setNote = startTask(SetNoteByTime(m_fixTime, FlightTakeOffDelay(), preFlight));
+    if (!isDebug) {
+        // A practice from later in the song hears the song through the take-off as a run-up: it
+        // starts the lead earlier, where the aeroplane's place on the path has it.
+        const float from = practiceFrom / practiceSpeed;
+        startTask(PlayMusicAfterSeconds(std::max(LeadSeconds() - from, 0.0f),
+                                        std::max(from - LeadSeconds(), 0.0f)));
+    }
+    m_setNote = startTask(SetNoteByTime(m_fixTime, MarkerLeadSeconds(), preFlight));
     m_calcNote = startTask(CalculateNoteByTime());
     if (preFlightComponent)
         preFlightComponent->StartFly();
@@ -271,6 +315,12 @@ void H_NoteManager::ReportToGame(Report::Kind kind, int noteIndex, int value, bo
     }
     if (onReport)
         onReport(Report{kind, noteIndex, value, complete});
+}
+
+void H_NoteManager::ReportJudged(int noteIndex, float dist, bool hit) {
+    if (NoteReporter* game = NoteReporter::current)
+        if (noteIndex >= 0 && noteIndex < static_cast<int>(notes.size()))
+            game->NoteJudged(noteIndex, notes[static_cast<std::size_t>(noteIndex)].time, dist, hit);
 }
 
 void H_NoteManager::ErrorOnce(bool& logged, const std::string& text) {
@@ -378,7 +428,7 @@ float H_NoteManager::CalcFocusDurationToNext(int index) const {
     int next = index + (enableHalfNote ? 2 : 1);
     if (next >= static_cast<int>(notes.size()))
         return 1.0f;
-    return notes[next].time - SongTime();
+    return notes[next].time - NoteClock();
 }
 
 void H_NoteManager::ClearFocusNode() {
@@ -426,15 +476,17 @@ bool H_NoteManager::SetNote(const glm::vec3& position, const glm::quat& rotation
     t.setRotation(rotation);
     note.obj = obj;
 
+    // On the flight's clock; the pattern turns on the song's, so that a slower practice lays the
+    // notes out as the level does.
     float duration;
     if (index == 0)
-        duration = FlightTakeOffDelay();
+        duration = MarkerLeadSeconds();
     else if (enableHalfNote && index % 2 == 0)
         duration = note.time - notes[index >= 2 ? index - 2 : 0].time;
     else
         duration = note.time - notes[index - 1].time;
 
-    PatternPlace(*obj, duration);
+    PatternPlace(*obj, duration * practiceSpeed);
 
     SceneObject* child = obj->find("Note");
     H_Note* hNote = child ? child->getComponent<H_Note>() : nullptr;
@@ -472,15 +524,16 @@ Task H_NoteManager::SetLongNote(Ref<SceneObject> objectToSet, int index, Ref<Sce
     if (!pre || !longNote || !notePatternController)
         co_return;
     Note& note = notes[index];
-    const float duration = index == 0 ? FlightTakeOffDelay() : note.time - notes[index - 1].time;
+    const float duration = index == 0 ? MarkerLeadSeconds() : note.time - notes[index - 1].time;
+    const float interval = intervalOfLongNote / practiceSpeed;
     const float offsetTime = index == 0 ? 0.0f : notes[index - 1].length;
     // The trail's own turning state, taken from the shared point at its head.
     float radius = 0.0f, angle = 0.0f, speed = 0.0f;
     Transform& preTransform = pre->transform();
     object->transform().setRotation(preTransform.rotation());
 
-    glm::vec3 offset = notePatternController->GiveRandomPosForLong(radius, angle, speed, duration, offsetTime,
-                                                                   true, false, false);
+    glm::vec3 offset = notePatternController->GiveRandomPosForLong(
+        radius, angle, speed, duration * practiceSpeed, offsetTime, true, false, false);
     // The head's offset goes along the world axes.
     object->transform().setPosition(preTransform.position() + offset);
     bool forceMinRadius = false;
@@ -504,7 +557,7 @@ Task H_NoteManager::SetLongNote(Ref<SceneObject> objectToSet, int index, Ref<Sce
 
     // Each point is where the aeroplane will be one interval after the previous one.
     for (bool first = true;; first = false) {
-        co_await Wait::seconds(intervalOfLongNote);
+        co_await Wait::seconds(interval);
         if (!first && (!obj || !obj->activeSelf()))
             co_return;
         if (count < 2)
@@ -541,6 +594,8 @@ Task H_NoteManager::EatingLongNote(int index) {
         co_return;
     bool complete = false;
     int addition = 0;
+    // The head's test judges the long note as a whole: eaten, the note counts as hit.
+    bool head = true;
     for (;;) {
         if (!obj || !obj->activeSelf() || !longNote || !longNote->HasPositions() ||
             longNote->positions.empty()) {
@@ -552,11 +607,16 @@ Task H_NoteManager::EatingLongNote(int index) {
         }
         std::vector<glm::vec3>& points = longNote->positions;
         bool hit = false;
+        float dist = std::numeric_limits<float>::infinity();
         if (SceneObject* player = FlightTransform.get())
             hit = IsHit(points.front(), player->transform().position(), player->transform().forward(),
-                        m_longNodeHitArea);
+                        m_longNodeHitArea, dist);
         else
             ErrorOnce(m_loggedNoPlayer, "The note manager has no player object; every note counts as missed");
+        if (head) {
+            head = false;
+            ReportJudged(index, dist, hit);
+        }
 
         if (hit) {
             SceneObject* eating = longNote->particalSystem0.get();
@@ -598,16 +658,19 @@ Task H_NoteManager::EatingLongNote(int index) {
                 ReportToGame(Report::Kind::MissNote, index, -1, false);
             co_return;
         }
-        co_await Wait::seconds(intervalOfLongNote);
+        co_await Wait::seconds(intervalOfLongNote / practiceSpeed);
     }
 }
 
 // ---- the time line
 
-Task H_NoteManager::PlayMusicAfterSeconds(float timeDelay) {
+Task H_NoteManager::PlayMusicAfterSeconds(float timeDelay, float songTime) {
     co_await Wait::seconds(timeDelay);
-    if (audioSong)
-        audioSong->play();
+    if (!audioSong)
+        co_return;
+    audioSong->play();
+    if (songTime > 0.0f)
+        audioSong->setTime(songTime);
 }
 
 Task H_NoteManager::SetNoteByTime(float delayTime, float delayBeforeFlight, Ref<SceneObject> objectToSet) {
@@ -632,8 +695,8 @@ Task H_NoteManager::SetNoteByTime(float delayTime, float delayBeforeFlight, Ref<
         }
         // How far ahead of the song this placement ran (negative when late); the next wait
         // makes up for it. Before the song starts there is nothing to measure against.
-        musicTime = SongTime();
-        correction = musicTime != 0.0f ? notes[i].time - delayBeforeFlight - musicTime : 0.0f;
+        musicTime = NoteClock();
+        correction = SongTime() != 0.0f ? notes[i].time - delayBeforeFlight - musicTime : 0.0f;
     }
 }
 
@@ -641,8 +704,8 @@ Task H_NoteManager::CalculateNoteByTime() {
     const int count = static_cast<int>(notes.size());
     for (m_judgeIndex = 0; m_judgeIndex < count;) {
         const int k = m_judgeIndex;
-        const float song = SongTime();
-        if (song > 0.0f && notes[k].time <= song) {
+        // Nothing is judged before the song plays, whatever the offset.
+        if (SongTime() > 0.0f && notes[k].time <= NoteClock()) {
             Note& note = notes[k];
             SceneObject* obj = note.obj.get();
             if (obj && obj->getComponent<H_LongNote>()) {
@@ -652,12 +715,14 @@ Task H_NoteManager::CalculateNoteByTime() {
                 MissNote(obj);
             } else if (H_Note* hNote = obj ? note.hNote.get() : nullptr) {
                 bool hit = false;
+                float dist = std::numeric_limits<float>::infinity();
                 if (SceneObject* player = FlightTransform.get())
                     hit = IsHit(hNote->transform().position(), player->transform().position(),
-                                player->transform().forward(), m_hitArea);
+                                player->transform().forward(), m_hitArea, dist);
                 else
                     ErrorOnce(m_loggedNoPlayer,
                               "The note manager has no player object; every note counts as missed");
+                ReportJudged(k, dist, hit);
                 if (hit) {
                     hNote->HitFlight(1, note.time + NoteSoundLatency());
                 } else {

@@ -148,6 +148,20 @@ public:
     std::optional<int> LongNodeTotal(int& longNodeCount) const;
     int CalcLongNodeTotalAddition(int& longNodeCount) const;
 
+    // --- practice: the level flown at a share of its pace from a point of its song
+    // The share of the normal pace (1 for a normal flight) and the song time the flight starts from.
+    float practiceSpeed = 1.0f;
+    float practiceFrom = 0.0f;
+    // After SetSong: keeps the notes due from `fromSeconds` on and puts every time of the flight on
+    // the practice's clock (a note due at t is due at t / speed); the path and the song follow.
+    // `song` is the song slowed to that pace (its pitch kept), or empty at full speed. False, with
+    // the notes cleared, when no note is left to play.
+    bool SetPractice(float speed, float fromSeconds, std::shared_ptr<const Platform::AudioClip> song);
+    // The lead of the take-off before the song and the pre-flight marker's lead over the
+    // aeroplane, on the flight's clock (longer when practising slower).
+    float LeadSeconds() const { return flyBeforePlayMusic / practiceSpeed; }
+    float MarkerLeadSeconds() const { return FlightTakeOffDelay() / practiceSpeed; }
+
     // --- hit detection
     // Hit when the note lies within maxDist of the line through the player along its forward
     // direction (unit length), whether level with it, ahead or behind.
@@ -184,7 +198,8 @@ public:
     void UpdateNodeEffect();
 
     // --- timed tasks
-    Platform::Task PlayMusicAfterSeconds(float timeDelay);
+    // Plays the song after `timeDelay`, from `songTime` of its clip.
+    Platform::Task PlayMusicAfterSeconds(float timeDelay, float songTime = 0.0f);
     Platform::Task SetNoteByTime(float delayTime, float delayBeforeFlight,
                                  Platform::Ref<Platform::SceneObject> objectToSet);
     Platform::Task CalculateNoteByTime();
@@ -203,9 +218,18 @@ public:
     int NextNoteToJudge() const { return m_judgeIndex; }
     // The song position (the song clock); 0 without a song source.
     float SongTime() const;
-    // Seconds after its note's time at which a hit's sound starts: k_noteSoundLatency plus the
-    // audio device's lead.
+    // The clock the notes are placed and judged on: the song clock less the player's audio offset,
+    // so that with +80 ms a note due at t s is judged when the song clock reads t + 0.08 s, as the
+    // song reaches the ear of a player whose device plays 80 ms late.
+    float NoteClock() const;
+    // Seconds after its note's time (on the song) at which a hit's sound starts: k_noteSoundLatency
+    // plus the audio device's lead, plus a positive audio offset. A sound cannot start before its
+    // note is judged, and with a late device it is judged that much later; the distance stays the
+    // same for every note of the level, so the melody keeps its time against the song. A negative
+    // offset judges early and leaves the sound where it was.
     double NoteSoundLatency() const;
+    // The player's audio offset in seconds, read from the settings when the level starts.
+    float audioOffset = 0.0f;
 
 protected:
     void awake() override;
@@ -214,6 +238,8 @@ protected:
 
 private:
     void ReportToGame(Report::Kind kind, int noteIndex, int value, bool complete);
+    // How the judgement saw a note: its distance from the ring's centre and whether it hit.
+    void ReportJudged(int noteIndex, float dist, bool hit);
     void AdvanceLongNoteFocus(int index);
     void AddTrailPoint(Platform::Transform& preFlightTransform, const glm::vec3& offset,
                        H_LongNote& longNote);

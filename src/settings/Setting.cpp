@@ -1,13 +1,17 @@
 #include "settings/Setting.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/anim/TweenSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "settings/AudioCalibration.h"
 #include "settings/LocalizationManager.h"
 
 namespace Corvane::Velomir::Settings {
@@ -22,9 +26,26 @@ constexpr const char* kReverseXKey = "reverseX";
 constexpr const char* kReverseYKey = "reverseY";
 constexpr const char* kSensitivityXKey = "Sensitivity-X";
 constexpr const char* kSensitivityYKey = "Sensitivity-Y";
+constexpr const char* kAudioOffsetKey = "audioOffset";
 
 constexpr int kDefaultSensitivityX = 6;
 constexpr int kDefaultSensitivityY = 4;
+
+std::optional<int> s_audioOffsetOverride;
+// The last out-of-range value logged, so that a bad store is reported once, not at every read.
+std::optional<int> s_loggedAudioOffset;
+
+int ClampAudioOffset(int milliseconds, const char* source) {
+    const int clamped = std::clamp(milliseconds, Setting::s_minAudioOffset, Setting::s_maxAudioOffset);
+    if (clamped != milliseconds && s_loggedAudioOffset != milliseconds) {
+        s_loggedAudioOffset = milliseconds;
+        Log::warning(std::string("Audio offset ") + std::to_string(milliseconds) + " ms " + source +
+                     " is outside " + std::to_string(Setting::s_minAudioOffset) + " to " +
+                     std::to_string(Setting::s_maxAudioOffset) + "; using " + std::to_string(clamped) +
+                     " ms");
+    }
+    return clamped;
+}
 
 Platform::PreferenceStore& Store() {
     return Platform::Engine::current().preferences();
@@ -82,6 +103,21 @@ void Setting::SetSensitivityY(int sensitivity) {
     Store().setInt(kSensitivityYKey, sensitivity);
 }
 
+int Setting::GetAudioOffset() {
+    if (s_audioOffsetOverride)
+        return ClampAudioOffset(*s_audioOffsetOverride, "given for this run");
+    return ClampAudioOffset(Store().getInt(kAudioOffsetKey, 0), "in the settings");
+}
+
+void Setting::SetAudioOffset(int milliseconds) {
+    s_audioOffsetOverride.reset();
+    Store().setInt(kAudioOffsetKey, ClampAudioOffset(milliseconds, "chosen"));
+}
+
+void Setting::SetAudioOffsetOverride(std::optional<int> milliseconds) {
+    s_audioOffsetOverride = milliseconds;
+}
+
 Language Setting::GetLanguage() {
     return LocalizationManager::GetCurrentLanguage();
 }
@@ -111,6 +147,16 @@ void Setting::awake() {
         m_senYPlusBtn->onClick.addListener([this] { OnPlusSenY(); });
     if (m_chinese)
         m_chinese->onValueChanged.addListener([this](bool isOn) { OnChineseSelect(isOn); });
+    if (m_calibrateBtn)
+        m_calibrateBtn->onClick.addListener([this] { OnCalibrate(); });
+    if (m_calibration) {
+        auto previous = std::move(m_calibration->onClosed);
+        m_calibration->onClosed = [this, previous] {
+            if (previous)
+                previous();
+            ShowAudioOffset();
+        };
+    }
     RaiseIntercept();
 }
 
@@ -128,6 +174,8 @@ void Setting::onEnable() {
 }
 
 void Setting::onDisable() {
+    if (m_calibration && m_calibration->object().activeSelf())
+        m_calibration->object().setActive(false);
     m_displayAnim.kill();
     m_displayAnim.reset();
     LowerIntercept();
@@ -170,6 +218,7 @@ void Setting::RefreshUI() {
         m_reverseYToggle->setIsOnWithoutNotify(m_reverseY);
     ShowSensitivity(m_senXText, m_sensitivityX);
     ShowSensitivity(m_senYText, m_sensitivityY);
+    ShowAudioOffset();
     // The toggle turned on goes first: in a group that may not be all off, turning the only one on
     // off first would be refused and would report it as chosen again.
     if (m_controlMode == ControlMode::Joystick) {
@@ -196,6 +245,18 @@ void Setting::RefreshUI() {
         if (m_english)
             m_english->setIsOn(false);
     }
+}
+
+void Setting::ShowAudioOffset() {
+    if (!m_audioOffsetText)
+        return;
+    const int ms = GetAudioOffset();
+    LocalizedText::attach(*m_audioOffsetText, "calibrationMs", {(ms > 0 ? "+" : "") + std::to_string(ms)});
+}
+
+void Setting::OnCalibrate() {
+    if (m_calibration)
+        m_calibration->Open();
 }
 
 void Setting::setGyroParamSettingEnable(bool enable) {
