@@ -59,6 +59,10 @@ int RunGame(const Options& options);
 // `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
 int RunSimulation(const SimulationOptions& simulation, const Options& options);
 
+// `velomir replay FILE`: a flight's journal flown again, in a window, or headless as fast as
+// `simulate` (printing the same JSON). A journal that cannot be read is refused with status 1.
+int RunReplay(const std::string& file, const Options& options);
+
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();
 

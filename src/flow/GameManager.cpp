@@ -280,6 +280,8 @@ void GameManager::OnPromptWindowCancelFinish() {
 // ---- level start
 
 void GameManager::ChangeScene(int sceneIndex, int flightIndex, int musicIndex) {
+    if (levelStarting && !isGuideLevel && sceneIndex >= 0 && sceneIndex <= 9)
+        levelStarting(sceneIndex, flightIndex);
     AnalyticsManager::Instance().PostProgressEvent(
         ProgressEventType::Start, isGuideLevel ? "Guide" : "Level-" + std::to_string(sceneIndex));
     m_currentLevel.flightIndex = flightIndex;

@@ -134,6 +134,9 @@ public:
     int m_maxDoubleAdRewardTimes = 1;
 
     // --- level lifecycle
+    // Told first thing when a level (not the tutorial) is asked to start, before anything of it is
+    // saved: whoever journals flights begins one here. May be empty.
+    std::function<void(int sceneIndex, int flightIndex)> levelStarting;
     void ChangeScene(int sceneIndex, int flightIndex, int musicIndex);
     void SetupGameplayAfterLevelLoaded(const std::string& sceneName, const std::string& animationName,
                                        int flightIndex, int musicIndex, int sceneIndex);
