@@ -32,6 +32,7 @@
 #include "platform/ui/UiSystem.h"
 #include "replay/FlightRecorder.h"
 #include "replay/JournalFolder.h"
+#include "replay/WatchRequest.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreLevel.h"
@@ -90,6 +91,7 @@ GameSession::GameSession(const SessionOptions& options) : m_options(options) {
     if (m_options.journal && !m_options.dataDir.empty())
         if (auto* input = m_engine->subsystem<InputSystem>())
             m_recorder = std::make_unique<Replay::FlightRecorder>(*m_engine, *input);
+    Replay::SetJournaling(m_recorder != nullptr);
     Content::SetStartOptions({options.forceIntro});
     Content::RegisterGame(*m_engine);
 }
@@ -98,6 +100,7 @@ GameSession::~GameSession() {
     FinishJournal();
     m_playback.reset();
     m_recorder.reset();
+    Replay::SetJournaling(false);
     // Objects first: their last callbacks still reach the subsystems.
     m_engine->destroyAllObjects();
     WriteAudioRecord();

@@ -5,7 +5,16 @@ namespace Corvane::Velomir::Replay {
 namespace {
 // Main thread only, like the game that asks.
 std::optional<WatchRequest> g_request;
+bool g_journaling = false;
 } // namespace
+
+void SetJournaling(bool journaling) {
+    g_journaling = journaling;
+}
+
+bool Journaling() {
+    return g_journaling;
+}
 
 void RequestWatch(const WatchRequest& request) {
     g_request = request;

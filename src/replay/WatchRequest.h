@@ -16,6 +16,11 @@ struct WatchRequest {
     int level = 0;
 };
 
+// Whether this game journals its flights, so that there is something to watch (a game that is
+// itself a replay journals nothing and offers no "watch replay").
+void SetJournaling(bool journaling);
+bool Journaling();
+
 void RequestWatch(const WatchRequest& request);
 bool WatchRequested();
 // The request, cleared.
