@@ -233,6 +233,12 @@ std::optional<Replay::FlightJournal> RequestedJournal(const Replay::WatchRequest
 }
 } // namespace
 
+bool WatchReplay(const Replay::WatchRequest& request, const Options& options, Presentation presentation,
+                 const std::filesystem::path& dataDir) {
+    std::optional<Replay::FlightJournal> journal = RequestedJournal(request, dataDir);
+    return journal && WatchJournal(*journal, options, presentation, {});
+}
+
 int RunReplay(const std::string& file, const Options& options) {
     const double start = WallClock::current().seconds();
     std::string error;
@@ -374,6 +380,14 @@ int RunGame(const Options& options) {
                     Log::info(line);
                 }
             }
+            if (Replay::WatchRequested()) {
+                // Straight into a level, its result ends the way: watching it is the last thing.
+                Replay::WatchRequest request = *Replay::TakeWatchRequest();
+                owned.reset();
+                game = nullptr;
+                WatchReplay(request, options, session.presentation, session.dataDir);
+                return 0;
+            }
             if (outcome.finished && !reported) {
                 logOutcome(level, outcome);
                 reported = true;
@@ -427,8 +441,7 @@ int RunGame(const Options& options) {
                 Replay::WatchRequest request = *Replay::TakeWatchRequest();
                 owned.reset();
                 game = nullptr;
-                if (auto journal = RequestedJournal(request, session.dataDir))
-                    WatchJournal(*journal, options, session.presentation, {});
+                WatchReplay(request, options, session.presentation, session.dataDir);
                 owned = std::make_unique<GameSession>(session);
                 game = owned.get();
                 game->Boot();

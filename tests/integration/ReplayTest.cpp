@@ -8,14 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "app/App.h"
+#include "app/GameSession.h"
+#include "flow/GameManager.h"
 #include "integration/VelomirProcess.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/SceneObject.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/Button.h"
 #include "replay/JournalFolder.h"
+#include "replay/WatchRequest.h"
+#include "scoring/ScoreSystem.h"
+#include "shop/H_Book.h"
+#include "shop/H_ShopGameSetting.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir {
 namespace {
 
 namespace fs = std::filesystem;
+using Platform::SceneObject;
 using Testing::runVelomir;
 using Testing::simulateVelomir;
 using Testing::Streams;
@@ -159,6 +171,94 @@ TEST(Replays, TheFolderKeepsTheLastTwentyFlightsAndEveryBest) {
     EXPECT_EQ(kept.back().number, 22);
     EXPECT_EQ(kept.back().level, 1);
     EXPECT_EQ(Result(Replayed(Replay::BestFile(data.path(), 0))), Result(best));
+}
+
+// Everything the data folder holds that watching must leave alone.
+struct Saved {
+    Platform::PreferenceValues preferences;
+    std::size_t analytics = 0;
+    std::size_t flights = 0;
+    std::vector<std::uint8_t> best;
+    bool operator==(const Saved&) const = default;
+};
+
+Saved SavedIn(const fs::path& data) {
+    Saved saved;
+    saved.preferences = Platform::PreferenceStore::open(data / "prefs.db")->values();
+    saved.analytics = Lines(data / "analytics.jsonl");
+    saved.flights = Replay::StoredFlights(data).size();
+    saved.best = Bytes(Replay::BestFile(data, 0));
+    return saved;
+}
+
+template <class F> bool RunUntil(App::GameSession& game, F condition, double seconds) {
+    for (int frame = 0; frame < static_cast<int>(seconds * 60.0) && !condition(); ++frame)
+        game.Frame();
+    return condition();
+}
+
+TEST(Replays, WatchingFromTheResultPlaysTheFlightApartFromTheProgressAndTheBookOffersItsJournals) {
+    TempDir data;
+    const char* pictures = std::getenv("VELOMIR_TEST_PICTURES");
+    App::SessionOptions options;
+    options.presentation = pictures ? App::Presentation::Offscreen : App::Presentation::None;
+    options.dataDir = data.path().string();
+    options.language = "en-US";
+    Replay::WatchRequest request;
+    {
+        options.autoplay = true;
+        App::GameSession game(options);
+        game.Boot();
+        ASSERT_TRUE(game.StartLevel(0));
+        ASSERT_TRUE(game.RunLevel(600.0).success);
+        // The result's row is up with its watch button; pressing it asks for this flight.
+        SceneObject* watch = GameManager::instance->m_scoreSystem->m_btns->find("WatchReplay");
+        ASSERT_TRUE(watch && watch->activeInHierarchy());
+        watch->getComponent<Platform::Button>()->click();
+        ASSERT_TRUE(Replay::WatchRequested());
+        request = *Replay::TakeWatchRequest();
+        EXPECT_EQ(request.kind, Replay::WatchRequest::Kind::LastFlight);
+        EXPECT_EQ(request.level, 0);
+    }
+    // The journal was written as the game ended.
+    ASSERT_EQ(Replay::StoredFlights(data.path()).size(), 1u);
+    const Saved before = SavedIn(data.path());
+    ASSERT_GT(before.analytics, 0u);
+    ASSERT_FALSE(before.best.empty());
+    EXPECT_TRUE(App::WatchReplay(request, App::Options{}, App::Presentation::None, data.path()));
+    EXPECT_TRUE(SavedIn(data.path()) == before)
+        << "watching changed the saved progress, the record or the journals";
+
+    // Back in the shop the book's page of level 0 offers its best and its last flight.
+    options.autoplay = false;
+    for (const char* language : {"en-US", "zh"}) {
+        SCOPED_TRACE(language);
+        options.language = language;
+        App::GameSession game(options);
+        game.Boot();
+        game.OpenShop();
+        ASSERT_TRUE(RunUntil(
+            game, [] { return GameManager::instance->state == GameManager::GameState::InShop; }, 10.0));
+        Platform::Engine& engine = game.engine();
+        SceneObject* best = engine.find("ShopRoom/WorldButtons/WatchBest");
+        SceneObject* last = engine.find("ShopRoom/WorldButtons/WatchLast");
+        auto* book = engine.find("ShopRoom/Desk/LevelBookPlace/Book")->getComponent<H_Book>();
+        ASSERT_TRUE(best && last && book);
+        game.Frame();
+        ASSERT_EQ(book->choosenPage, 0);
+        EXPECT_TRUE(best->activeInHierarchy());
+        EXPECT_TRUE(last->activeInHierarchy());
+        if (pictures)
+            game.SaveScreenshot(std::string(pictures) + "/replay_book_" + language + ".png");
+        // The next level has nothing to watch.
+        book->NextPage();
+        ASSERT_TRUE(RunUntil(
+            game, [&] { return book->gameSetting->choosenLevel == 1; }, 5.0));
+        game.Frame();
+        EXPECT_FALSE(best->activeInHierarchy());
+        EXPECT_FALSE(last->activeInHierarchy());
+    }
+    Platform::Localization::setLanguage("en-US");
 }
 
 } // namespace
