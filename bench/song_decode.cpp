@@ -32,6 +32,25 @@ void BM_DecodeSong(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeSong)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Song 0 stretched to a practice speed (percent), whole: the time it takes on the decoding thread.
+void BM_StretchSong(benchmark::State& state) {
+    const std::filesystem::path file =
+        std::filesystem::path(VELOMIR_GENERATED_ASSETS) / "songs" / "song0.ogg";
+    const double speed = static_cast<double>(state.range(0)) / 100.0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        auto clip = AudioClip::openFile(file, speed);
+        if (!clip || !clip->decodeNow()) {
+            state.SkipWithError("the song does not stretch");
+            return;
+        }
+        seconds = clip->length();
+        benchmark::DoNotOptimize(clip->pcm().data());
+    }
+    state.counters["song_s"] = seconds;
+}
+BENCHMARK(BM_StretchSong)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 BENCHMARK_MAIN();

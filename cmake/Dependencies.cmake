@@ -20,6 +20,8 @@ if(VELOMIR_BENCH)
 endif()
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# Time-stretching of songs (practice at a slower speed, the pitch kept).
+pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 # The XML writer of the SDK stand-ins; the authoring tools write their files with it too.
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)

@@ -289,6 +289,7 @@ int RunGame(const Options& options) {
     session.assetRoots = options.assetRoots;
     session.language = options.language;
     session.recordAudio = options.recordAudio;
+    session.audioOffset = options.audioOffset;
     auto owned = std::make_unique<GameSession>(session);
     GameSession* game = owned.get();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -487,7 +488,8 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
     SessionOptions session;
-    session.presentation = Presentation::None;
+    // The plot is drawn by the renderer, offscreen; a run without one draws nothing at all.
+    session.presentation = simulation.plot.empty() ? Presentation::None : Presentation::Offscreen;
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     session.contentDir = options.contentDir;
@@ -499,6 +501,7 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     if (!simulation.missBetween.empty())
         session.missBetween = ParseSpan(simulation.missBetween);
     session.recordAudio = options.recordAudio;
+    session.audioOffset = options.audioOffset;
     GameSession game(session);
     game.Boot();
     if (!game.StartLevel(level)) {
@@ -511,6 +514,10 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     LevelOutcome outcome = game.RunLevel(kLevelTimeout, choices);
     if (game.LevelRefused()) {
         std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
+        return 1;
+    }
+    if (!simulation.plot.empty() && !game.WriteAccuracyPlot(simulation.plot)) {
+        std::cerr << "velomir: the accuracy plot could not be written to " << simulation.plot << "\n";
         return 1;
     }
     double wall = WallClock::current().seconds() - start;
@@ -552,6 +559,9 @@ int Main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
     cli.add_option("--record-audio", options.recordAudio,
                    "Write what was played to this WAV file, and the clips started to FILE.json");
+    const char* offsetHelp = "Audio offset of this run in milliseconds (-300 to 300), over the saved "
+                             "one and not saved: notes are judged this much later against the song";
+    cli.add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     cli.add_option("--control", options.control, "Steering: gyro (mouse, keys, controller) or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
@@ -598,6 +608,10 @@ int Main(int argc, char** argv) {
     simulate->add_option("--on-fail", simulation.onFail, "What the player presses on the revive offer")
         ->check(CLI::IsMember({"revive", "skip"}));
     simulate->add_flag("--take-offer", simulation.takeOffer, "Accept the result's reward offer");
+    simulate->add_option("--plot", simulation.plot,
+                         "Write the flight's accuracy plot (distance from the rings' centres over the "
+                         "song) to this PNG file");
+    simulate->add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());

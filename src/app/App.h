@@ -44,6 +44,8 @@ struct Options {
     std::string language;
     // --record-audio: a WAV file of what the mixer played, with FILE.json of the clips it started.
     std::string recordAudio;
+    // --audio-offset MS: this run's audio offset over the stored one; empty: the stored one.
+    std::optional<int> audioOffset;
 };
 
 // What `velomir simulate` is told besides the game options.
@@ -55,6 +57,8 @@ struct SimulationOptions {
     // What the player presses on the revive offer: "revive" or "skip".
     std::string onFail = "skip";
     bool takeOffer = false;
+    // --plot: a PNG of the flight's accuracy plot, written after the result; empty for none.
+    std::string plot;
 };
 
 int Main(int argc, char** argv);

@@ -29,10 +29,14 @@
 #include "platform/services/RewardVideoService.h"
 #include "platform/subsystems/StandardSubsystems.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "replay/FlightRecorder.h"
 #include "replay/JournalFolder.h"
 #include "replay/WatchRequest.h"
+#include "scoring/AccuracyPlot.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreLevel.h"
@@ -48,15 +52,17 @@ using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
     if (const Replay::FlightJournal* replay = options.replay) {
-        // The flight as it was flown: its seed, its pilot's input (in the journal, so no pilot of
-        // our own), no journal and no file of our own.
+        // The flight as it was flown: its seed, its audio offset, its pilot's input (in the
+        // journal, so no pilot of our own), no journal and no file of our own.
         m_options.seed = replay->seed;
+        m_options.audioOffset = replay->settings.audioOffset;
         m_options.autoplay = false;
         m_options.demo = false;
         m_options.missBetween.reset();
         m_options.control.clear();
         m_options.journal = false;
     }
+    Settings::Setting::SetAudioOffsetOverride(m_options.audioOffset);
     // An author's own folder first, then the game's assets (generated content, synthesised audio,
     // before what authors wrote by hand).
     std::vector<std::filesystem::path> roots;
@@ -104,6 +110,7 @@ GameSession::~GameSession() {
     // Objects first: their last callbacks still reach the subsystems.
     m_engine->destroyAllObjects();
     WriteAudioRecord();
+    Settings::Setting::SetAudioOffsetOverride(std::nullopt);
 }
 
 bool GameSession::WriteAudioRecord() {
@@ -319,7 +326,7 @@ void GameSession::BeginJournal(int level, int plane) {
     start.settings.reverseY = Setting::GetReverseY();
     start.settings.sensitivityX = Setting::GetSensitivityX();
     start.settings.sensitivityY = Setting::GetSensitivityY();
-    start.settings.audioOffset = 0;
+    start.settings.audioOffset = Setting::GetAudioOffset();
     for (const auto& [key, value] : m_engine->preferences().values())
         start.preferences.emplace_back(key, value);
     GameManager* gm = GameManager::instance;
@@ -549,6 +556,10 @@ LevelOutcome GameSession::Outcome() const {
     outcome.crystals = result->crystalNum;
     outcome.revives = result->rebornCount;
     outcome.nextLevel = ScoreSystem::ToString(result->nextLevel);
+    outcome.perfect = result->accuracy.perfect;
+    outcome.great = result->accuracy.great;
+    outcome.good = result->accuracy.good;
+    outcome.miss = result->accuracy.miss;
     outcome.balance = m_engine->preferences().getInt("coins", 0);
     if (auto* analytics = m_engine->subsystem<AnalyticsClient>())
         for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
@@ -576,6 +587,33 @@ bool GameSession::SaveScreenshot(const std::string& file) {
     return render->saveScreenshot(file);
 }
 
+bool GameSession::WriteAccuracyPlot(const std::string& file) {
+    auto* render = m_engine->subsystem<RenderSystem>();
+    GameManager* gm = GameManager::instance;
+    if (!render || !gm || !gm->m_scoreSystem) {
+        Log::error("The accuracy plot needs the renderer and a flown level");
+        return false;
+    }
+    // A canvas over everything the frame holds, the plot filling it.
+    SceneObject& picture = m_engine->createObject("AccuracyPicture");
+    Canvas& canvas = picture.addComponent<Canvas>();
+    canvas.sortingOrder = 10000;
+    picture.addComponent<RectTransform>();
+    SceneObject& backdrop = m_engine->createObject("Backdrop", &picture.transform());
+    backdrop.addComponent<RectTransform>().stretch();
+    backdrop.addComponent<Image>().setColor({0.09f, 0.13f, 0.24f, 1.0f});
+    SceneObject& frame = m_engine->createObject("Plot", &picture.transform());
+    frame.addComponent<RectTransform>().stretch(24.0f);
+    ScoreSystem::AccuracyPlot& plot = ScoreSystem::AccuracyPlot::Create(frame);
+    plot.SetRecord(gm->m_scoreSystem->Accuracy(), gm->LevelSeconds());
+    render->renderNow();
+    bool written = render->saveScreenshot(file);
+    m_engine->destroyImmediate(picture);
+    if (!written)
+        Log::error("The accuracy plot could not be written to " + file);
+    return written;
+}
+
 std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t frames, double wallSeconds) {
     nlohmann::ordered_json json;
     json["level"] = level;
@@ -594,6 +632,10 @@ std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t fra
     json["revives"] = outcome.revives;
     json["nextLevel"] =
         outcome.nextLevel.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.nextLevel);
+    json["perfect"] = outcome.perfect;
+    json["great"] = outcome.great;
+    json["good"] = outcome.good;
+    json["miss"] = outcome.miss;
     json["balance"] = outcome.balance;
     json["events"] = outcome.events;
     json["frames"] = frames;

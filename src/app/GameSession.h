@@ -71,6 +71,9 @@ struct SessionOptions {
     // holds, in memory only (no save file, no analytics record, no journal of its own), and its
     // frames take their time and input from it. The journal must outlive the session.
     const Replay::FlightJournal* replay = nullptr;
+    // --audio-offset: milliseconds of audio offset for this run, over the stored setting (not
+    // stored); empty: the player's own.
+    std::optional<int> audioOffset;
 };
 
 // What the simulated player presses on the result screen.
@@ -96,6 +99,11 @@ struct LevelOutcome {
     std::optional<double> failedAt;
     int revives = 0;
     std::string nextLevel;
+    // The judged notes per band of the accuracy record.
+    int perfect = 0;
+    int great = 0;
+    int good = 0;
+    int miss = 0;
     // The crystal balance in the save file after the result.
     int balance = 0;
     // The analytics events the run wrote, oldest first, as the local record holds them.
@@ -155,6 +163,10 @@ public:
     // Writes the list of clips the mixer started beside the audio recording (nothing without one);
     // false when it could not be written. The session does it when it ends, too.
     bool WriteAudioRecord();
+
+    // Draws the accuracy plot of the last level flown over the whole frame and writes it as a PNG;
+    // false (and a line in the log) when there is no renderer or the file cannot be written.
+    bool WriteAccuracyPlot(const std::string& file);
 
     // Writes the last drawn frame; false when nothing was drawn.
     bool SaveScreenshot(const std::string& file);

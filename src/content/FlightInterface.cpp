@@ -22,6 +22,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "scoring/AccuracyPlot.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
 #include "shop/H_UIClick.h"
@@ -129,6 +130,28 @@ Text& resultEntry(SceneObject& heads, SceneObject& panel, const char* name, cons
     return text(figure, "0", 34, kGold, TextAnchor::MiddleRight);
 }
 
+namespace {
+// The details view over the result: a cover hiding the figures and the buttons, its title, the
+// accuracy plot and the way back.
+void BuildAccuracyView(SceneObject& result, ScoreSystem::ScoreSystem& score) {
+    SceneObject& view = child(result, "Accuracy");
+    rect(view, {0.5f, 0.5f}, {0.0f, -30.0f}, {1080.0f, 560.0f});
+    view.addComponent<Image>().setColor({kPanelSolid.r, kPanelSolid.g, kPanelSolid.b, 1.0f});
+    SceneObject& title = child(view, "Title");
+    rect(title, {0.5f, 1.0f}, {0.0f, -34.0f}, {600.0f, 48.0f});
+    localize(text(title, Localization::translate("accuracyTitle"), 34, kGold), "accuracyTitle");
+    SceneObject& frame = child(view, "Plot");
+    rect(frame, {0.5f, 0.5f}, {0.0f, 10.0f}, {1000.0f, 400.0f});
+    score.m_accuracyPlot = &ScoreSystem::AccuracyPlot::Create(frame);
+    Button& back = labelledButton(view, "Back", Localization::translate("accuracyBack"), {0.5f, 0.0f},
+                                  {0.0f, 16.0f}, {0.25f, 0.32f, 0.55f, 1.0f}, [] {});
+    localizeLabel(back, "accuracyBack");
+    score.m_accuracyBackBtn = &back;
+    score.m_accuracyPanel = &view;
+    view.setActive(false);
+}
+} // namespace
+
 // The result screen under "ResultUI": backdrop, titles, the figures with the grade stamp and the
 // reward offer, the button row with the next level's reasons, and the revive offer.
 void BuildResultScreen(SceneObject& result) {
@@ -156,6 +179,14 @@ void BuildResultScreen(SceneObject& result) {
     };
     score.m_successTitle = &title("SuccessTitle", "resultSuccess", {0.85f, 0.55f, 0.12f, 0.95f});
     score.m_failureTitle = &title("FailureTitle", "resultFailure", {0.55f, 0.16f, 0.20f, 0.95f});
+    // The details view, how close to the centre every note was flown, opens from beside the title;
+    // it shows with the figures.
+    Button& accuracy = labelledButton(result, "AccuracyBtn", Localization::translate("resultAccuracy"),
+                                      {0.5f, 0.5f}, {500.0f, 288.0f}, {0.30f, 0.36f, 0.58f, 1.0f}, [] {});
+    rect(accuracy.object(), {0.5f, 0.5f}, {500.0f, 288.0f}, {200.0f, 64.0f});
+    localizeLabel(accuracy, "resultAccuracy");
+    accuracy.object().setActive(false);
+    score.m_accuracyBtn = &accuracy;
 
     SceneObject& panel = child(result, "Details");
     rect(panel, {0.5f, 0.5f}, {0.0f, 40.0f}, {840.0f, 380.0f});
@@ -241,6 +272,8 @@ void BuildResultScreen(SceneObject& result) {
         &localize(reason("ReasonAd", Localization::translate("resultAdReason")), "resultAdReason");
     score.m_normalTextColor = kWhite;
     score.m_disableTextColor = kDimText;
+
+    BuildAccuracyView(result, score);
 
     // The revive offer stands where the figures will be.
     SceneObject& reborn = child(result, "Reborn");

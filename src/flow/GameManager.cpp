@@ -12,6 +12,7 @@
 #include "notes/H_NoteLoader.h"
 #include "notes/H_NoteManager.h"
 #include "notes/H_PreFlight.h"
+#include "notes/HitLevel.h"
 #include "notes/NoteUtility.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/CameraFader.h"
@@ -386,6 +387,8 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         Settings::Setting::SetControlMode(InputController::ControlMode::Gyro);
         if (m_combo)
             m_combo->MaxScore(0);
+        if (m_scoreSystem)
+            m_scoreSystem->ResetAccuracy(0);
         if (m_guide && scheduler)
             m_guide->SetNodeManager(scheduler);
         if (m_controlManager)
@@ -441,6 +444,8 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         m_combo->MaxScore(maxHits);
     if (m_healthSystem)
         m_healthSystem->MaxScore(maxHits);
+    if (m_scoreSystem)
+        m_scoreSystem->ResetAccuracy(scheduler->notes.size());
     SetInvincible(true, 15.0f);
     runingLevel = startTask(WaitForLevelOver(level.length));
     CancelAxisLock();
@@ -552,6 +557,16 @@ void GameManager::LongNoteAddition(int addition, bool complete) {
 void GameManager::MissNote(int count) {
     if (m_combo)
         m_combo->UpdateCombo(count);
+}
+
+// The accuracy record's bands are the judgement's.
+static_assert(ScoreSystem::AccuracyRecord::k_PerfectBound == static_cast<float>(Notes::HitLevel::PERFECT));
+static_assert(ScoreSystem::AccuracyRecord::k_GreatBound == static_cast<float>(Notes::HitLevel::GREAT));
+static_assert(ScoreSystem::AccuracyRecord::k_GoodBound == static_cast<float>(Notes::HitLevel::GOOD));
+
+void GameManager::NoteJudged(int noteIndex, float time, float distance, bool hit) {
+    if (m_scoreSystem)
+        m_scoreSystem->RecordJudgement({noteIndex, time, distance, hit});
 }
 
 void GameManager::RestoreHealth(int value) {
@@ -863,6 +878,10 @@ int GameManager::CurrentLevelIndex() const {
 ScoreSystem::ScoreLevel GameManager::MinUnlockNextLevel() const {
     return H_LevelManager::instance ? H_LevelManager::instance->GetMinUnlockNextLevel()
                                     : ScoreSystem::ScoreLevel::C;
+}
+
+float GameManager::LevelSeconds() const {
+    return H_LevelManager::instance ? H_LevelManager::instance->currentLevel.length : 0.0f;
 }
 
 void GameManager::PlaySfx(std::string_view name, bool loop) {

@@ -143,6 +143,7 @@ public:
     void ScorePlus(int scores) override;
     void LongNoteAddition(int addition, bool complete) override;
     void MissNote(int count) override;
+    void NoteJudged(int noteIndex, float time, float distance, bool hit) override;
     void RestoreHealth(int value) override;
     bool IsGuideLevel() const override { return isGuideLevel; }
     void SetInvincible(bool enable, float duration) override;
@@ -215,6 +216,7 @@ public:
     // --- what the result screen reads of the level catalogue and plays on the effect channel
     int CurrentLevelIndex() const override;
     ScoreSystem::ScoreLevel MinUnlockNextLevel() const override;
+    float LevelSeconds() const override;
     void PlaySfx(std::string_view name, bool loop) override;
     void StopSfx(std::string_view name) override;
 

@@ -28,6 +28,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
+#include "settings/Setting.h"
 
 namespace Corvane::Velomir::Notes {
 
@@ -181,7 +182,10 @@ void H_NoteManager::start() {
     // Room for every note up front: nothing grows while the level is flown.
     m_visibleNodeList.reserve(notes.size());
     m_focusTargets.reserve(notes.size());
-    m_fixTime = flyBeforePlayMusic + notes[0].time - FlightTakeOffDelay();
+    audioOffset = static_cast<float>(Settings::Setting::GetAudioOffset()) / 1000.0f;
+    // The first placement waits on game time from the flight's start, the song's start after
+    // flyBeforePlayMusic; the offset moves it with the rest of the notes' clock.
+    m_fixTime = std::max(0.0f, flyBeforePlayMusic + notes[0].time - FlightTakeOffDelay() + audioOffset);
     StartFly();
 }
 
@@ -196,11 +200,16 @@ float H_NoteManager::FlightTakeOffDelay() const {
 
 double H_NoteManager::NoteSoundLatency() const {
     const auto* audio = engine().subsystem<AudioSystem>();
-    return k_noteSoundLatency + (audio ? audio->leadFrames() / audio->sampleRate() : 0.0);
+    return k_noteSoundLatency + (audio ? audio->leadFrames() / audio->sampleRate() : 0.0) +
+           std::max(0.0, static_cast<double>(audioOffset));
 }
 
 float H_NoteManager::SongTime() const {
     return audioSong ? static_cast<float>(audioSong->time()) : 0.0f;
+}
+
+float H_NoteManager::NoteClock() const {
+    return SongTime() - audioOffset;
 }
 
 void H_NoteManager::StartFly() {
@@ -271,6 +280,12 @@ void H_NoteManager::ReportToGame(Report::Kind kind, int noteIndex, int value, bo
     }
     if (onReport)
         onReport(Report{kind, noteIndex, value, complete});
+}
+
+void H_NoteManager::ReportJudged(int noteIndex, float dist, bool hit) {
+    if (NoteReporter* game = NoteReporter::current)
+        if (noteIndex >= 0 && noteIndex < static_cast<int>(notes.size()))
+            game->NoteJudged(noteIndex, notes[static_cast<std::size_t>(noteIndex)].time, dist, hit);
 }
 
 void H_NoteManager::ErrorOnce(bool& logged, const std::string& text) {
@@ -378,7 +393,7 @@ float H_NoteManager::CalcFocusDurationToNext(int index) const {
     int next = index + (enableHalfNote ? 2 : 1);
     if (next >= static_cast<int>(notes.size()))
         return 1.0f;
-    return notes[next].time - SongTime();
+    return notes[next].time - NoteClock();
 }
 
 void H_NoteManager::ClearFocusNode() {
@@ -541,6 +556,8 @@ Task H_NoteManager::EatingLongNote(int index) {
         co_return;
     bool complete = false;
     int addition = 0;
+    // The head's test judges the long note as a whole: eaten, the note counts as hit.
+    bool head = true;
     for (;;) {
         if (!obj || !obj->activeSelf() || !longNote || !longNote->HasPositions() ||
             longNote->positions.empty()) {
@@ -552,11 +569,16 @@ Task H_NoteManager::EatingLongNote(int index) {
         }
         std::vector<glm::vec3>& points = longNote->positions;
         bool hit = false;
+        float dist = std::numeric_limits<float>::infinity();
         if (SceneObject* player = FlightTransform.get())
             hit = IsHit(points.front(), player->transform().position(), player->transform().forward(),
-                        m_longNodeHitArea);
+                        m_longNodeHitArea, dist);
         else
             ErrorOnce(m_loggedNoPlayer, "The note manager has no player object; every note counts as missed");
+        if (head) {
+            head = false;
+            ReportJudged(index, dist, hit);
+        }
 
         if (hit) {
             SceneObject* eating = longNote->particalSystem0.get();
@@ -632,8 +654,8 @@ Task H_NoteManager::SetNoteByTime(float delayTime, float delayBeforeFlight, Ref<
         }
         // How far ahead of the song this placement ran (negative when late); the next wait
         // makes up for it. Before the song starts there is nothing to measure against.
-        musicTime = SongTime();
-        correction = musicTime != 0.0f ? notes[i].time - delayBeforeFlight - musicTime : 0.0f;
+        musicTime = NoteClock();
+        correction = SongTime() != 0.0f ? notes[i].time - delayBeforeFlight - musicTime : 0.0f;
     }
 }
 
@@ -641,8 +663,8 @@ Task H_NoteManager::CalculateNoteByTime() {
     const int count = static_cast<int>(notes.size());
     for (m_judgeIndex = 0; m_judgeIndex < count;) {
         const int k = m_judgeIndex;
-        const float song = SongTime();
-        if (song > 0.0f && notes[k].time <= song) {
+        // Nothing is judged before the song plays, whatever the offset.
+        if (SongTime() > 0.0f && notes[k].time <= NoteClock()) {
             Note& note = notes[k];
             SceneObject* obj = note.obj.get();
             if (obj && obj->getComponent<H_LongNote>()) {
@@ -652,12 +674,14 @@ Task H_NoteManager::CalculateNoteByTime() {
                 MissNote(obj);
             } else if (H_Note* hNote = obj ? note.hNote.get() : nullptr) {
                 bool hit = false;
+                float dist = std::numeric_limits<float>::infinity();
                 if (SceneObject* player = FlightTransform.get())
                     hit = IsHit(hNote->transform().position(), player->transform().position(),
-                                player->transform().forward(), m_hitArea);
+                                player->transform().forward(), m_hitArea, dist);
                 else
                     ErrorOnce(m_loggedNoPlayer,
                               "The note manager has no player object; every note counts as missed");
+                ReportJudged(k, dist, hit);
                 if (hit) {
                     hNote->HitFlight(1, note.time + NoteSoundLatency());
                 } else {

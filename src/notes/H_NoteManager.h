@@ -203,9 +203,18 @@ public:
     int NextNoteToJudge() const { return m_judgeIndex; }
     // The song position (the song clock); 0 without a song source.
     float SongTime() const;
-    // Seconds after its note's time at which a hit's sound starts: k_noteSoundLatency plus the
-    // audio device's lead.
+    // The clock the notes are placed and judged on: the song clock less the player's audio offset,
+    // so that with +80 ms a note due at t s is judged when the song clock reads t + 0.08 s, as the
+    // song reaches the ear of a player whose device plays 80 ms late.
+    float NoteClock() const;
+    // Seconds after its note's time (on the song) at which a hit's sound starts: k_noteSoundLatency
+    // plus the audio device's lead, plus a positive audio offset. A sound cannot start before its
+    // note is judged, and with a late device it is judged that much later; the distance stays the
+    // same for every note of the level, so the melody keeps its time against the song. A negative
+    // offset judges early and leaves the sound where it was.
     double NoteSoundLatency() const;
+    // The player's audio offset in seconds, read from the settings when the level starts.
+    float audioOffset = 0.0f;
 
 protected:
     void awake() override;
@@ -214,6 +223,8 @@ protected:
 
 private:
     void ReportToGame(Report::Kind kind, int noteIndex, int value, bool complete);
+    // How the judgement saw a note: its distance from the ring's centre and whether it hit.
+    void ReportJudged(int noteIndex, float dist, bool hit);
     void AdvanceLongNoteFocus(int index);
     void AddTrailPoint(Platform::Transform& preFlightTransform, const glm::vec3& offset,
                        H_LongNote& longNote);

@@ -40,6 +40,8 @@ public:
     virtual int CurrentLevelIndex() const = 0;
     // The lowest grade of the current level that unlocks the next one.
     virtual ScoreLevel MinUnlockNextLevel() const = 0;
+    // The seconds the current level flies (the time axis of its accuracy plot).
+    virtual float LevelSeconds() const = 0;
 
     // --- leaving a result, and the revive
     virtual void RetryCurrentLevel() = 0;

@@ -86,6 +86,9 @@ void ScoreSystem::ResetUIAndData() {
         SetShown(*text ? &(*text)->object() : nullptr, false);
     SetShown(m_levelImg ? &m_levelImg->object() : nullptr, false);
     SetShown(m_newBestBadge.get(), false);
+    SetShown(m_accuracyPanel.get(), false);
+    if (m_accuracyBtn)
+        m_accuracyBtn->object().setActive(false);
 }
 
 float ScoreSystem::CalcCompletion() {

@@ -18,6 +18,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Task.h"
+#include "scoring/AccuracyRecord.h"
 #include "scoring/NextLevelUnlockedResult.h"
 #include "scoring/ScoreLevel.h"
 
@@ -30,6 +31,8 @@ class Texture;
 } // namespace Corvane::Velomir::Platform
 
 namespace Corvane::Velomir::ScoreSystem {
+
+class AccuracyPlot;
 
 // What a finished level earned, as the last billed result showed it.
 struct ScoreResult {
@@ -47,6 +50,8 @@ struct ScoreResult {
     NextLevelUnlockedResult nextLevel = NextLevelUnlockedResult::LevelNotReached;
     // The result became the level's personal best.
     bool newBest = false;
+    // The judged notes per band (Perfect, Great, Good, Miss).
+    AccuracyCounts accuracy;
 };
 
 class ScoreSystem : public Platform::Component {
@@ -69,6 +74,12 @@ public:
     int RebornCount() const { return m_rebornCount; }
     // A video is owed for a revive; the next result of any level shows it first.
     bool NeedPlayAds() const { return m_needPlayAds; }
+
+    // The accuracy record of the level being flown: cleared at set-up with room for every note,
+    // then one entry per judged note (revives keep what was recorded).
+    void ResetAccuracy(std::size_t notes) { m_accuracy.Reset(notes); }
+    void RecordJudgement(const JudgedNote& note) { m_accuracy.Add(note); }
+    const AccuracyRecord& Accuracy() const { return m_accuracy; }
 
     // Clears the display, wires the buttons and records the headings' scales (once).
     void Init();
@@ -94,6 +105,10 @@ public:
     // The reward offer: a double of the result's crystals, or a flat reward once the day's double
     // is used up.
     void OpenAdPrompt();
+    // The details view: the accuracy plot of the flight over the result, and back.
+    void OpenAccuracy();
+    void CloseAccuracy();
+    bool AccuracyShown() const;
     // The revive offer.
     void Reborn();
     void Skip();
@@ -152,6 +167,11 @@ public:
     // Why the next button is disabled: the grade is too low / the video was not watched.
     // "New best", shown with the grade stamp when the result set one.
     Platform::Ref<Platform::SceneObject> m_newBestBadge;
+    // The details view, opened from the result panel: its cover, the plot, its button back.
+    Platform::Ref<Platform::Button> m_accuracyBtn;
+    Platform::Ref<Platform::SceneObject> m_accuracyPanel;
+    Platform::Ref<AccuracyPlot> m_accuracyPlot;
+    Platform::Ref<Platform::Button> m_accuracyBackBtn;
     Platform::Ref<Platform::Text> m_nextLevelReasonLevel;
     Platform::Ref<Platform::Text> m_nextLevelReasonAd;
 
@@ -231,6 +251,7 @@ private:
     // The "levelReached" format for the reason under a locked next-level button.
     std::string m_reasonLevelContent;
     std::optional<ScoreResult> m_lastResult;
+    AccuracyRecord m_accuracy;
 
     // The headings' scales as built: total score, hits, combo, completion, crystal icon.
     std::vector<glm::vec3> m_textOriginScale;

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scoring/AccuracyPlot.h"
 #include "scoring/ResultHost.h"
 #include "scoring/ScoreSystem.h"
 #include "services/AdManager.h"
@@ -70,6 +71,8 @@ void ScoreSystem::WireButtons() {
     wire(m_nextLevelBtn, &ScoreSystem::NextLevel);
     wire(m_shopBtn, &ScoreSystem::BackToShop);
     wire(m_adBtn, &ScoreSystem::OpenAdPrompt);
+    wire(m_accuracyBtn, &ScoreSystem::OpenAccuracy);
+    wire(m_accuracyBackBtn, &ScoreSystem::CloseAccuracy);
     wire(m_rebornBtn, &ScoreSystem::Reborn);
     wire(m_skipBtn, &ScoreSystem::Skip);
     for (const Ref<Text>& text : m_rebornBtnTexts)
@@ -194,6 +197,8 @@ void ScoreSystem::PrepareBackdrop() {
         m_rebornBtn->object().transform().setLocalScale(glm::vec3(1.0f));
     SetShown(ObjectOf(m_adBtn.get()), false);
     SetShown(m_newBestBadge.get(), false);
+    SetShown(m_accuracyPanel.get(), false);
+    SetShown(ObjectOf(m_accuracyBtn.get()), false);
 }
 
 void ScoreSystem::Billing() {
@@ -210,9 +215,10 @@ void ScoreSystem::Billing() {
                 AnalyticsEvents::kLevelReward, AnalyticsEvents::LevelDesc(host->CurrentLevelIndex()),
                 host->CrystalBalance());
         DealNextLevelUnlocked();
-        m_lastResult = ScoreResult{m_hits,        m_combo,      m_longNodeAddition, m_success,
-                                   m_rebornCount, m_completion, m_scoreLevel,       m_scoreLevelIndex,
-                                   m_totalScore,  m_crystalNum, m_nextLevel};
+        m_lastResult =
+            ScoreResult{m_hits,       m_combo,      m_longNodeAddition, m_success,    m_rebornCount,
+                        m_completion, m_scoreLevel, m_scoreLevelIndex,  m_totalScore, m_crystalNum,
+                        m_nextLevel,  false,        m_accuracy.Counts()};
         if (host && m_success)
             m_newBest = host->KeepBest(*m_lastResult);
         m_lastResult->newBest = m_newBest;
@@ -389,6 +395,7 @@ void ScoreSystem::PlayDetailsAnim() {
                  }));
     }
     SetShown(m_detailsPanel.get(), true);
+    SetShown(ObjectOf(m_accuracyBtn.get()), true);
     if (m_success)
         SetShown(m_crystalHead.get(), true);
 }
@@ -506,6 +513,29 @@ void ScoreSystem::OnCompleteRewardAd() {
     if (m_lastResult)
         m_lastResult->crystalNum = m_crystalNum;
     host->UpdateDoubelRewardTimes(false);
+}
+
+// ---- the details view
+
+void ScoreSystem::OpenAccuracy() {
+    if (!m_accuracyPanel || !m_billed || m_leaving)
+        return;
+    if (m_accuracyPlot)
+        m_accuracyPlot->SetRecord(m_accuracy,
+                                  ResultHost::current ? ResultHost::current->LevelSeconds() : 0.0f);
+    m_accuracyPanel->setActive(true);
+    SetShown(ObjectOf(m_accuracyBtn.get()), false);
+}
+
+void ScoreSystem::CloseAccuracy() {
+    if (!AccuracyShown())
+        return;
+    SetShown(m_accuracyPanel.get(), false);
+    SetShown(ObjectOf(m_accuracyBtn.get()), m_billed && !m_leaving);
+}
+
+bool ScoreSystem::AccuracyShown() const {
+    return m_accuracyPanel && m_accuracyPanel->activeSelf();
 }
 
 // ---- leaving

@@ -1,9 +1,11 @@
 #include "settings/Setting.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/anim/TweenSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -22,9 +24,26 @@ constexpr const char* kReverseXKey = "reverseX";
 constexpr const char* kReverseYKey = "reverseY";
 constexpr const char* kSensitivityXKey = "Sensitivity-X";
 constexpr const char* kSensitivityYKey = "Sensitivity-Y";
+constexpr const char* kAudioOffsetKey = "audioOffset";
 
 constexpr int kDefaultSensitivityX = 6;
 constexpr int kDefaultSensitivityY = 4;
+
+std::optional<int> s_audioOffsetOverride;
+// The last out-of-range value logged, so that a bad store is reported once, not at every read.
+std::optional<int> s_loggedAudioOffset;
+
+int ClampAudioOffset(int milliseconds, const char* source) {
+    const int clamped = std::clamp(milliseconds, Setting::s_minAudioOffset, Setting::s_maxAudioOffset);
+    if (clamped != milliseconds && s_loggedAudioOffset != milliseconds) {
+        s_loggedAudioOffset = milliseconds;
+        Log::warning(std::string("Audio offset ") + std::to_string(milliseconds) + " ms " + source +
+                     " is outside " + std::to_string(Setting::s_minAudioOffset) + " to " +
+                     std::to_string(Setting::s_maxAudioOffset) + "; using " + std::to_string(clamped) +
+                     " ms");
+    }
+    return clamped;
+}
 
 Platform::PreferenceStore& Store() {
     return Platform::Engine::current().preferences();
@@ -80,6 +99,21 @@ int Setting::GetSensitivityY() {
 
 void Setting::SetSensitivityY(int sensitivity) {
     Store().setInt(kSensitivityYKey, sensitivity);
+}
+
+int Setting::GetAudioOffset() {
+    if (s_audioOffsetOverride)
+        return ClampAudioOffset(*s_audioOffsetOverride, "given for this run");
+    return ClampAudioOffset(Store().getInt(kAudioOffsetKey, 0), "in the settings");
+}
+
+void Setting::SetAudioOffset(int milliseconds) {
+    s_audioOffsetOverride.reset();
+    Store().setInt(kAudioOffsetKey, ClampAudioOffset(milliseconds, "chosen"));
+}
+
+void Setting::SetAudioOffsetOverride(std::optional<int> milliseconds) {
+    s_audioOffsetOverride = milliseconds;
 }
 
 Language Setting::GetLanguage() {

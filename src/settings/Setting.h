@@ -9,6 +9,7 @@
 // stick is chosen. It grows in when shown, shrinks away when its backdrop is tapped, and while it is
 // up the main camera's world clicks are held back so taps on it never reach a 3D control behind it.
 #include <glm/glm.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/anim/Tween.h"
@@ -53,6 +54,19 @@ public:
     static void SetSensitivityX(int sensitivity);
     static int GetSensitivityY();
     static void SetSensitivityY(int sensitivity);
+
+    // "audioOffset": milliseconds by which the notes' clock runs behind the song as the mixer plays
+    // it, for devices whose output reaches the ear late (Bluetooth headphones). With +80 a note due
+    // at t s is placed and judged when the song clock reads t + 0.08 s. Default 0; a stored value
+    // outside s_minAudioOffset to s_maxAudioOffset is logged and used clamped (the store keeps it
+    // until the player sets a new one). Setting clamps before storing.
+    static constexpr int s_minAudioOffset = -300;
+    static constexpr int s_maxAudioOffset = 300;
+    static int GetAudioOffset();
+    static void SetAudioOffset(int milliseconds);
+    // A value for this run only (the command line's --audio-offset): read instead of the stored one
+    // until cleared. Storing a new offset clears it, so the player's own choice wins at once.
+    static void SetAudioOffsetOverride(std::optional<int> milliseconds);
 
     // The interface language, through the localisation manager (which applies and stores it).
     static Language GetLanguage();

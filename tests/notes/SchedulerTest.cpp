@@ -4,6 +4,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "NoteEngineFixture.h"
 #include "notes/H_NotePool.h"
@@ -106,6 +108,71 @@ TEST_F(NoteEngineTest, NoteIsPlacedTakeOffDelayAheadAndJudgedOnTheSongClock) {
     EXPECT_EQ(reports[0].report.kind, Kind::ScorePlus);
     EXPECT_EQ(reports[0].report.noteIndex, 0);
 }
+
+// The player's audio offset moves the notes' clock against the song: each note is placed where
+// the aeroplane will be, and judged, when the song clock reads its time plus the offset; its hit
+// sound keeps one distance to its note's time on the song for the whole level, and never starts
+// before the judgement.
+class AudioOffsetTest : public NoteEngineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AudioOffsetTest, NotesArePlacedAndJudgedTheOffsetLaterAgainstTheSong) {
+    const int offsetMs = GetParam();
+    const double offset = offsetMs / 1000.0;
+    engine.preferences().setInt("audioOffset", offsetMs);
+    const std::vector<float> times = {2.0f, 2.41f, 3.13f, 4.77f};
+    std::vector<Note> notes;
+    for (float t : times)
+        notes.push_back(Single(t));
+    H_NoteManager& m = Build(notes, 4.0f, 1.0f);
+    std::vector<double> judgedAtSong(times.size(), -1.0);
+    m.onReport = [&](const H_NoteManager::Report& r) {
+        judgedAtSong.at(static_cast<std::size_t>(r.noteIndex)) = m.SongTime();
+        reports.push_back({r, 0, 0.0});
+    };
+    std::vector<float> placedZ(times.size(), -1.0f);
+    Start();
+    ASSERT_TRUE(FlyUntil(
+        [&] {
+            for (std::size_t i = 0; i < times.size(); ++i)
+                if (placedZ[i] < 0.0f && m.notes[i].obj) {
+                    placedZ[i] = m.notes[i].obj->transform().position().z;
+                    // The test's notes name no loaded sample; a short click stands in.
+                    if (H_Note* note = m.notes[i].hNote.get(); note && !note->noteAudio->clip())
+                        note->noteAudio->setClip(Platform::AudioClip::fromSamples(
+                            "click", 1, 8000, std::vector<float>(400, 0.5f)));
+                }
+            return reports.size() == times.size();
+        },
+        15.0));
+    runSeconds(0.2); // the last sound reaches the mixer
+
+    const auto* audio = engine.subsystem<Platform::AudioSystem>();
+    std::optional<std::int64_t> songStart;
+    std::map<std::int64_t, std::int64_t> soundAt;
+    for (const auto& clip : audio->startedClips()) {
+        if (clip.name == "test_song")
+            songStart = clip.mixerFrame;
+        else if (clip.cue >= 0)
+            soundAt[clip.cue] = clip.mixerFrame;
+    }
+    ASSERT_TRUE(songStart);
+    const double expectedDistance = H_NoteManager::k_noteSoundLatency + std::max(0.0, offset);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(reports[i].report.kind, Kind::ScorePlus) << i;
+        // Judged in the first frame at which the song has passed the note's time and the offset.
+        EXPECT_GE(judgedAtSong[i], times[i] + offset - 1e-4) << i;
+        EXPECT_LT(judgedAtSong[i], times[i] + offset + 1.2 * kFrame) << i;
+        // Placed one take-off delay ahead: where the aeroplane is when the note is judged (50 m/s).
+        EXPECT_NEAR(placedZ[i], 50.0 * (4.0 + times[i] + offset), 2.0) << i; // 80 ms is 4 m
+        ASSERT_TRUE(soundAt.count(static_cast<std::int64_t>(i))) << i;
+        const double distance =
+            static_cast<double>(soundAt[static_cast<std::int64_t>(i)] - *songStart) / audio->sampleRate() -
+            times[i];
+        EXPECT_NEAR(distance, expectedDistance, 0.0005) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, AudioOffsetTest, ::testing::Values(0, 80, -80, 300));
 
 TEST_F(NoteEngineTest, LatePlacementShortensTheNextWait) {
     H_NoteManager& m = Build({Single(1.0f), Single(2.0f), Single(3.0f), Single(4.0f)}, 1.0f, 1.0f);

@@ -1,5 +1,6 @@
 // The persisted control settings as the control manager and the game manager read them: defaults
-// of a fresh install, the signed encoding of the inversion flags, and values kept unchecked.
+// of a fresh install, the signed encoding of the inversion flags, values kept unchecked, and the
+// audio offset, which is bounded, survives a restart and can be overridden for one run.
 #include <gtest/gtest.h>
 
 #include "settings/Setting.h"
@@ -21,8 +22,10 @@ TEST_F(SettingTest, FreshInstallReadsTiltUninvertedSixAndFour) {
     EXPECT_FALSE(Setting::GetReverseY());
     EXPECT_EQ(Setting::GetSensitivityX(), 6);
     EXPECT_EQ(Setting::GetSensitivityY(), 4);
+    EXPECT_EQ(Setting::GetAudioOffset(), 0);
     // Reading writes nothing.
-    for (const char* key : {"control_mode", "reverseX", "reverseY", "Sensitivity-X", "Sensitivity-Y"})
+    for (const char* key :
+         {"control_mode", "reverseX", "reverseY", "Sensitivity-X", "Sensitivity-Y", "audioOffset"})
         EXPECT_FALSE(store().hasKey(key)) << key;
 }
 
@@ -67,6 +70,45 @@ TEST_F(SettingTest, OutOfRangeValuesAreReturnedUnchanged) {
     EXPECT_EQ(Setting::GetSensitivityX(), 15);
     EXPECT_EQ(Setting::GetSensitivityY(), -3);
     EXPECT_EQ(static_cast<int>(Setting::GetControlMode()), 7);
+}
+
+TEST_F(SettingTest, AudioOffsetSurvivesARestart) {
+    Testing::TempDir dir;
+    const auto file = dir / "prefs.db";
+    engine.setPreferences(Platform::PreferenceStore::open(file));
+    Setting::SetAudioOffset(-85);
+    engine.setPreferences(Platform::PreferenceStore::open(file));
+    EXPECT_EQ(Setting::GetAudioOffset(), -85);
+    EXPECT_EQ(store().getInt("audioOffset"), -85);
+}
+
+TEST_F(SettingTest, StoredAudioOffsetOutsideItsRangeIsClampedAndLogged) {
+    struct Case {
+        int stored;
+        int read;
+    } const cases[] = {{300, 300}, {-300, -300}, {301, 300}, {-5000, -300}, {123456, 300}};
+    for (const auto& c : cases) {
+        store().setInt("audioOffset", c.stored);
+        EXPECT_EQ(Setting::GetAudioOffset(), c.read) << c.stored;
+        const bool logged =
+            log.contains(Platform::LogLevel::Warning, "Audio offset " + std::to_string(c.stored));
+        EXPECT_EQ(logged, c.read != c.stored) << c.stored;
+        // Reading does not rewrite the player's store.
+        EXPECT_EQ(store().getInt("audioOffset"), c.stored);
+    }
+    Setting::SetAudioOffset(900);
+    EXPECT_EQ(store().getInt("audioOffset"), 300);
+}
+
+TEST_F(SettingTest, AudioOffsetOverrideHoldsForTheRunUntilThePlayerStoresOne) {
+    store().setInt("audioOffset", 40);
+    Setting::SetAudioOffsetOverride(-120);
+    EXPECT_EQ(Setting::GetAudioOffset(), -120);
+    EXPECT_EQ(store().getInt("audioOffset"), 40);
+    Setting::SetAudioOffset(15);
+    EXPECT_EQ(Setting::GetAudioOffset(), 15);
+    Setting::SetAudioOffsetOverride(std::nullopt);
+    EXPECT_EQ(Setting::GetAudioOffset(), 15);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sndfile.h>
 
+#include "platform/audio/ClipReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
@@ -67,10 +68,7 @@ using SndFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
 
 // A sample in -1..1 (non-finite as silence) to 16 bits, in the same pass as the read.
 inline std::int16_t quantise(float x) {
-    if (!std::isfinite(x))
-        return 0;
-    float v = std::nearbyint(std::clamp(x, -1.0f, 1.0f) * AudioClip::kFullScale);
-    return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+    return toPcm16(x);
 }
 
 // A header length we can size the buffer from once: known, and within what we play.
@@ -200,7 +198,11 @@ std::shared_ptr<const AudioClip> AudioClip::decodeFile(const std::filesystem::pa
                   file.string());
 }
 
-std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path& file) {
+std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path& file, double speed) {
+    if (!(speed >= ClipReader::kMinSpeed && speed <= ClipReader::kMaxSpeed)) {
+        reject(file.string(), "a speed of " + std::to_string(speed) + " is out of range");
+        return nullptr;
+    }
     SF_INFO info{};
     SndFile sf(sf_open(file.string().c_str(), SFM_READ, &info), sf_close);
     if (!sf) {
@@ -213,11 +215,21 @@ std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path
     if (!plausibleOrReject(info, file.string()))
         return nullptr;
     // A stream that does not say how long it is cannot be decoded later: decode it now.
-    if (!usableLength(info.frames, info.channels))
-        return decodeFile(file);
-    auto clip =
-        std::make_shared<AudioClip>(file.stem().string(), info.channels, info.samplerate, info.frames);
+    if (!usableLength(info.frames, info.channels)) {
+        if (speed == 1.0)
+            return decodeFile(file);
+        reject(file.string(), "a stretched clip needs the length in its header");
+        return nullptr;
+    }
+    const std::int64_t frames = ClipReader::stretchedLength(info.frames, speed);
+    if (!usableLength(frames, info.channels)) {
+        reject(file.string(), "stretched, longer than the longest clip we play");
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>(file.stem().string(), info.channels, info.samplerate, frames);
     clip->m_file = file;
+    clip->m_sourceFrames = info.frames;
+    clip->m_speed = speed;
     return clip;
 }
 
@@ -234,27 +246,26 @@ bool AudioClip::decodeNow() const {
 
 bool AudioClip::decodeFromFile() const {
     const std::string origin = m_file.string();
-    SF_INFO info{};
-    SndFile sf(sf_open(origin.c_str(), SFM_READ, &info), sf_close);
-    if (!sf) {
-        reject(origin, sf_strerror(nullptr));
-        return false;
-    }
-    if (info.channels != m_channels || info.samplerate != m_sampleRate) {
-        reject(origin, "the file changed since it was opened");
+    std::string error;
+    std::unique_ptr<ClipReader> reader =
+        ClipReader::open(m_file, m_channels, m_sampleRate, m_sourceFrames, m_speed, 0, error);
+    if (!reader) {
+        reject(origin, error);
         return false;
     }
     // Sized from the header once; the length stays what the header said, so a file that ends early
     // is silent to the end rather than shorter than every clock expects.
     m_pcm.assign(static_cast<std::size_t>(m_frames * m_channels), 0);
-    sf_count_t got = readInto(sf.get(), m_channels, m_frames, m_pcm.data());
+    std::int64_t got = reader->read(m_pcm.data(), m_frames);
     if (got == 0) {
         m_pcm.clear();
         m_pcm.shrink_to_fit();
-        reject(origin, sf_error(sf.get()) != SF_ERR_NO_ERROR ? sf_strerror(sf.get()) : "it holds no audio");
+        reject(origin, reader->failed() ? reader->error() : "it holds no audio");
         return false;
     }
-    if (got < m_frames)
+    // A stretch comes out a few frames either side of length / speed; only a plain file that ends
+    // early is worth a word.
+    if (got < m_frames && m_speed == 1.0)
         Log::warning("Audio clip " + origin + " ends " + std::to_string(m_frames - got) +
                      " frames before its header says; the rest is silent");
     return true;

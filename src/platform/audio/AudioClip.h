@@ -39,12 +39,16 @@ public:
     static std::shared_ptr<const AudioClip> decodeFile(const std::filesystem::path& file);
     // Reads only the file's header: a clip of known layout and length whose samples come with
     // decodeNow() (or the decoding thread). Nothing, and a warning, when the header is unreadable.
-    static std::shared_ptr<const AudioClip> openFile(const std::filesystem::path& file);
+    // At a `speed` other than 1 the clip is the file time-stretched to 1/speed of its pace with its
+    // pitch kept (length / speed long); speeds run from ClipReader::kMinSpeed to kMaxSpeed.
+    static std::shared_ptr<const AudioClip> openFile(const std::filesystem::path& file, double speed = 1.0);
 
     const std::string& name() const { return m_name; }
     int channels() const { return m_channels; }
     int sampleRate() const { return m_sampleRate; }
     std::int64_t frames() const { return m_frames; }
+    // 1 for the file as it is; otherwise the pace it was stretched to.
+    double speed() const { return m_speed; }
     // Seconds.
     double length() const { return static_cast<double>(m_frames) / m_sampleRate; }
 
@@ -80,7 +84,9 @@ private:
     int m_channels;
     int m_sampleRate;
     std::int64_t m_frames;
-    std::filesystem::path m_file; // where a pending clip decodes from
+    std::filesystem::path m_file;    // where a pending clip decodes from
+    std::int64_t m_sourceFrames = 0; // the file's frames (before any stretch)
+    double m_speed = 1.0;
     mutable std::mutex m_decodeMutex;
     mutable std::vector<std::int16_t> m_pcm;
     mutable std::atomic<State> m_state{State::Pending};

@@ -21,9 +21,11 @@ Cache& cache() {
 }
 } // namespace
 
-std::shared_ptr<const AudioClip> load(std::string_view path, Decode decode) {
+std::shared_ptr<const AudioClip> load(std::string_view path, Decode decode, double speed) {
     Cache& c = cache();
     std::string key(path);
+    if (speed != 1.0)
+        key += "@" + std::to_string(speed);
     std::shared_ptr<const AudioClip> clip;
     {
         std::lock_guard lock(c.mutex);
@@ -34,7 +36,7 @@ std::shared_ptr<const AudioClip> load(std::string_view path, Decode decode) {
         std::optional<std::filesystem::path> file = Resources::resolve(path, {".wav", ".flac", ".ogg"});
         if (!file)
             return nullptr;
-        clip = AudioClip::openFile(*file);
+        clip = AudioClip::openFile(*file, speed);
         if (!clip)
             return nullptr;
         std::lock_guard lock(c.mutex);

@@ -18,7 +18,10 @@ enum class Decode {
     Now,       // queue the decode at once: the clip is about to be played (note samples, effects)
     WhenPlayed // wait until a source takes the clip (songs, of which a level plays one)
 };
-std::shared_ptr<const AudioClip> load(std::string_view path, Decode decode = Decode::Now);
+// At a `speed` other than 1 the clip is the file time-stretched to that pace with its pitch kept
+// (0.5: half as fast, twice as long), decoded and stretched on the decoding thread; cached by path
+// and speed, so every speed is its own clip. Speed 1 is the plain clip.
+std::shared_ptr<const AudioClip> load(std::string_view path, Decode decode = Decode::Now, double speed = 1.0);
 
 // Drops every cached clip that no source, voice or caller holds any more; returns how many.
 std::size_t unloadUnused();
