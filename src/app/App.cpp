@@ -251,15 +251,26 @@ int RunReplay(const std::string& file, const Options& options) {
         return WatchJournal(*journal, options, Presentation::Window, options.screenshot) ? 0 : 1;
     // Headless: the flight again as fast as simulate flies it, and the same JSON line.
     Log::setMinimumLevel(LogLevel::Warning);
-    GameSession game(ReplaySession(*journal, options, Presentation::None));
+    // Drawn offscreen only when a picture of the end is asked for.
+    const Presentation presentation =
+        options.screenshot.empty() ? Presentation::None : Presentation::Offscreen;
+    GameSession game(ReplaySession(*journal, options, presentation));
     game.Boot();
     LevelOutcome outcome = game.RunReplay();
+    const std::int64_t frames = game.engine().time().frameCount;
+    const double wall = WallClock::current().seconds() - start;
+    if (!options.screenshot.empty()) {
+        // The picture once the result has counted up, as a watcher sees it.
+        for (int i = 0; i < static_cast<int>(kWatchedResultSeconds * 60.0); ++i)
+            game.StepReplay();
+        if (!game.SaveScreenshot(options.screenshot))
+            Log::warning("The picture " + options.screenshot + " could not be written");
+    }
     if (game.LevelRefused() || !outcome.finished) {
         std::cerr << "velomir: the replay of level " << journal->level << " gave no result\n";
         return 1;
     }
-    double wall = WallClock::current().seconds() - start;
-    std::cout << OutcomeJson(journal->level, outcome, game.engine().time().frameCount, wall) << std::endl;
+    std::cout << OutcomeJson(journal->level, outcome, frames, wall) << std::endl;
     return 0;
 }
 

@@ -1,6 +1,9 @@
 // The journal file: everything a flight needs comes back as it went in, and a file whose checksum
 // is right but whose counts lie is refused before anything is allocated for them.
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <zlib.h>
 
 #include "replay/FlightJournal.h"
@@ -153,6 +156,32 @@ TEST(FlightJournal, ABodyClaimingMoreThanItsPackingCanHoldIsNotUnpacked) {
     std::string error;
     EXPECT_FALSE(DecodeJournal(file, error));
     EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+}
+
+// The fuzz target's inputs, read as it reads them (a first byte 0: a file; else: a body packed into a
+// sound file): its seed journals are real flights and read, the hostile inputs it keeps are refused.
+TEST(FlightJournal, ReadsTheFuzzCorpusAndRefusesItsRegressions) {
+    // VELOMIR_TEST_DATA is tests/replay/data, which need not exist: go up by name.
+    const std::filesystem::path root =
+        std::filesystem::path(VELOMIR_TEST_DATA).parent_path().parent_path() / "fuzz";
+    int read = 0;
+    for (const auto& [folder, sound] :
+         {std::pair{"corpus/journal", true}, std::pair{"regressions/journal", false}}) {
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::vector<std::uint8_t> input{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+            ASSERT_FALSE(input.empty());
+            std::vector<std::uint8_t> rest(input.begin() + 1, input.end());
+            std::string error;
+            auto journal = DecodeJournal(input[0] == 0 ? rest : Wrapped(rest), error);
+            EXPECT_EQ(journal.has_value(), sound) << error;
+            EXPECT_EQ(error.empty(), sound);
+            ++read;
+        }
+    }
+    EXPECT_GE(read, 5);
 }
 
 } // namespace
