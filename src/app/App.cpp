@@ -513,9 +513,17 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
         session.missBetween = ParseSpan(simulation.missBetween);
     session.recordAudio = options.recordAudio;
     session.audioOffset = options.audioOffset;
+    session.language = options.language;
     GameSession game(session);
     game.Boot();
-    if (!game.StartLevel(level)) {
+    std::optional<PracticeSettings> practice;
+    if (simulation.practice > 0) {
+        practice.emplace();
+        practice->speed = static_cast<float>(simulation.practice) / 100.0f;
+        practice->fromSeconds = simulation.from;
+        practice->healthLoss = !simulation.noHealthLoss;
+    }
+    if (!game.StartLevel(level, practice)) {
         std::cerr << "velomir: level " << level << " cannot be started\n";
         return 1;
     }
@@ -619,9 +627,22 @@ int Main(int argc, char** argv) {
     simulate->add_option("--on-fail", simulation.onFail, "What the player presses on the revive offer")
         ->check(CLI::IsMember({"revive", "skip"}));
     simulate->add_flag("--take-offer", simulation.takeOffer, "Accept the result's reward offer");
+    auto* practice = simulate
+                         ->add_option("--practice", simulation.practice,
+                                      "Fly a practice at SPEED percent of the level's pace (100, 75 or 50)")
+                         ->check(CLI::IsMember({100, 75, 50}));
+    simulate->add_option("--from", simulation.from, "The practice starts from this second of the song")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(practice);
+    simulate->add_flag("--no-health-loss", simulation.noHealthLoss, "In the practice misses cost no health")
+        ->needs(practice);
     simulate->add_option("--plot", simulation.plot,
                          "Write the flight's accuracy plot (distance from the rings' centres over the "
                          "song) to this PNG file");
+    simulate
+        ->add_option("--language", options.language,
+                     "Language of the plot's labels: zh (Chinese) or en-US (English); not stored")
+        ->check(CLI::IsMember({"zh", "en-US"}));
     simulate->add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
     simulate->add_option("--control", options.control, "Steering: gyro or stick")
         ->check(CLI::IsMember({"gyro", "stick"}));

@@ -57,6 +57,11 @@ struct SimulationOptions {
     // What the player presses on the revive offer: "revive" or "skip".
     std::string onFail = "skip";
     bool takeOffer = false;
+    // A practice: its speed in percent (0: a normal flight), the song second it starts from, and
+    // whether misses cost health.
+    int practice = 0;
+    float from = 0.0f;
+    bool noHealthLoss = false;
     // --plot: a PNG of the flight's accuracy plot, written after the result; empty for none.
     std::string plot;
 };

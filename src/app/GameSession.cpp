@@ -289,7 +289,8 @@ void GameSession::AddAutoPilot() {
     };
 }
 
-bool GameSession::StartLevel(int index, std::optional<int> plane) {
+bool GameSession::StartLevel(int index, const std::optional<PracticeSettings>& practice,
+                             std::optional<int> plane) {
     H_LevelManager* catalogue = H_LevelManager::instance;
     if (!catalogue || index < 0 || index >= static_cast<int>(catalogue->levels.size())) {
         Log::error("There is no level " + std::to_string(index));
@@ -300,7 +301,11 @@ bool GameSession::StartLevel(int index, std::optional<int> plane) {
         catalogue->levels[index].isUnlocked = true;
     }
     m_failedAt.reset();
-    return catalogue->StartLevel(index, plane.value_or(GameManager::instance->GetSelectFlight()), 0, nullptr);
+    GameManager& gm = *GameManager::instance;
+    const int flight = plane.value_or(gm.GetSelectFlight());
+    if (practice)
+        return gm.StartPractice(index, flight, *practice, nullptr);
+    return catalogue->StartLevel(index, flight, 0, nullptr);
 }
 
 // ---- journals
@@ -397,7 +402,7 @@ bool GameSession::BeginReplay() {
     if (!m_options.replay || !input)
         return false;
     const Replay::FlightJournal& journal = *m_options.replay;
-    if (!StartLevel(journal.level, journal.plane))
+    if (!StartLevel(journal.level, std::nullopt, journal.plane))
         return false;
     m_playback = std::make_unique<Replay::FlightPlayback>(*m_engine, *input, journal);
     return true;
@@ -468,6 +473,9 @@ LevelOutcome GameSession::RunLevel(double maxSeconds, const ResultChoices& choic
         Frame();
         if (LevelRefused() || !score)
             break;
+        // A practice ends on its own result, which bills nothing.
+        if (gm->practice && gm->practiceRecord.finished)
+            break;
         if (score->RebornOffered()) {
             PressRebornChoice(*score, choices.revive);
             continue;
@@ -534,6 +542,20 @@ bool GameSession::LevelRefused() const {
     return GameManager::instance && GameManager::instance->levelRefused;
 }
 
+namespace {
+// The analytics events the run wrote, oldest first. The wall-clock stamp is the record's, not the
+// flight's: two identical flights print the same events.
+std::vector<nlohmann::ordered_json> AnalyticsEvents(Engine& engine) {
+    std::vector<nlohmann::ordered_json> events;
+    if (auto* analytics = engine.subsystem<AnalyticsClient>())
+        for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
+            event.erase("time");
+            events.push_back(std::move(event));
+        }
+    return events;
+}
+} // namespace
+
 LevelOutcome GameSession::Outcome() const {
     LevelOutcome outcome;
     GameManager* gm = GameManager::instance;
@@ -543,6 +565,22 @@ LevelOutcome GameSession::Outcome() const {
     outcome.maxHits = gm->m_scoreSystem->MaxHits;
     outcome.longMaxAddition = gm->m_scoreSystem->LongNodeMaxAddition;
     outcome.failedAt = m_failedAt;
+    if (gm->practice) {
+        const PracticeRecord& record = gm->practiceRecord;
+        outcome.practice = gm->practice;
+        outcome.practiceRecord = record;
+        outcome.finished = record.finished;
+        outcome.success = record.finished && record.success;
+        // As a normal flight counts them: every note hit, long notes too.
+        outcome.hits = gm->m_combo ? gm->m_combo->TotalComboCount() : 0;
+        outcome.maxHits = record.singleNotes;
+        outcome.comboMax = gm->m_combo ? gm->m_combo->ComboMax() : 0;
+        outcome.longAddition = gm->m_combo ? gm->m_combo->LongNodeHitAddition() : 0;
+        outcome.completion = record.Accuracy();
+        outcome.balance = m_engine->preferences().getInt("coins", 0);
+        outcome.events = AnalyticsEvents(*m_engine);
+        return outcome;
+    }
     if (!result)
         return outcome;
     outcome.finished = true;
@@ -561,13 +599,7 @@ LevelOutcome GameSession::Outcome() const {
     outcome.good = result->accuracy.good;
     outcome.miss = result->accuracy.miss;
     outcome.balance = m_engine->preferences().getInt("coins", 0);
-    if (auto* analytics = m_engine->subsystem<AnalyticsClient>())
-        for (nlohmann::ordered_json event : analytics->acceptedEvents()) {
-            // The wall-clock stamp is the record's, not the flight's: two identical flights print
-            // the same events.
-            event.erase("time");
-            outcome.events.push_back(std::move(event));
-        }
+    outcome.events = AnalyticsEvents(*m_engine);
     return outcome;
 }
 
@@ -638,6 +670,29 @@ std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t fra
     json["miss"] = outcome.miss;
     json["balance"] = outcome.balance;
     json["events"] = outcome.events;
+    if (outcome.practice) {
+        nlohmann::ordered_json practice;
+        practice["speed"] = outcome.practice->speed;
+        practice["from"] = outcome.practice->fromSeconds;
+        practice["healthLoss"] = outcome.practice->healthLoss;
+        practice["singleNotes"] = outcome.practiceRecord.singleNotes;
+        practice["longNotes"] = outcome.practiceRecord.longNotes;
+        static constexpr const char* kOutcomes[] = {"hit", "miss", "longComplete", "longPartial"};
+        nlohmann::ordered_json notes = nlohmann::ordered_json::array();
+        for (const PracticeRecord::Entry& entry : outcome.practiceRecord.entries) {
+            nlohmann::ordered_json note;
+            note["note"] = entry.noteIndex;
+            note["chartTime"] = entry.chartTime;
+            note["dueTime"] = entry.dueTime;
+            note["judgedAt"] = entry.judgedAt;
+            note["outcome"] = kOutcomes[static_cast<int>(entry.outcome)];
+            if (entry.points > 0)
+                note["points"] = entry.points;
+            notes.push_back(std::move(note));
+        }
+        practice["notes"] = std::move(notes);
+        json["practice"] = std::move(practice);
+    }
     json["frames"] = frames;
     json["wallSeconds"] = wallSeconds;
     return json.dump();

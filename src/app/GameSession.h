@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "flow/Practice.h"
 #include "platform/core/Engine.h"
 #include "replay/FlightJournal.h"
 
@@ -108,6 +109,9 @@ struct LevelOutcome {
     int balance = 0;
     // The analytics events the run wrote, oldest first, as the local record holds them.
     std::vector<nlohmann::ordered_json> events;
+    // A practice flight: what was asked for and how each note went.
+    std::optional<PracticeSettings> practice;
+    PracticeRecord practiceRecord;
 };
 
 class GameSession {
@@ -128,8 +132,9 @@ public:
     void BootGame();
     // Starts level `index` through the level catalogue (with aeroplane `plane`, else the one
     // chosen); the level is unlocked for this run when it is not yet (a tester's shortcut past the
-    // level book). False when it cannot start.
-    bool StartLevel(int index, std::optional<int> plane = std::nullopt);
+    // level book). False when it cannot start. With `practice`, a practice of the level instead.
+    bool StartLevel(int index, const std::optional<PracticeSettings>& practice = std::nullopt,
+                    std::optional<int> plane = std::nullopt);
     // A replay session: starts the journal's level and runs its frames, pressing what its scripted
     // player pressed, until every frame has run; the outcome of the flight it recorded.
     LevelOutcome RunReplay();

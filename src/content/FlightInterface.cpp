@@ -1,5 +1,6 @@
 #include "content/FlightInterface.h"
 
+#include "content/PracticeScreens.h"
 #include "content/ReplayButtons.h"
 #include "content/ResultPictures.h"
 #include "content/ScreenKit.h"
@@ -466,6 +467,7 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
         stick->m_joystick = &joystick;
 
     BuildResultScreen(*ui.find("ResultUI"));
+    BuildPracticeResult(ui);
 }
 
 } // namespace Corvane::Velomir::Content

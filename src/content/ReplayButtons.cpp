@@ -23,7 +23,9 @@ std::filesystem::path DataFolder(Engine& engine) {
 
 void WatchReplayOffer::onEnable() {
     GameManager* gm = GameManager::instance;
-    const bool flown = Replay::Journaling() && gm && !gm->isGuideLevel && !DataFolder(engine()).empty();
+    // A practice and the tutorial are not journaled.
+    const bool flown =
+        Replay::Journaling() && gm && !gm->isGuideLevel && !gm->practice && !DataFolder(engine()).empty();
     if (SceneObject* b = button.get())
         b->setActive(flown);
 }

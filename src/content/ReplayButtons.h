@@ -16,7 +16,7 @@ class H_ShopGameSetting;
 namespace Corvane::Velomir::Content {
 
 // On the result's button row: each time the row comes up, its watch button shows when this game
-// journals flights and the flight was a level (not the tutorial).
+// journals flights and the flight was a level (not the tutorial, not a practice).
 class WatchReplayOffer : public Platform::Component {
 public:
     Platform::Ref<Platform::SceneObject> button;

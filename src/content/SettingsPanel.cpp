@@ -1,7 +1,12 @@
 #include "content/SettingsPanel.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "flow/SoundManager.h"
+#include "platform/audio/AudioClips.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
@@ -11,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "settings/AudioCalibration.h"
 #include "settings/Setting.h"
 
 namespace Corvane::Velomir::Content {
@@ -129,6 +135,94 @@ Text& Stepper(SceneObject& panel, const char* name, float column, float y, Ref<B
     return Caption(value, 34, kCream, TextAnchor::MiddleCenter);
 }
 
+// A wide button with a localised caption.
+Button& WideButton(SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position,
+                   glm::vec2 size, const char* term, const glm::vec4& color) {
+    SceneObject& object = Child(parent, name);
+    Place(object, anchor, position, size);
+    object.addComponent<Image>().setColor(color);
+    Button& button = object.addComponent<Button>();
+    SceneObject& caption = Child(object, "Label");
+    caption.addComponent<RectTransform>().stretch();
+    LocalizedText::attach(Caption(caption, 28, kCream, TextAnchor::MiddleCenter), term);
+    return button;
+}
+
+// The audio offset's calibration, over the whole panel: a darker backdrop that takes every tap,
+// and its own plate.
+Settings::AudioCalibration& BuildCalibration(SceneObject& panelObject) {
+    SceneObject& root = Child(panelObject, "Calibration");
+    root.addComponent<RectTransform>().stretch();
+    root.addComponent<Image>().setColor({0.0f, 0.0f, 0.0f, 0.6f});
+    auto& calibration = root.addComponent<Settings::AudioCalibration>();
+    auto& source = root.addComponent<AudioSource>();
+    calibration.m_source = &source;
+    calibration.music = AudioClips::load("music/adventures_in_magical", AudioClips::Decode::WhenPlayed);
+    calibration.tick = AudioClips::load("sfx/metronome");
+
+    SceneObject& plate = Child(root, "Plate");
+    Place(plate, {0.5f, 0.5f}, {0.0f, 0.0f}, {760.0f, 540.0f});
+    // Opaque: the settings under it must not show through while the player listens.
+    plate.addComponent<Image>().setColor({0.07f, 0.10f, 0.19f, 1.0f});
+
+    Label(plate, "Title", "calibrationTitle", {0.0f, -50.0f}, {700.0f, 60.0f}, 40, kGold);
+    SceneObject& hint = Child(plate, "Hint");
+    Place(hint, {0.5f, 1.0f}, {0.0f, -120.0f}, {700.0f, 44.0f});
+    calibration.m_hintText = &Caption(hint, 26, kCream, TextAnchor::MiddleCenter);
+
+    SceneObject& light = Child(plate, "Beat");
+    Place(light, {0.5f, 1.0f}, {0.0f, -245.0f}, {130.0f, 130.0f});
+    Image& lightImage = light.addComponent<Image>();
+    lightImage.sprite = Texture::softCircle(128, 0.8f);
+    lightImage.setColor(kGold);
+    lightImage.raycastTarget = false;
+    calibration.m_beatLight = &lightImage;
+
+    SceneObject& count = Child(plate, "Count");
+    Place(count, {0.5f, 1.0f}, {0.0f, -350.0f}, {500.0f, 44.0f});
+    calibration.m_countText = &Caption(count, 28, kCream, TextAnchor::MiddleCenter);
+
+    // The proposed offset between its minus and plus buttons, where the beat showed.
+    SceneObject& result = Child(plate, "Offset");
+    Place(result, {0.5f, 1.0f}, {0.0f, -245.0f}, {360.0f, 70.0f});
+    calibration.m_minusBtn = &StepButton(result, "Minus", {-140.0f, 0.0f}, "-");
+    calibration.m_plusBtn = &StepButton(result, "Plus", {140.0f, 0.0f}, "+");
+    SceneObject& value = Child(result, "Value");
+    Place(value, {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 64.0f});
+    calibration.m_offsetText = &Caption(value, 40, kGold, TextAnchor::MiddleCenter);
+    calibration.m_resultRows.emplace_back(&result);
+
+    const glm::vec2 buttonSize{210.0f, 64.0f};
+    const glm::vec4 kSave{0.22f, 0.55f, 0.36f, 1.0f};
+    calibration.m_retryBtn =
+        &WideButton(plate, "Retry", {0.5f, 0.0f}, {-240.0f, 70.0f}, buttonSize, "calibrationRetry", kStep);
+    calibration.m_saveBtn =
+        &WideButton(plate, "Save", {0.5f, 0.0f}, {0.0f, 70.0f}, buttonSize, "calibrationSave", kSave);
+    calibration.m_cancelBtn =
+        &WideButton(plate, "Cancel", {0.5f, 0.0f}, {240.0f, 70.0f}, buttonSize, "calibrationCancel", kStep);
+
+    // The menu music steps aside while the loop plays and comes back where it was.
+    auto paused = std::make_shared<std::vector<Ref<AudioSource>>>();
+    calibration.onOpened = [paused] {
+        paused->clear();
+        if (SoundManager* sound = SoundManager::soundMan)
+            for (const Ref<AudioSource>& music : {sound->musicAudio, sound->musicAudio2})
+                if (music && music->isPlaying()) {
+                    music->pause();
+                    paused->push_back(music);
+                }
+    };
+    calibration.onClosed = [paused] {
+        for (const Ref<AudioSource>& music : *paused)
+            if (music && music->isPaused())
+                music->resume();
+        paused->clear();
+    };
+
+    root.setActive(false);
+    return calibration;
+}
+
 } // namespace
 
 void BuildSettingsPanel(SceneObject& canvasObject) {
@@ -157,7 +251,7 @@ void BuildSettingsPanel(SceneObject& canvasObject) {
 
     // The panel takes its own taps, so a tap between its controls does not close it.
     SceneObject& panel = Child(panelObject, "MainPanel");
-    Place(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {880.0f, 600.0f});
+    Place(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {880.0f, 660.0f});
     panel.addComponent<Image>().setColor(kPlate);
     setting.mainPanel = &panel;
 
@@ -203,8 +297,18 @@ void BuildSettingsPanel(SceneObject& canvasObject) {
     setting.m_chinese = &Option(panel, "Chinese", {kColumnA, -430.0f}, nullptr, "中文", &languageGroup);
     setting.m_english = &Option(panel, "English", {kColumnB, -430.0f}, nullptr, "English", &languageGroup);
 
-    Label(panel, "CloseHint", "settingsCloseHint", {0.0f, -545.0f}, {800.0f, 40.0f}, 22,
+    // The audio offset: the stored value and the way to measure it.
+    heading("AudioOffsetHead", "settingsAudioOffset", -515.0f);
+    SceneObject& offsetValue = Child(panel, "AudioOffset");
+    Place(offsetValue, {0.5f, 1.0f}, {kColumnA, -515.0f}, {kColumnWidth, 56.0f});
+    setting.m_audioOffsetText = &Caption(offsetValue, 34, kCream, TextAnchor::MiddleCenter);
+    setting.m_calibrateBtn = &WideButton(panel, "Calibrate", {0.5f, 1.0f}, {kColumnB, -515.0f},
+                                         {kColumnWidth, 56.0f}, "settingsCalibrate", kStep);
+
+    Label(panel, "CloseHint", "settingsCloseHint", {0.0f, -610.0f}, {800.0f, 40.0f}, 22,
           {0.75f, 0.8f, 0.9f, 0.9f});
+
+    setting.m_calibration = &BuildCalibration(panelObject);
 
     panelObject.setActive(false);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/PlaneModels.h"
+#include "content/PracticeScreens.h"
 #include "content/ReplayButtons.h"
 #include "flow/GameManager.h"
 #include "flow/H_LevelManager.h"
@@ -684,6 +685,13 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
                 Localization::translate("shopFly"), green, {1.2f, 0.42f});
     for (H_UIClick* c : {&last, &next, &confirm})
         c->target = book;
+    // Beside the confirm: the practice panel of the open page.
+    auto& practice =
+        Control(room, controls, "Practice", ButtonType::OpenSetting, kDesk + glm::vec3(0.9f, 0.84f, 0.0f),
+                Localization::translate("bookPractice"), teal, {1.2f, 0.4f});
+    if (book)
+        if (auto* levelBook = book->getComponent<H_Book>())
+            practice.m_settingUI = &BuildPracticePanel(room.engine, *levelBook);
 
     // The crystal video under the counter.
     auto& video = Control(room, controls, "CrystalVideo", ButtonType::PlayAd, {-9.7f, 4.25f, -5.5f},
@@ -719,7 +727,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     const std::pair<const char*, const char*> captions[] = {
         {"Confirm", "shopFly"},       {"CrystalVideo", "shopCrystalVideo"}, {"ToShelf", "shopPlanes"},
         {"Settings", "shopSettings"}, {"Tutorial", "shopTutorial"},         {"Home", "home"},
-        {"BackToRoom", "shopBack"}};
+        {"BackToRoom", "shopBack"},   {"Practice", "bookPractice"}};
     for (const auto& [name, term] : captions)
         if (SceneObject* label = controls.find(std::string(name) + "/Label"))
             if (auto* text = label->getComponent<Text>())
@@ -771,6 +779,7 @@ void BuildShopRoom(Engine& engine, const RoomLook& look) {
     // The page controls light up beside the book; the book hides them at either end.
     book.lastButton = root.find("WorldButtons/LastPage");
     book.nextButton = root.find("WorldButtons/NextPage");
+    book.practiceButton = root.find("WorldButtons/Practice");
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "flow/GameManager.h"
 
 #include <cmath>
+#include <utility>
 
 #include "control/ControlManager.h"
 #include "flow/H_LevelManager.h"
 #include "flow/IntroManager.h"
 #include "flow/LoadingController.h"
+#include "flow/PracticeResult.h"
 #include "flow/PromptView.h"
 #include "flow/SoundManager.h"
 #include "guide/Guide.h"
@@ -17,6 +19,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/anim/CameraFader.h"
 #include "platform/anim/TweenSystem.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/PreferenceStore.h"
@@ -86,6 +89,12 @@ SceneObject* findActiveWithTag(SceneObject& object, std::string_view tag) {
         if (SceneObject* found = findActiveWithTag(*child, tag))
             return found;
     return nullptr;
+}
+
+// The song of a level at `speed` of its pace, its pitch kept; nothing when it cannot be had.
+std::shared_ptr<const AudioClip> SlowedSong(int music, float speed) {
+    // The songs the note manager plays are these resources (content/GameTemplates).
+    return AudioClips::load("songs/song" + std::to_string(music), AudioClips::Decode::WhenPlayed, speed);
 }
 
 SceneObject* findActiveWithTag(Engine& engine, std::string_view tag) {
@@ -216,6 +225,8 @@ void GameManager::InitFlyer() {
             m_scoreSystem = result->getComponent<ScoreSystem::ScoreSystem>();
         if (SceneObject* guide = ui->find("Guide"))
             m_guide = guide->getComponent<NoviceGuide::Guide>();
+        if (SceneObject* practiceResult = ui->find("PracticeResultUI"))
+            m_practiceResult = practiceResult->getComponent<PracticeResult>();
     }
     m_ReturnUI = rig->find("ReturnUI");
     m_ReturnHomeBtn = m_ReturnUI ? m_ReturnUI->find("Image") : nullptr;
@@ -280,16 +291,32 @@ void GameManager::OnPromptWindowCancelFinish() {
 
 // ---- level start
 
+bool GameManager::StartPractice(int levelIndex, int flightIndex, const PracticeSettings& settings,
+                                const std::function<void()>& onLocked) {
+    if (!H_LevelManager::instance)
+        return false;
+    isGuideLevel = false;
+    m_pendingPractice = settings;
+    bool started = H_LevelManager::instance->StartLevel(levelIndex, flightIndex, 0, onLocked);
+    m_pendingPractice.reset();
+    return started;
+}
+
 void GameManager::ChangeScene(int sceneIndex, int flightIndex, int musicIndex) {
-    if (levelStarting && !isGuideLevel && sceneIndex >= 0 && sceneIndex <= 9)
+    // Only a start made by StartPractice is a practice; every other start is a level of its own.
+    practice = std::exchange(m_pendingPractice, std::nullopt);
+    // A practice is no attempt at the level: nothing of it is reported, remembered or journaled.
+    if (levelStarting && !practice && !isGuideLevel && sceneIndex >= 0 && sceneIndex <= 9)
         levelStarting(sceneIndex, flightIndex);
-    AnalyticsManager::Instance().PostProgressEvent(
-        ProgressEventType::Start, isGuideLevel ? "Guide" : "Level-" + std::to_string(sceneIndex));
+    if (!practice)
+        AnalyticsManager::Instance().PostProgressEvent(
+            ProgressEventType::Start, isGuideLevel ? "Guide" : "Level-" + std::to_string(sceneIndex));
     m_currentLevel.flightIndex = flightIndex;
     if (!isGuideLevel) {
         m_currentLevel.musicIndex = musicIndex;
         m_currentLevel.sceneIndex = sceneIndex;
-        SaveSelectLevel(sceneIndex);
+        if (!practice)
+            SaveSelectLevel(sceneIndex);
     }
     if (sceneIndex < 0 || sceneIndex > 9)
         return;
@@ -423,6 +450,13 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         AbandonUnplayableLevel("Song " + std::to_string(level.music) + ": " + problem);
         return;
     }
+    practiceRecord = {};
+    if (practice && !SetUpPractice(*scheduler, level.music)) {
+        levelRefused = true;
+        AbandonUnplayableLevel("The practice of song " + std::to_string(level.music) +
+                               " has no notes to play");
+        return;
+    }
     int levelIndex = H_LevelManager::currentLevelIndex;
     if (levelIndex >= 0 && levelIndex < static_cast<int>(scheduler->noteToKeyBoardMap.size()))
         Notes::H_NoteLoader::instance->LoadNote(scheduler->noteToKeyBoardMap[levelIndex]);
@@ -444,14 +478,63 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         m_combo->MaxScore(maxHits);
     if (m_healthSystem)
         m_healthSystem->MaxScore(maxHits);
+    practiceRecord.singleNotes = maxHits;
+    practiceRecord.longNotes = longNodeCount;
     if (m_scoreSystem)
         m_scoreSystem->ResetAccuracy(scheduler->notes.size());
     SetInvincible(true, 15.0f);
-    runingLevel = startTask(WaitForLevelOver(level.length));
+    // A practice flies the part of the level after its point, at its pace.
+    const float length = practice ? (level.length - practice->fromSeconds) / practice->speed : level.length;
+    runingLevel = startTask(WaitForLevelOver(length));
     CancelAxisLock();
     if (m_controlManager)
         m_controlManager->StartControl();
     ShowFlyerUI(true);
+}
+
+bool GameManager::SetUpPractice(H_NoteManager& scheduler, int music) {
+    std::shared_ptr<const AudioClip> slowed;
+    if (practice->speed != 1.0f) {
+        // The song at the practice's pace, its pitch kept; without it the notes would run away from
+        // the music.
+        slowed = SlowedSong(music, practice->speed);
+        if (!slowed) {
+            Log::error("Song " + std::to_string(music) + " cannot be played at " +
+                       PracticeSettings::SpeedText(practice->speed) + " of its pace");
+            return false;
+        }
+    }
+    if (!scheduler.SetPractice(practice->speed, practice->fromSeconds, std::move(slowed)))
+        return false;
+    // Every note's outcome with the moment it came, for the practice's result.
+    Ref<H_NoteManager> notes = &scheduler;
+    auto before = std::move(scheduler.onReport);
+    scheduler.onReport = [this, notes, before](const H_NoteManager::Report& report) {
+        if (before)
+            before(report);
+        if (!notes || report.noteIndex < 0 || report.noteIndex >= static_cast<int>(notes->notes.size()))
+            return;
+        PracticeRecord::Entry entry;
+        entry.noteIndex = report.noteIndex;
+        entry.dueTime = notes->notes[static_cast<std::size_t>(report.noteIndex)].time;
+        entry.chartTime = entry.dueTime * notes->practiceSpeed;
+        entry.judgedAt = notes->NoteClock();
+        switch (report.kind) {
+        case H_NoteManager::Report::Kind::ScorePlus:
+            entry.outcome = PracticeRecord::Outcome::Hit;
+            break;
+        case H_NoteManager::Report::Kind::MissNote:
+            entry.outcome = PracticeRecord::Outcome::Miss;
+            break;
+        case H_NoteManager::Report::Kind::LongNoteAddition:
+            entry.outcome = report.complete ? PracticeRecord::Outcome::LongComplete
+                                            : PracticeRecord::Outcome::LongPartial;
+            entry.points = report.value;
+            break;
+        }
+        practiceRecord.entries.push_back(entry);
+    };
+    return true;
 }
 
 void GameManager::AbandonUnplayableLevel(const std::string& reason) {
@@ -572,6 +655,8 @@ void GameManager::NoteJudged(int noteIndex, float time, float distance, bool hit
 void GameManager::RestoreHealth(int value) {
     if (!m_healthSystem)
         return;
+    if (value <= 0 && practice && !practice->healthLoss)
+        return;
     if (value <= 0)
         m_healthSystem->LoseHealth(std::abs(value));
     else
@@ -628,6 +713,10 @@ void GameManager::LevelOverTransitionFinished() {
 }
 
 void GameManager::ShowScoreResult(bool success) {
+    if (practice) {
+        ShowPracticeResult(success);
+        return;
+    }
     if (!m_scoreSystem || !m_combo)
         return;
     m_scoreSystem->object().setActive(true);
@@ -637,6 +726,28 @@ void GameManager::ShowScoreResult(bool success) {
     m_scoreSystem->DisplayResult(m_combo->TotalComboCount(), m_combo->ComboMax(),
                                  m_combo->LongNodeHitAddition(), success);
     m_combo->ResetUI();
+}
+
+void GameManager::ShowPracticeResult(bool success) {
+    if (m_player)
+        if (SceneObject* mesh = m_player->find("Mesh"))
+            mesh->setActive(false);
+    // A failed practice offers no revive (nothing is at stake): it ends with its result too.
+    m_gameOvered = true;
+    if (runingLevel.running())
+        stopTask(runingLevel);
+    practiceRecord.finished = true;
+    practiceRecord.success = success;
+    if (m_practiceResult)
+        m_practiceResult->Show(
+            *practice, practiceRecord, success, m_combo ? m_combo->ComboMax() : 0, m_currentLevel.sceneIndex,
+            m_scoreSystem ? m_scoreSystem->Accuracy() : ScoreSystem::AccuracyRecord{}, LevelSeconds());
+    else
+        Log::error("No practice result on the flight rig: back to the book");
+    if (m_combo)
+        m_combo->ResetUI();
+    if (!m_practiceResult)
+        BackToShop();
 }
 
 void GameManager::GameOver() {
@@ -683,6 +794,11 @@ void GameManager::RestorePlayer(int rate) {
 
 void GameManager::RetryCurrentLevel() {
     engine().time().timeScale = 1.0f;
+    if (practice) {
+        PracticeSettings again = *practice;
+        StartPractice(m_currentLevel.sceneIndex, m_currentLevel.flightIndex, again, nullptr);
+        return;
+    }
     H_LevelManager::instance->StartLevel(m_currentLevel.sceneIndex, m_currentLevel.flightIndex, 0, nullptr);
 }
 
@@ -898,7 +1014,7 @@ void GameManager::SaveResult(const std::function<void()>& save) {
 }
 
 bool GameManager::KeepBest(const ScoreSystem::ScoreResult& result) {
-    if (isGuideLevel || !result.success)
+    if (isGuideLevel || practice || !result.success)
         return false;
     LevelBest flight;
     flight.totalScore = result.totalScore;

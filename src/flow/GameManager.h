@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/Practice.h"
 #include "flow/ProgressStore.h"
 #include "guide/GuideHost.h"
 #include "notes/NoteReporter.h"
@@ -38,6 +39,7 @@ class H_NoteManager;
 }
 class LoadingController;
 class IntroManager;
+class PracticeResult;
 class PromptView;
 
 class GameManager : public Platform::Component,
@@ -108,6 +110,12 @@ public:
     bool mPromptWindowShow = false;
     LevelInfo m_currentLevel;
     bool isGuideLevel = false;
+    // The practice being flown, if the level in play is one; set as a practice starts, cleared by
+    // the next start of a level that is not one.
+    std::optional<PracticeSettings> practice;
+    // How the notes of the practice went, for its result.
+    PracticeRecord practiceRecord;
+    Platform::Ref<PracticeResult> m_practiceResult;
     int m_noviceGuideSceneIndex = 0;
     int m_noviceGuideMusicIndex = 0;
     bool isPaused = false;
@@ -138,6 +146,11 @@ public:
     // saved: whoever journals flights begins one here. May be empty.
     std::function<void(int sceneIndex, int flightIndex)> levelStarting;
     void ChangeScene(int sceneIndex, int flightIndex, int musicIndex);
+    // Starts a practice of a level through the catalogue (refused, with `onLocked` run, for a
+    // locked level, as a normal start is).
+    bool StartPractice(int levelIndex, int flightIndex, const PracticeSettings& settings,
+                       const std::function<void()>& onLocked);
+    bool IsPractice() const { return practice.has_value(); }
     void SetupGameplayAfterLevelLoaded(const std::string& sceneName, const std::string& animationName,
                                        int flightIndex, int musicIndex, int sceneIndex);
     void ScorePlus(int scores) override;
@@ -237,6 +250,9 @@ private:
     Platform::Task OnGameSceneFromShopPressed(std::string sceneName, std::string animationName,
                                               int flightIndex, int musicIndex, int sceneIndex);
     Platform::Task WaitForLevelOver(float delay);
+    // A practice's part of the set-up: its notes, pace and song; false when it cannot be flown.
+    bool SetUpPractice(Notes::H_NoteManager& scheduler, int music);
+    void ShowPracticeResult(bool success);
     Platform::Task StartBackToShop();
 
     // The song's audio source ("Audio Source" under the note manager), or nothing.
@@ -244,6 +260,8 @@ private:
     void PauseSong();
     void ResumeSong();
 
+    // Handed from StartPractice to the level start it makes.
+    std::optional<PracticeSettings> m_pendingPractice;
     // The shop camera's turn towards the shelf; a level start stops it.
     Platform::Tween m_cameraToShelfTweener;
 };

@@ -132,6 +132,34 @@ std::optional<int> H_NoteManager::LongNodeTotal(int& longNodeCount) const {
     return static_cast<int>(total);
 }
 
+bool H_NoteManager::SetPractice(float speed, float fromSeconds, std::shared_ptr<const AudioClip> song) {
+    if (!(speed > 0.0f && speed <= 1.0f) || !std::isfinite(fromSeconds) || fromSeconds < 0.0f) {
+        Log::error("A practice at " + std::to_string(speed) + " of the pace from " +
+                   std::to_string(fromSeconds) + " s cannot be flown; the song has no notes");
+        notes.clear();
+        return false;
+    }
+    practiceSpeed = speed;
+    practiceFrom = fromSeconds;
+    std::erase_if(notes, [fromSeconds](const Note& note) { return note.time < fromSeconds; });
+    if (notes.empty()) {
+        Log::error("No note is due after " + std::to_string(fromSeconds) +
+                   " s of the song; nothing to practise");
+        return false;
+    }
+    // Hold lengths stay in the song's seconds: they decide what is a long note and how many trail
+    // points it has, which the pace does not change. The trail's interval is scaled where it is waited.
+    for (Note& note : notes)
+        note.time /= speed;
+    if (song && audioSong)
+        audioSong->setClip(std::move(song));
+    if (preFlightComponent) {
+        preFlightComponent->speed = speed;
+        preFlightComponent->startTime = fromSeconds;
+    }
+    return true;
+}
+
 int H_NoteManager::CalcLongNodeTotalAddition(int& longNodeCount) const {
     // SetSong refuses songs whose total does not fit; notes set by other means saturate.
     return LongNodeTotal(longNodeCount).value_or(std::numeric_limits<int>::max());
@@ -183,9 +211,11 @@ void H_NoteManager::start() {
     m_visibleNodeList.reserve(notes.size());
     m_focusTargets.reserve(notes.size());
     audioOffset = static_cast<float>(Settings::Setting::GetAudioOffset()) / 1000.0f;
-    // The first placement waits on game time from the flight's start, the song's start after
-    // flyBeforePlayMusic; the offset moves it with the rest of the notes' clock.
-    m_fixTime = std::max(0.0f, flyBeforePlayMusic + notes[0].time - FlightTakeOffDelay() + audioOffset);
+    // The first placement waits on game time from the flight's start: the path is flown from
+    // practiceFrom (0 normally), the song reaches a note's time when the aeroplane reaches the note,
+    // and a note is placed the marker's lead before. The offset moves it with the rest of the notes' clock.
+    m_fixTime = std::max(0.0f, LeadSeconds() + notes[0].time - MarkerLeadSeconds() - practiceFrom / practiceSpeed +
+                                   audioOffset);
     StartFly();
 }
 
@@ -213,9 +243,14 @@ float H_NoteManager::NoteClock() const {
 }
 
 void H_NoteManager::StartFly() {
-    if (!isDebug)
-        startTask(PlayMusicAfterSeconds(flyBeforePlayMusic));
-    m_setNote = startTask(SetNoteByTime(m_fixTime, FlightTakeOffDelay(), preFlight));
+    if (!isDebug) {
+        // A practice from later in the song hears the song through the take-off as a run-up: it
+        // starts the lead earlier, where the aeroplane's place on the path has it.
+        const float from = practiceFrom / practiceSpeed;
+        startTask(PlayMusicAfterSeconds(std::max(LeadSeconds() - from, 0.0f),
+                                        std::max(from - LeadSeconds(), 0.0f)));
+    }
+    m_setNote = startTask(SetNoteByTime(m_fixTime, MarkerLeadSeconds(), preFlight));
     m_calcNote = startTask(CalculateNoteByTime());
     if (preFlightComponent)
         preFlightComponent->StartFly();
@@ -441,15 +476,17 @@ bool H_NoteManager::SetNote(const glm::vec3& position, const glm::quat& rotation
     t.setRotation(rotation);
     note.obj = obj;
 
+    // On the flight's clock; the pattern turns on the song's, so that a slower practice lays the
+    // notes out as the level does.
     float duration;
     if (index == 0)
-        duration = FlightTakeOffDelay();
+        duration = MarkerLeadSeconds();
     else if (enableHalfNote && index % 2 == 0)
         duration = note.time - notes[index >= 2 ? index - 2 : 0].time;
     else
         duration = note.time - notes[index - 1].time;
 
-    PatternPlace(*obj, duration);
+    PatternPlace(*obj, duration * practiceSpeed);
 
     SceneObject* child = obj->find("Note");
     H_Note* hNote = child ? child->getComponent<H_Note>() : nullptr;
@@ -487,15 +524,16 @@ Task H_NoteManager::SetLongNote(Ref<SceneObject> objectToSet, int index, Ref<Sce
     if (!pre || !longNote || !notePatternController)
         co_return;
     Note& note = notes[index];
-    const float duration = index == 0 ? FlightTakeOffDelay() : note.time - notes[index - 1].time;
+    const float duration = index == 0 ? MarkerLeadSeconds() : note.time - notes[index - 1].time;
+    const float interval = intervalOfLongNote / practiceSpeed;
     const float offsetTime = index == 0 ? 0.0f : notes[index - 1].length;
     // The trail's own turning state, taken from the shared point at its head.
     float radius = 0.0f, angle = 0.0f, speed = 0.0f;
     Transform& preTransform = pre->transform();
     object->transform().setRotation(preTransform.rotation());
 
-    glm::vec3 offset = notePatternController->GiveRandomPosForLong(radius, angle, speed, duration, offsetTime,
-                                                                   true, false, false);
+    glm::vec3 offset = notePatternController->GiveRandomPosForLong(
+        radius, angle, speed, duration * practiceSpeed, offsetTime, true, false, false);
     // The head's offset goes along the world axes.
     object->transform().setPosition(preTransform.position() + offset);
     bool forceMinRadius = false;
@@ -519,7 +557,7 @@ Task H_NoteManager::SetLongNote(Ref<SceneObject> objectToSet, int index, Ref<Sce
 
     // Each point is where the aeroplane will be one interval after the previous one.
     for (bool first = true;; first = false) {
-        co_await Wait::seconds(intervalOfLongNote);
+        co_await Wait::seconds(interval);
         if (!first && (!obj || !obj->activeSelf()))
             co_return;
         if (count < 2)
@@ -620,16 +658,19 @@ Task H_NoteManager::EatingLongNote(int index) {
                 ReportToGame(Report::Kind::MissNote, index, -1, false);
             co_return;
         }
-        co_await Wait::seconds(intervalOfLongNote);
+        co_await Wait::seconds(intervalOfLongNote / practiceSpeed);
     }
 }
 
 // ---- the time line
 
-Task H_NoteManager::PlayMusicAfterSeconds(float timeDelay) {
+Task H_NoteManager::PlayMusicAfterSeconds(float timeDelay, float songTime) {
     co_await Wait::seconds(timeDelay);
-    if (audioSong)
-        audioSong->play();
+    if (!audioSong)
+        co_return;
+    audioSong->play();
+    if (songTime > 0.0f)
+        audioSong->setTime(songTime);
 }
 
 Task H_NoteManager::SetNoteByTime(float delayTime, float delayBeforeFlight, Ref<SceneObject> objectToSet) {

@@ -148,6 +148,20 @@ public:
     std::optional<int> LongNodeTotal(int& longNodeCount) const;
     int CalcLongNodeTotalAddition(int& longNodeCount) const;
 
+    // --- practice: the level flown at a share of its pace from a point of its song
+    // The share of the normal pace (1 for a normal flight) and the song time the flight starts from.
+    float practiceSpeed = 1.0f;
+    float practiceFrom = 0.0f;
+    // After SetSong: keeps the notes due from `fromSeconds` on and puts every time of the flight on
+    // the practice's clock (a note due at t is due at t / speed); the path and the song follow.
+    // `song` is the song slowed to that pace (its pitch kept), or empty at full speed. False, with
+    // the notes cleared, when no note is left to play.
+    bool SetPractice(float speed, float fromSeconds, std::shared_ptr<const Platform::AudioClip> song);
+    // The lead of the take-off before the song and the pre-flight marker's lead over the
+    // aeroplane, on the flight's clock (longer when practising slower).
+    float LeadSeconds() const { return flyBeforePlayMusic / practiceSpeed; }
+    float MarkerLeadSeconds() const { return FlightTakeOffDelay() / practiceSpeed; }
+
     // --- hit detection
     // Hit when the note lies within maxDist of the line through the player along its forward
     // direction (unit length), whether level with it, ahead or behind.
@@ -184,7 +198,8 @@ public:
     void UpdateNodeEffect();
 
     // --- timed tasks
-    Platform::Task PlayMusicAfterSeconds(float timeDelay);
+    // Plays the song after `timeDelay`, from `songTime` of its clip.
+    Platform::Task PlayMusicAfterSeconds(float timeDelay, float songTime = 0.0f);
     Platform::Task SetNoteByTime(float delayTime, float delayBeforeFlight,
                                  Platform::Ref<Platform::SceneObject> objectToSet);
     Platform::Task CalculateNoteByTime();

@@ -22,7 +22,8 @@ bool H_PreFlight::PlaceMarker() {
     // Stopped first: a fresh start shows exactly the time set, even when it is the time the state
     // already has (a plain time write of an unchanged value would just play on).
     myAnimation->stop(sceneAnimName);
-    state->time = flightTakeOffDelay;
+    state->time = startTime + flightTakeOffDelay;
+    state->speed = speed;
     myAnimation->setClip(state->clip());
     // By name: the same clip may sit under several names, and this is the one the level flies.
     myAnimation->play(sceneAnimName);
@@ -32,8 +33,13 @@ bool H_PreFlight::PlaceMarker() {
 Task H_PreFlight::PlayFlightNextFrame() {
     co_await Wait::seconds(0.0);
     if (flightAnimation) {
-        // From the start, even if a previous flight left its path running (stop rewinds).
+        // From the start (or a practice's point), even if a previous flight left its path running
+        // (stop rewinds). The pace is set every time: the rig's path is shared by every flight.
         flightAnimation->stop();
+        if (AnimationState* state = flightAnimation->currentClipState()) {
+            state->time = startTime;
+            state->speed = speed;
+        }
         flightAnimation->play();
     }
     // The marker would move on by one frame while the aeroplane waits for its start: start it

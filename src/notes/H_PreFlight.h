@@ -18,6 +18,10 @@ public:
     Platform::Ref<Platform::Animation> myAnimation;
     Platform::Ref<Platform::Animation> flightAnimation;
     std::string sceneAnimName;
+    // Where on the path the aeroplane starts (path seconds) and the pace it flies it at: a practice
+    // starts later along the path and may fly it slower; the marker keeps its lead in path seconds.
+    float startTime = 0.0f;
+    float speed = 1.0f;
 
     void StartFly();
     Platform::Task TakeOffAfterSeconds(float delayTime, Platform::Ref<Platform::Animation> animation);

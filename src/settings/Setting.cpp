@@ -8,8 +8,10 @@
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "settings/AudioCalibration.h"
 #include "settings/LocalizationManager.h"
 
 namespace Corvane::Velomir::Settings {
@@ -145,6 +147,16 @@ void Setting::awake() {
         m_senYPlusBtn->onClick.addListener([this] { OnPlusSenY(); });
     if (m_chinese)
         m_chinese->onValueChanged.addListener([this](bool isOn) { OnChineseSelect(isOn); });
+    if (m_calibrateBtn)
+        m_calibrateBtn->onClick.addListener([this] { OnCalibrate(); });
+    if (m_calibration) {
+        auto previous = std::move(m_calibration->onClosed);
+        m_calibration->onClosed = [this, previous] {
+            if (previous)
+                previous();
+            ShowAudioOffset();
+        };
+    }
     RaiseIntercept();
 }
 
@@ -162,6 +174,8 @@ void Setting::onEnable() {
 }
 
 void Setting::onDisable() {
+    if (m_calibration && m_calibration->object().activeSelf())
+        m_calibration->object().setActive(false);
     m_displayAnim.kill();
     m_displayAnim.reset();
     LowerIntercept();
@@ -204,6 +218,7 @@ void Setting::RefreshUI() {
         m_reverseYToggle->setIsOnWithoutNotify(m_reverseY);
     ShowSensitivity(m_senXText, m_sensitivityX);
     ShowSensitivity(m_senYText, m_sensitivityY);
+    ShowAudioOffset();
     // The toggle turned on goes first: in a group that may not be all off, turning the only one on
     // off first would be refused and would report it as chosen again.
     if (m_controlMode == ControlMode::Joystick) {
@@ -230,6 +245,18 @@ void Setting::RefreshUI() {
         if (m_english)
             m_english->setIsOn(false);
     }
+}
+
+void Setting::ShowAudioOffset() {
+    if (!m_audioOffsetText)
+        return;
+    const int ms = GetAudioOffset();
+    LocalizedText::attach(*m_audioOffsetText, "calibrationMs", {(ms > 0 ? "+" : "") + std::to_string(ms)});
+}
+
+void Setting::OnCalibrate() {
+    if (m_calibration)
+        m_calibration->Open();
 }
 
 void Setting::setGyroParamSettingEnable(bool enable) {

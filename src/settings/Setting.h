@@ -28,6 +28,8 @@ class Toggle;
 
 namespace Corvane::Velomir::Settings {
 
+class AudioCalibration;
+
 class Setting : public Platform::Component {
 public:
     // The panel's sensitivity buttons stay within these; stored values are not checked against
@@ -94,6 +96,10 @@ public:
     Platform::Ref<Platform::Button> m_backdrop;
     // The captions of the single tilt options, greyed with the two headings.
     std::vector<Platform::Ref<Platform::Text>> m_tiltLabels;
+    // The stored audio offset on show, and the button that opens its calibration screen.
+    Platform::Ref<Platform::Text> m_audioOffsetText;
+    Platform::Ref<Platform::Button> m_calibrateBtn;
+    Platform::Ref<AudioCalibration> m_calibration;
 
     // --- the working copy, reloaded each time the panel shows
     InputController::ControlMode m_controlMode = InputController::ControlMode::Gyro;
@@ -117,6 +123,9 @@ public:
     void OnMinusSenY();
     void OnPlusSenY();
     void OnChineseSelect(bool isOn);
+    // Opens the audio offset's calibration over the panel.
+    void OnCalibrate();
+    void ShowAudioOffset();
     // Ignored while the panel grows in or shrinks away.
     void HidePanel();
 

@@ -65,6 +65,7 @@ Task H_Book::ShowUnlockLater() {
         if (choosenPage >= 0 && choosenPage < static_cast<int>(catalogue->levels.size()))
             catalogue->levels[choosenPage].isUnlocked = true;
     SetLockShown(false);
+    SetPracticeShown(true);
     SoundManager::PlaySfx("unlock", false);
     PlayLockEffect();
 }
@@ -72,6 +73,11 @@ Task H_Book::ShowUnlockLater() {
 void H_Book::SetLockShown(bool shown) {
     if (pageLock)
         pageLock->setActive(shown);
+}
+
+void H_Book::SetPracticeShown(bool shown) {
+    if (practiceButton)
+        practiceButton->setActive(shown);
 }
 
 void H_Book::changeImages() {
@@ -89,8 +95,10 @@ void H_Book::changeImages() {
             : nullptr;
     if (level && level->isUnlocked && choosenPage != H_LevelManager::needShowUnlockIndex) {
         SetLockShown(false);
+        SetPracticeShown(true);
     } else if (level) {
         SetLockShown(true);
+        SetPracticeShown(false);
         if (pageLock)
             if (SceneObject* suo = pageLock->find("suo"))
                 if (Animation* idle = suo->getComponent<Animation>())
@@ -177,6 +185,7 @@ void H_Book::Turn(int step, const char* state) {
     PlayAnyBookPageSfx();
     choosenPage += step;
     SetLockShown(false);
+    SetPracticeShown(false);
     if (m_ratingText)
         m_ratingText->setText("");
     if (m_bestText)
@@ -215,6 +224,20 @@ void H_Book::Confirm() {
     });
 }
 
+bool H_Book::Practice(const PracticeSettings& settings) {
+    GameManager* gm = GameManager::instance;
+    if (!gm || isChangingScene)
+        return false;
+    int level = gameSetting ? gameSetting->choosenLevel : choosenPage;
+    int flight = gameSetting ? gameSetting->choosenFlight : gm->GetSelectFlight();
+    Ref<H_Book> self = this;
+    isChangingScene = gm->StartPractice(level, flight, settings, [self] {
+        if (self)
+            self->HandleCameraShake();
+    });
+    return isChangingScene;
+}
+
 void H_Book::UnlockLevel() {
     H_LevelManager* catalogue = H_LevelManager::instance;
     GameManager* gm = GameManager::instance;
@@ -228,6 +251,7 @@ void H_Book::UnlockLevel() {
     gm->BuyLevel(choosenPage, false);
     catalogue->levels[choosenPage].isUnlocked = true;
     SetLockShown(false);
+    SetPracticeShown(true);
     SoundManager::PlaySfx("unlock", false);
     PlayLockEffect();
     AnalyticsManager::Instance().PostResourceEvent(ResourceEventType::Sink, AnalyticsEvents::kCrystal, price,

@@ -9,6 +9,8 @@
 // "changeImages" when the new page should show, the lock's animation "HideLock".
 #include <vector>
 
+#include "flow/Practice.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Material.h"
@@ -55,10 +57,15 @@ public:
     // The open page's heading ("Level 4"), re-localised with the rating text.
     Platform::Ref<Platform::Text> m_pageTitle;
     bool isChangingScene = false;
+    // The control that opens the practice panel; shown on the pages of unlocked levels only.
+    Platform::Ref<Platform::SceneObject> practiceButton;
 
     void NextPage();
     void LastPage();
     void Confirm();
+    // Starts a practice of the open page's level with the chosen aeroplane; false (and the camera
+    // shakes) when the level is locked.
+    bool Practice(const PracticeSettings& settings);
     void UnlockLevel();
     void changeImages();
     void RefreshUnlockPrompt();
@@ -82,6 +89,7 @@ private:
     Platform::Task ShakeCamera();
     void PlayAnyBookPageSfx();
     void SetLockShown(bool shown);
+    void SetPracticeShown(bool shown);
 
     int m_localizeListener = -1;
     Platform::TaskHandle m_shake;

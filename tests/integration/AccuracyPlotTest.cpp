@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -46,13 +47,15 @@ struct Flight {
     std::size_t chartNotes = 0;
 
     Flight(App::Presentation presentation, std::optional<std::pair<float, float>> dodge,
-           const char* language = "") {
+           const char* language = "", glm::ivec2 screen = {1280, 720}) {
         App::SessionOptions options;
         options.presentation = presentation;
         options.dataDir = data.path().string();
         options.autoplay = true;
         options.missBetween = dodge;
         options.language = language;
+        options.frameWidth = screen.x;
+        options.frameHeight = screen.y;
         game = std::make_unique<App::GameSession>(options);
         game->Boot();
     }
@@ -142,16 +145,22 @@ void KeepPicture(App::GameSession& game, const std::string& name) {
 }
 
 TEST(AccuracyDetails, TheResultOpensThePlotInBothLanguagesAndGoesBack) {
-    for (const char* language : {"en-US", "zh"}) {
-        SCOPED_TRACE(language);
-        Flight flight(App::Presentation::Offscreen, kDodged, language);
+    struct Case {
+        const char* language;
+        glm::ivec2 screen;
+    };
+    for (const Case& c : {Case{"en-US", {1280, 720}}, Case{"zh", {1280, 720}}, Case{"zh", {2340, 1080}}}) {
+        const char* language = c.language;
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(c.screen.x));
+        Flight flight(App::Presentation::Offscreen, kDodged, language, c.screen);
         flight.fly();
         Engine& engine = flight.game->engine();
         ScoreSystem::ScoreSystem& score = flight.score();
         engine.runFor(5.0);
         ASSERT_TRUE(score.m_accuracyBtn->object().activeInHierarchy()) << "offered with the figures";
         ExpectTextsFit(engine, std::string(language) + " result");
-        KeepPicture(*flight.game, std::string("result-") + language);
+        const std::string picture = std::string(language) + "-" + std::to_string(c.screen.x);
+        KeepPicture(*flight.game, "result-" + picture);
 
         score.m_accuracyBtn->click();
         engine.runFor(0.5);
@@ -166,7 +175,7 @@ TEST(AccuracyDetails, TheResultOpensThePlotInBothLanguagesAndGoesBack) {
         EXPECT_EQ(area.find("Perfect")->getComponent<Text>()->text(),
                   Localization::format("accuracyPerfect", {std::to_string(plot.Counts().perfect)}));
         ExpectTextsFit(engine, std::string(language) + " details");
-        KeepPicture(*flight.game, std::string("accuracy-") + language);
+        KeepPicture(*flight.game, "accuracy-" + picture);
 
         score.m_accuracyBackBtn->click();
         engine.runFor(0.2);

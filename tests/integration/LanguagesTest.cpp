@@ -1,6 +1,7 @@
 // Both languages, everywhere: every term the game asks for is in both tables, every text fits its box
 // in Chinese and in English on a 1280x720 screen and on a phone's 2340x1080 one, and a change of
 // language on the settings panel re-renders every text on screen at once.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +15,14 @@
 #include "content/SettingsPanel.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingController.h"
+#include "flow/PracticeResult.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Localization.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
@@ -25,7 +30,9 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/ScoreSystem.h"
+#include "settings/AudioCalibration.h"
 #include "settings/Setting.h"
+#include "shop/H_BookPractice.h"
 #include "support/EngineTest.h"
 #include "support/Taps.h"
 
@@ -138,6 +145,37 @@ protected:
             game->SaveScreenshot(std::string(folder) + "/" + name + ".png");
     }
 
+    // The audio calibration over the panel, while the player taps and with an offset proposed
+    // (space pressed on each beat of its loop).
+    void expectCalibrationFits(const char* language, int width) {
+        setting().m_calibrateBtn->click();
+        Settings::AudioCalibration& calibration = *setting().m_calibration;
+        ASSERT_TRUE(calibration.object().activeInHierarchy()) << where;
+        engine().runFor(0.5);
+        expectTextsFit("calibration");
+        keepPicture("calibration-" + std::string(language) + "-" + std::to_string(width));
+        auto& input = *engine().subsystem<InputSystem>();
+        const double beat = calibration.beatSeconds();
+        double previous = std::fmod(calibration.m_source->time(), beat);
+        for (int frames = 0;
+             calibration.phase() == Settings::AudioCalibration::Phase::Tapping && frames < 3000; ++frames) {
+            engine().frame();
+            const double phase = std::fmod(calibration.m_source->time(), beat);
+            if (phase < previous) {
+                input.injectKey(Key::Space, true);
+                engine().frame();
+                input.injectKey(Key::Space, false);
+            }
+            previous = phase;
+        }
+        ASSERT_EQ(calibration.phase(), Settings::AudioCalibration::Phase::Proposed) << where;
+        engine().runFor(0.2);
+        expectTextsFit("calibration result");
+        keepPicture("calibration-result-" + std::string(language) + "-" + std::to_string(width));
+        calibration.Cancel();
+        engine().runFor(0.2);
+    }
+
     SceneObject& panel() { return *Content::SettingsPanelObject(engine()); }
     Settings::Setting& setting() { return *panel().getComponent<Settings::Setting>(); }
 
@@ -213,8 +251,22 @@ TEST_F(Languages, EveryTextFitsItsBoxInBothLanguagesOnBothScreens) {
             expectTextsFit("settings, stick");
             keepPicture("settings-" + std::string(language) + "-" + std::to_string(screen.x));
             setting().m_gyro->setIsOn(true);
+            expectCalibrationFits(language, screen.x);
             setting().HidePanel();
             engine().runFor(1.0);
+
+            // The book's practice panel, with its longest point.
+            Testing::Tap(engine(), *engine().find("ShopRoom/WorldButtons/Practice"));
+            engine().runFor(0.6);
+            auto* practice = engine().findObjectOfType<H_BookPractice>();
+            ASSERT_NE(practice, nullptr) << where;
+            expectTextsFit("practice panel");
+            practice->StepFrom(+22);
+            expectTextsFit("practice panel, from 1:50");
+            keepPicture("practice-" + std::string(language) + "-" + std::to_string(screen.x));
+            practice->StepFrom(-22);
+            practice->Close();
+            engine().runFor(0.5);
 
             for (const PromptCase& prompt : kPrompts) {
                 std::string message;
@@ -249,6 +301,16 @@ TEST_F(Languages, EveryTextFitsItsBoxInBothLanguagesOnBothScreens) {
             EXPECT_FALSE(panel().activeSelf());
             EXPECT_TRUE(gm.isPaused);
             gm.HandleClick();
+
+            // A practice's result with large figures, failed and without health loss.
+            for (bool success : {false, true}) {
+                PracticeRecord record;
+                record.singleNotes = 888;
+                record.longNotes = 88;
+                gm.m_practiceResult->Show(PracticeSettings{0.75f, 105.0f, false}, record, success, 888, 9);
+                expectTextsFit(success ? "practice result" : "failed practice result");
+            }
+            gm.m_practiceResult->object().setActive(false);
 
             // The result, as the game manager shows it at a level's end, and the revive offer.
             engine().time().timeScale = 0.0f;

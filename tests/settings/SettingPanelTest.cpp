@@ -1,8 +1,13 @@
 // The settings panel as the player meets it: opened by a settings control, driven by taps on its
 // toggles and buttons, closed by its backdrop, with every change stored at once.
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include "content/SettingsPanel.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/input/InputSystem.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LocalizedText.h"
@@ -10,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
+#include "settings/AudioCalibration.h"
 #include "settings/Setting.h"
 #include "shop/ShopFixture.h"
 
@@ -56,6 +62,62 @@ protected:
     }
     // A tap on the backdrop, beside the panel (the top left corner of the screen).
     void tapBackdrop() { Testing::TapAt(engine, {20.0f, 700.0f}); }
+
+    // One tap of the calibration, each kind of press a player has in turn: the mouse, a finger, the
+    // space bar and a controller's A button, down for one frame.
+    void pressForCalibration(int kind) {
+        auto& input = *engine.subsystem<InputSystem>();
+        const glm::vec2 point{640.0f, 420.0f};
+        switch (kind % 4) {
+        case 0:
+            input.injectMouseMove(point);
+            input.injectMouseButton(MouseButton::Left, true);
+            engine.frame();
+            input.injectMouseButton(MouseButton::Left, false);
+            break;
+        case 1:
+            input.injectTouchDown(3, point);
+            engine.frame();
+            input.injectTouchUp(3, point);
+            break;
+        case 2:
+            input.injectKey(Key::Space, true);
+            engine.frame();
+            input.injectKey(Key::Space, false);
+            break;
+        default:
+            input.injectControllerButton(0, ControllerButton::A, true);
+            engine.frame();
+            input.injectControllerButton(0, ControllerButton::A, false);
+            break;
+        }
+    }
+
+    // Plays the calibration's loop and taps `late[i]` seconds after beat i + 1, each on the frame
+    // whose song clock comes nearest (a real tap is seen at a frame too).
+    void tapCalibration(AudioCalibration& calibration, const std::vector<double>& late) {
+        AudioSource& loop = *calibration.m_source;
+        const double beat = calibration.beatSeconds();
+        const double loopLength = loop.clip()->length();
+        double previous = loop.time(), wraps = 0.0, step = 1.0 / 60.0;
+        for (std::size_t i = 0; i < late.size();) {
+            const double clock = loop.time() + wraps;
+            const double target = static_cast<double>(i + 1) * beat + late[i];
+            if (std::abs(clock + step - target) <= 0.5 * step) {
+                pressForCalibration(static_cast<int>(i));
+                ++i;
+            } else {
+                engine.frame();
+            }
+            if (loop.time() < previous)
+                wraps += loopLength;
+            else if (loop.time() > previous)
+                step = std::min(loop.time() - previous, 0.05);
+            previous = loop.time();
+            ASSERT_LT(clock, 60.0) << "the taps never all landed";
+        }
+        engine.frame();
+    }
 
     UiSystem* ui = nullptr;
     SceneObject* panelObject = nullptr;
@@ -250,9 +312,10 @@ TEST_F(SettingPanel, ChoosingChineseSwitchesEveryTextAtOnceAndStoresZh) {
     ASSERT_GT(texts.size(), 8u);
     for (LocalizedText* localized : texts)
         EXPECT_EQ(localized->object().getComponent<Text>()->text(),
-                  Localization::translate(localized->term()))
+                  Localization::format(localized->term(), localized->arguments()))
             << localized->term();
     EXPECT_EQ(title.text(), "设置");
+    EXPECT_EQ(panel->m_audioOffsetText->text(), "0 毫秒");
 
     // A text hidden during the change catches up when it shows: the prompt's buttons.
     GameManager::instance->OpenWindow("?", nullptr, nullptr, true, true);
@@ -268,6 +331,107 @@ TEST_F(SettingPanel, ChoosingChineseSwitchesEveryTextAtOnceAndStoresZh) {
     EXPECT_EQ(store().getString("language"), "en-US");
     EXPECT_EQ(title.text(), "Settings");
     EXPECT_EQ(Setting::GetLanguage(), Language::English);
+}
+
+TEST_F(SettingPanel, CalibrationFedTapsEightyMsLateProposesEightyAndSavesItsChoice) {
+    open();
+    EXPECT_EQ(panel->m_audioOffsetText->text(), "0 ms");
+    tapUi(*panel->m_calibrateBtn);
+    AudioCalibration& calibration = *panel->m_calibration;
+    ASSERT_TRUE(calibration.object().activeInHierarchy());
+    ASSERT_TRUE(calibration.m_source->isPlaying());
+    ASSERT_EQ(calibration.phase(), AudioCalibration::Phase::Tapping);
+    ui->layout();
+    // The loop is the home music with a tick starting on each beat's own sample: the sound jumps
+    // there, over the music in the few milliseconds before.
+    {
+        const AudioClip& loop = *calibration.m_source->clip();
+        ASSERT_GT(loop.length(), 8.0);
+        const int rate = loop.sampleRate();
+        auto energy = [&](std::int64_t from, std::int64_t count) {
+            double sum = 0.0;
+            for (std::int64_t f = std::max<std::int64_t>(from, 0); f < from + count && f < loop.frames(); ++f)
+                sum += double(loop.sample(f, 0)) * loop.sample(f, 0);
+            return sum;
+        };
+        const std::int64_t window = rate / 200;
+        for (int b = 1; b < 16; ++b) {
+            const auto at = static_cast<std::int64_t>(std::llround(b * calibration.beatSeconds() * rate));
+            EXPECT_GT(energy(at, window), 4.0 * energy(at - window, window)) << "beat " << b;
+        }
+    }
+
+    // Fourteen taps 80 ms late and two slips, a third of a beat early and well late.
+    std::vector<double> late(16, 0.080);
+    late[5] = -0.18;
+    late[11] = 0.21;
+    tapCalibration(calibration, late);
+    ASSERT_EQ(calibration.taps(), 16);
+    ASSERT_EQ(calibration.phase(), AudioCalibration::Phase::Proposed);
+    EXPECT_NEAR(calibration.proposedMs(), 80, 5);
+    EXPECT_FALSE(calibration.m_source->isPlaying());
+    EXPECT_FALSE(store().hasKey("audioOffset")) << "nothing is stored before Save";
+
+    const int proposed = calibration.proposedMs();
+    tapUi(*calibration.m_plusBtn);
+    tapUi(*calibration.m_plusBtn);
+    tapUi(*calibration.m_minusBtn);
+    EXPECT_EQ(calibration.proposedMs(), proposed + 5);
+    EXPECT_EQ(calibration.m_offsetText->text(), "+" + std::to_string(proposed + 5) + " ms");
+    tapUi(*calibration.m_saveBtn);
+    EXPECT_EQ(store().getInt("audioOffset"), proposed + 5);
+    EXPECT_FALSE(calibration.object().activeSelf());
+    EXPECT_EQ(panel->m_audioOffsetText->text(), "+" + std::to_string(proposed + 5) + " ms");
+    EXPECT_TRUE(panelObject->activeSelf()) << "the panel stays open under it";
+}
+
+TEST_F(SettingPanel, CalibrationOfScatteredTapsProposesNothingAndCancelStoresNothing) {
+    store().setInt("audioOffset", 40);
+    open();
+    tapUi(*panel->m_calibrateBtn);
+    AudioCalibration& calibration = *panel->m_calibration;
+    ui->layout();
+    // Taps all over the beat: no offset can be read from them.
+    std::vector<double> late;
+    for (int i = 0; i < 16; ++i)
+        late.push_back(-0.24 + 0.03 * i);
+    tapCalibration(calibration, late);
+    EXPECT_EQ(calibration.phase(), AudioCalibration::Phase::Uneven);
+    EXPECT_FALSE(calibration.m_saveBtn->object().activeSelf());
+    // Again starts over; cancel leaves the stored offset alone.
+    tapUi(*calibration.m_retryBtn);
+    EXPECT_EQ(calibration.phase(), AudioCalibration::Phase::Tapping);
+    EXPECT_EQ(calibration.taps(), 0);
+    EXPECT_TRUE(calibration.m_source->isPlaying());
+    tapUi(*calibration.m_cancelBtn);
+    EXPECT_FALSE(calibration.object().activeSelf());
+    EXPECT_EQ(calibration.taps(), 0) << "a press on Cancel is not a tap";
+    EXPECT_EQ(store().getInt("audioOffset"), 40);
+    EXPECT_EQ(panel->m_audioOffsetText->text(), "+40 ms");
+}
+
+TEST(AudioCalibrationOffset, MedianOfTheTapsThatKeepTime) {
+    const double beat = 60.0 / 112.0;
+    struct Case {
+        std::vector<double> taps;
+        std::optional<double> proposed;
+    } const cases[] = {
+        {{0.08, 0.07, 0.09, 0.085, 0.075, 0.08}, 0.08},
+        // A tap on the wrong beat and a slip are dropped, not averaged in.
+        {{0.05, 0.055, 0.06, 0.05, 0.06, -0.25, 0.055, 0.26, 0.05}, 0.055},
+        {{-0.03, -0.02, -0.025, -0.02, 0.1, -0.03}, -0.025},
+        // Too few, or too scattered to trust.
+        {{0.08, 0.08, 0.08}, std::nullopt},
+        {{-0.26, -0.2, -0.1, 0.0, 0.1, 0.2, 0.26, -0.15}, std::nullopt},
+        {{-0.12, -0.09, -0.06, -0.03, 0.0, 0.03, 0.06, 0.09, 0.12}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = AudioCalibration::ProposeOffset(c.taps, beat);
+        ASSERT_EQ(got.has_value(), c.proposed.has_value()) << c.taps.size();
+        if (got) {
+            EXPECT_NEAR(*got, *c.proposed, 1e-9);
+        }
+    }
 }
 
 TEST_F(SettingPanel, TheTutorialStoresTiltEvenAfterTheStickWasChosen) {

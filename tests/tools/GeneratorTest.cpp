@@ -115,7 +115,7 @@ TEST_F(Generator, WritesEveryClipTheGameLoads) {
         expected.insert(std::string(knock) + "/knock.wav");
     }
     for (const char* effect : {"SFXPickup", "SFXHit", "SFXCrash", "book1", "book2", "book3", "book4", "book5",
-                               "unlock", "miss", "didi", "didi_end"}) {
+                               "unlock", "miss", "didi", "didi_end", "metronome"}) {
         expected.insert("sfx/" + std::string(effect) + ".wav");
     }
     const auto& out = output(generatorSets());
@@ -363,7 +363,7 @@ TEST_F(Generator, OutputDependsOnNothingButTheCode) {
     const auto again = out / "again";
     std::ostringstream log;
     const GeneratorReport report = generate({again, kAssets / "scores", {"knocks", "sfx"}, 1}, log);
-    EXPECT_EQ(report.files.size(), 18u);
+    EXPECT_EQ(report.files.size(), 19u);
     for (const auto& file : report.files) {
         EXPECT_TRUE(slurp(again / file) == slurp(out / file)) << file;
     }

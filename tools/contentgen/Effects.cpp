@@ -93,9 +93,9 @@ Mono renderBell(double hz, double seconds, double tau) {
 
 const std::vector<EffectInfo>& effects() {
     static const std::vector<EffectInfo> list{
-        {"SFXPickup", -3.0}, {"SFXHit", -4.0}, {"SFXCrash", -2.0}, {"book1", -4.0},
-        {"book2", -4.0},     {"book3", -4.0},  {"book4", -4.0},    {"book5", -4.0},
-        {"unlock", -2.0},    {"miss", -6.0},   {"didi", -6.0},     {"didi_end", -2.0},
+        {"SFXPickup", -3.0}, {"SFXHit", -4.0},   {"SFXCrash", -2.0},  {"book1", -4.0},  {"book2", -4.0},
+        {"book3", -4.0},     {"book4", -4.0},    {"book5", -4.0},     {"unlock", -2.0}, {"miss", -6.0},
+        {"didi", -6.0},      {"didi_end", -2.0}, {"metronome", -3.0},
     };
     return list;
 }
@@ -156,6 +156,14 @@ Mono renderEffect(std::string_view name) {
     }
     if (name == "didi") {
         return didiLoop();
+    }
+    if (name == "metronome") {
+        // A wood-block tick: a sharp attack that says exactly where the beat is, gone in 60 ms so
+        // it never blurs the next one.
+        Mono clip =
+            renderModes({{1900.0, 1.0, 0.008}, {4100.0, 0.35, 0.003}, {760.0, 0.4, 0.01}}, 0.08, 0.0002);
+        fadeOutTail(clip, 0.02);
+        return clip;
     }
     if (name == "didi_end") {
         Mono clip = renderModes({{95.0, 1.0, 0.05}, {185.0, 0.5, 0.03}, {410.0, 0.2, 0.015}}, 0.45, 0.001);
