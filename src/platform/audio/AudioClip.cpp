@@ -198,7 +198,8 @@ std::shared_ptr<const AudioClip> AudioClip::decodeFile(const std::filesystem::pa
                   file.string());
 }
 
-std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path& file, double speed) {
+std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path& file, double speed,
+                                                     Storage storage) {
     if (!(speed >= ClipReader::kMinSpeed && speed <= ClipReader::kMaxSpeed)) {
         reject(file.string(), "a speed of " + std::to_string(speed) + " is out of range");
         return nullptr;
@@ -230,10 +231,14 @@ std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path
     clip->m_file = file;
     clip->m_sourceFrames = info.frames;
     clip->m_speed = speed;
+    clip->m_streamed = storage == Storage::Streamed ||
+                       (storage == Storage::Automatic && clip->length() > kStreamAboveSeconds);
     return clip;
 }
 
 bool AudioClip::decodeNow() const {
+    if (m_streamed)
+        return false;
     if (m_state.load(std::memory_order_acquire) != State::Pending)
         return decoded();
     std::lock_guard lock(m_decodeMutex);

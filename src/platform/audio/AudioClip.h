@@ -41,7 +41,12 @@ public:
     // decodeNow() (or the decoding thread). Nothing, and a warning, when the header is unreadable.
     // At a `speed` other than 1 the clip is the file time-stretched to 1/speed of its pace with its
     // pitch kept (length / speed long); speeds run from ClipReader::kMinSpeed to kMaxSpeed.
-    static std::shared_ptr<const AudioClip> openFile(const std::filesystem::path& file, double speed = 1.0);
+    // A clip longer than kStreamAboveSeconds (a song) is streamed unless asked otherwise: never
+    // decoded whole, each voice that plays it reads from a window of a few seconds (ClipStream.h).
+    enum class Storage { Automatic, Whole, Streamed };
+    static constexpr double kStreamAboveSeconds = 20.0;
+    static std::shared_ptr<const AudioClip> openFile(const std::filesystem::path& file, double speed = 1.0,
+                                                     Storage storage = Storage::Automatic);
 
     const std::string& name() const { return m_name; }
     int channels() const { return m_channels; }
@@ -52,12 +57,19 @@ public:
     // Seconds.
     double length() const { return static_cast<double>(m_frames) / m_sampleRate; }
 
+    // Played through streams of decoded frames, never decoded whole: decoded() stays false.
+    bool streamed() const { return m_streamed; }
+    // The file a clip opened from one reads from, and its length in frames before any stretch.
+    const std::filesystem::path& file() const { return m_file; }
+    std::int64_t sourceFrames() const { return m_sourceFrames; }
+
     // The samples are there (any thread; once true, pcm() never changes again).
     bool decoded() const { return m_state.load(std::memory_order_acquire) == State::Decoded; }
     // The file's audio turned out to be unreadable: the clip stays silent.
     bool failed() const { return m_state.load(std::memory_order_acquire) == State::Failed; }
     // Decodes on this thread unless done already (or another thread is at it: then waits for it).
-    // True when the samples are there. Safe from any thread but the audio device's.
+    // True when the samples are there; false for a streamed clip, which is never whole. Safe from
+    // any thread but the audio device's.
     bool decodeNow() const;
     // Interleaved samples; empty until decoded.
     std::span<const std::int16_t> pcm() const {
@@ -69,7 +81,8 @@ public:
             return 0.0f;
         return static_cast<float>(m_pcm[static_cast<std::size_t>(frame * m_channels + channel)]) / kFullScale;
     }
-    // Bytes the samples take (the decoded size, whether decoded yet or not).
+    // Bytes the samples take decoded whole (whether decoded yet or not; a streamed clip holds only
+    // its streams' windows).
     std::size_t sampleBytes() const {
         return static_cast<std::size_t>(m_frames * m_channels) * sizeof(std::int16_t);
     }
@@ -87,6 +100,7 @@ private:
     std::filesystem::path m_file;    // where a pending clip decodes from
     std::int64_t m_sourceFrames = 0; // the file's frames (before any stretch)
     double m_speed = 1.0;
+    bool m_streamed = false;
     mutable std::mutex m_decodeMutex;
     mutable std::vector<std::int16_t> m_pcm;
     mutable std::atomic<State> m_state{State::Pending};

@@ -69,6 +69,7 @@ struct AudioMixer::Voice {
     // Audio thread only.
     const AudioClip* clip = nullptr;
     const std::int16_t* data = nullptr; // null until the clip is decoded
+    ClipStream* stream = nullptr;       // a streamed clip's window for this run
     int channels = 1;
     std::int64_t length = 0;
     double position = 0.0; // clip frames, within [0, length] while playing
@@ -99,6 +100,7 @@ struct AudioMixer::Command {
     Kind kind = Kind::Start;
     Voice* voice = nullptr;
     const AudioClip* clip = nullptr;
+    ClipStream* stream = nullptr;
     double startFrame = 0.0;
     float gain = 1.0f;
     bool loop = false;
@@ -116,6 +118,8 @@ struct AudioMixer::Command {
 struct AudioMixer::Slot {
     Voice* voice = nullptr;
     std::shared_ptr<const AudioClip> clip; // keeps the voice's clip alive while it may be read
+    std::shared_ptr<ClipStream> stream;    // and its stream, for a streamed clip
+    bool dryReported = false;
     std::uint32_t generation = 0;
     std::uint32_t sent = 0;
     std::uint32_t sentTimeline = 0;
@@ -229,6 +233,9 @@ VoiceHandle AudioMixer::start(std::shared_ptr<const AudioClip> clip, const Voice
     c.cue = how.cue;
     c.cueSeconds = how.cueSeconds;
     ClipDecoder::request(clip);
+    slot.stream = streamFor(clip, c.startFrame, c.loop);
+    slot.dryReported = false;
+    c.stream = slot.stream.get();
     slot.clip = std::move(clip);
     send(slot, c);
     return VoiceHandle{index, slot.generation};
@@ -251,11 +258,32 @@ void AudioMixer::restart(VoiceHandle voice, std::shared_ptr<const AudioClip> cli
     c.cueSeconds = how.cueSeconds;
     slot->paused = false;
     ClipDecoder::request(clip);
+    // Each run of a streamed clip has a stream of its own, starting where the run starts.
+    std::shared_ptr<ClipStream> stream = streamFor(clip, c.startFrame, c.loop);
+    c.stream = stream.get();
     const std::uint32_t serial = send(*slot, c);
     // The voice reads its old clip until it applies the command, so keep that clip alive till then.
-    if (slot->clip != clip)
-        m_retired.push_back(Retired{voice.index, serial, std::move(slot->clip)});
+    if (slot->clip != clip || slot->stream)
+        m_retired.push_back(Retired{voice.index, serial, slot->clip != clip ? std::move(slot->clip) : nullptr,
+                                    std::move(slot->stream)});
     slot->clip = std::move(clip);
+    slot->stream = std::move(stream);
+    slot->dryReported = false;
+}
+
+std::shared_ptr<ClipStream> AudioMixer::streamFor(const std::shared_ptr<const AudioClip>& clip,
+                                                  double startFrame, bool loop) {
+    // Nobody hears it: nothing is decoded, the voice only keeps time.
+    if (!clip->streamed() || !ClipDecoder::audible())
+        return nullptr;
+    auto stream = std::make_shared<ClipStream>(clip, static_cast<std::int64_t>(startFrame), loop);
+    ClipDecoder::stream(stream);
+    return stream;
+}
+
+void AudioMixer::reportDry(ClipStream& stream) {
+    Log::warning("Audio clip " + stream.clip().name() +
+                 " was not decoded in time; it played silence for a moment and went on");
 }
 
 void AudioMixer::pause(VoiceHandle voice) {
@@ -350,6 +378,8 @@ bool AudioMixer::snapshot(VoiceHandle voice, VoiceSnapshot& out, bool& pending) 
 void AudioMixer::freeSlot(std::uint32_t index) {
     Slot& slot = m_slots[index];
     slot.clip.reset();
+    slot.stream.reset();
+    slot.dryReported = false;
     slot.inUse = false;
     slot.released = false;
     slot.stopping = false;
@@ -377,6 +407,10 @@ void AudioMixer::update() {
 
     for (std::uint32_t i = 0; i < m_slots.size(); ++i) {
         Slot& slot = m_slots[i];
+        if (slot.stream && !slot.dryReported && slot.stream->ranDry()) {
+            slot.dryReported = true;
+            reportDry(*slot.stream);
+        }
         if (!slot.inUse || !slot.released)
             continue;
         VoiceSnapshot s = slot.voice->published.read();
@@ -452,7 +486,8 @@ void AudioMixer::apply(const Command& c) {
     switch (c.kind) {
     case Command::Kind::Start:
         v.clip = c.clip;
-        v.data = c.clip->decoded() ? c.clip->pcm().data() : nullptr;
+        v.stream = c.stream;
+        v.data = !c.stream && c.clip->decoded() ? c.clip->pcm().data() : nullptr;
         v.channels = c.clip->channels();
         v.length = c.clip->frames();
         v.step = static_cast<double>(c.clip->sampleRate()) / m_rate;
@@ -491,6 +526,7 @@ void AudioMixer::apply(const Command& c) {
         deactivate(v);
         v.clip = nullptr;
         v.data = nullptr;
+        v.stream = nullptr;
         break;
     case Command::Kind::Gain:
         v.targetGain = c.gain;
@@ -499,6 +535,8 @@ void AudioMixer::apply(const Command& c) {
         break;
     case Command::Kind::Loop:
         v.loop = c.loop;
+        if (v.stream)
+            v.stream->setLoop(c.loop);
         break;
     }
     v.applied = c.serial;
@@ -546,6 +584,8 @@ void render(const std::int16_t* data, int stride, std::int64_t length, double st
 bool AudioMixer::samplesReady(Voice& v) {
     if (v.data)
         return true;
+    if (v.clip->streamed())
+        return false;
     // Headless, the mix runs on the main thread and may wait; the device thread never does.
     if (v.clip->decoded() || (m_waitForDecodes && v.clip->decodeNow()))
         v.data = v.clip->pcm().data();
@@ -557,6 +597,9 @@ void AudioMixer::mixVoice(Voice& v, float* out, int frames) {
     const float gainStep = (v.targetGain - v.gain) / static_cast<float>(frames);
     float gain = v.gain;
     std::int64_t i = 0;
+    // What the voice has passed may be decoded over.
+    if (v.stream)
+        v.stream->releaseBefore(v.loops * length + static_cast<std::int64_t>(v.position));
     // A voice scheduled for later stays silent, its position held, until its first frame.
     if (v.startMixerFrame > m_blockStart) {
         const std::int64_t wait = v.startMixerFrame - m_blockStart;
@@ -589,7 +632,9 @@ void AudioMixer::mixVoice(Voice& v, float* out, int frames) {
             static_cast<std::int64_t>(std::ceil((static_cast<double>(length) - v.position) / v.step));
         run = std::clamp<std::int64_t>(run, 1, frames - i);
         const std::int64_t wrapTo = v.loop ? 0 : length - 1;
-        if (!out || !samplesReady(v)) {
+        if (out && v.stream) {
+            mixStream(v, out, run, gain, gainStep);
+        } else if (!out || !samplesReady(v)) {
             gain += gainStep * static_cast<float>(run);
             if (out)
                 out += run * kChannels;
@@ -602,6 +647,55 @@ void AudioMixer::mixVoice(Voice& v, float* out, int frames) {
         i += run;
     }
     v.gain = v.targetGain;
+}
+
+// One run of a streamed voice: the same interpolation as render(), read from the stream's window in
+// unwrapped frames. Frames the window does not hold yet are waited for (a headless recording) or
+// played as silence with the position running on (a real-time device cannot wait).
+void AudioMixer::mixStream(Voice& v, float*& out, std::int64_t run, float& gain, float gainStep) {
+    constexpr float kScale = 1.0f / AudioClip::kFullScale;
+    ClipStream& s = *v.stream;
+    const std::int64_t length = v.length;
+    const std::int64_t lap = v.loops * length;
+    const bool stereo = v.channels >= 2;
+    std::int64_t begin = 0, end = 0;
+    s.window(begin, end);
+    bool waited = false;
+    for (std::int64_t j = 0; j < run; ++j) {
+        const double position = v.position + static_cast<double>(j) * v.step;
+        const std::int64_t i0 = std::min(static_cast<std::int64_t>(position), length - 1);
+        const std::int64_t u0 = lap + i0;
+        const std::int64_t u1 = i0 + 1 < length || v.loop ? u0 + 1 : u0;
+        gain += gainStep;
+        if ((u1 >= end || u0 < begin) && m_waitForDecodes && !waited && u0 >= begin && !s.failed()) {
+            // Everything the rest of the run reads, decoded here and now.
+            const double lastPosition = v.position + static_cast<double>(run - 1) * v.step;
+            s.produceThrough(lap + std::min(static_cast<std::int64_t>(lastPosition), length - 1) + 1);
+            s.window(begin, end);
+            waited = true;
+        }
+        if (u1 >= end || u0 < begin) {
+            // Not when the stream has given nothing yet: a start takes the decoder a moment.
+            if (!s.failed() && end > s.first())
+                s.markDry();
+            out += kChannels;
+            continue;
+        }
+        const std::int16_t* a = s.frame(u0);
+        const std::int16_t* b = s.frame(u1);
+        const float frac = static_cast<float>(position - static_cast<double>(i0));
+        const float g = gain * kScale;
+        const float a0 = a[0], b0 = b[0];
+        const float left = a0 + (b0 - a0) * frac;
+        out[0] += left * g;
+        if (stereo) {
+            const float a1 = a[1], b1 = b[1];
+            out[1] += (a1 + (b1 - a1) * frac) * g;
+        } else {
+            out[1] += left * g;
+        }
+        out += kChannels;
+    }
 }
 
 void AudioMixer::publish(Voice& v) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/ClipStream.h"
 #include "platform/audio/SongClock.h"
 
 namespace Corvane::Velomir::Platform {
@@ -135,9 +136,10 @@ public:
     // Frames mixed so far (exact; read on the thread that mixes, or headless).
     std::int64_t framesMixed() const { return m_framesHanded.load(std::memory_order_acquire); }
 
-    // A voice whose clip is not decoded yet plays silence while its time runs on (a real-time
-    // device cannot wait), unless this is set: then the mix waits for the decode (a headless
-    // recording, which must come out the same every run). Set before mixing starts.
+    // A voice whose clip is not decoded yet (or whose stream has not got that far) plays silence
+    // while its time runs on (a real-time device cannot wait), unless this is set: then the mix
+    // waits for the decode (a headless recording, which must come out the same every run). Set
+    // before mixing starts.
     void setWaitForDecodes(bool wait) { m_waitForDecodes = wait; }
 
     // ---- device thread
@@ -165,6 +167,7 @@ private:
     void deactivate(Voice& voice);
     void touch(Voice& voice);
     void mixVoice(Voice& voice, float* out, int frames);
+    void mixStream(Voice& voice, float*& out, std::int64_t run, float& gain, float gainStep);
     bool samplesReady(Voice& voice);
     void publish(Voice& voice);
     void record(const Voice& voice, const Command& command);
@@ -178,12 +181,16 @@ private:
     std::vector<std::unique_ptr<Voice[]>> m_blocks;
     std::size_t m_voicesInUse = 0;
     std::vector<StartedClip> m_started;
-    // Clips replaced by a restart, kept until their voice has applied it.
+    // Clips and streams replaced by a restart, kept until their voice has applied it.
     struct Retired {
         std::uint32_t index;
         std::uint32_t serial;
         std::shared_ptr<const AudioClip> clip;
+        std::shared_ptr<ClipStream> stream;
     };
+    std::shared_ptr<ClipStream> streamFor(const std::shared_ptr<const AudioClip>& clip, double startFrame,
+                                          bool loop);
+    void reportDry(ClipStream& stream);
     std::vector<Retired> m_retired;
 
     // shared

@@ -1,15 +1,23 @@
 #include "platform/audio/ClipDecoder.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Corvane::Velomir::Platform::ClipDecoder {
 
 namespace {
 std::atomic<bool> g_audible{true};
+
+// Frames one stream is given in a turn, so that several streams and the whole decodes take turns.
+constexpr std::int64_t kStreamTurn = 8192;
+// How often a full window is looked at again: the voice cannot call (it never locks), and a few
+// seconds of window are far more than this.
+constexpr auto kStreamPoll = std::chrono::milliseconds(10);
 
 class Worker {
 public:
@@ -34,6 +42,16 @@ public:
         m_wake.notify_one();
     }
 
+    void push(const std::shared_ptr<ClipStream>& stream) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_streams.push_back(stream);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_one();
+    }
+
     void waitIdle() {
         std::unique_lock lock(m_mutex);
         m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
@@ -41,22 +59,46 @@ public:
 
 private:
     void run() {
+        std::vector<std::shared_ptr<ClipStream>> turn;
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
             if (m_stop)
                 return;
-            std::shared_ptr<const AudioClip> clip = m_queue.front().lock();
-            m_queue.pop_front();
-            m_busy = true;
+            if (!m_queue.empty()) {
+                std::shared_ptr<const AudioClip> clip = m_queue.front().lock();
+                m_queue.pop_front();
+                m_busy = true;
+                lock.unlock();
+                if (clip)
+                    clip->decodeNow();
+                clip.reset();
+                lock.lock();
+                m_busy = false;
+                if (m_queue.empty())
+                    m_idle.notify_all();
+                continue;
+            }
+            // The streams still held by somebody get a turn each; the rest are forgotten.
+            std::erase_if(m_streams, [&turn](const std::weak_ptr<ClipStream>& w) {
+                if (auto s = w.lock()) {
+                    turn.push_back(std::move(s));
+                    return false;
+                }
+                return true;
+            });
             lock.unlock();
-            if (clip)
-                clip->decodeNow();
-            clip.reset();
+            std::int64_t decoded = 0;
+            for (auto& s : turn)
+                decoded += s->fill(kStreamTurn);
+            // Dropped here, outside the lock: the last holder of a stream may be this thread.
+            turn.clear();
             lock.lock();
-            m_busy = false;
-            if (m_queue.empty())
-                m_idle.notify_all();
+            if (decoded == 0 && !m_stop && m_queue.empty()) {
+                if (m_streams.empty())
+                    m_wake.wait(lock, [this] { return m_stop || !m_queue.empty() || !m_streams.empty(); });
+                else
+                    m_wake.wait_for(lock, kStreamPoll);
+            }
         }
     }
 
@@ -64,6 +106,7 @@ private:
     std::condition_variable m_wake, m_idle;
     // Weak: a clip dropped before its turn is not decoded at all.
     std::deque<std::weak_ptr<const AudioClip>> m_queue;
+    std::vector<std::weak_ptr<ClipStream>> m_streams;
     bool m_busy = false;
     bool m_stop = false;
     std::thread m_thread;
@@ -84,9 +127,14 @@ bool audible() {
 }
 
 void request(const std::shared_ptr<const AudioClip>& clip) {
-    if (!clip || clip->decoded() || clip->failed() || !audible())
+    if (!clip || clip->streamed() || clip->decoded() || clip->failed() || !audible())
         return;
     worker().push(clip);
+}
+
+void stream(const std::shared_ptr<ClipStream>& stream) {
+    if (stream && audible())
+        worker().push(stream);
 }
 
 void waitIdle() {

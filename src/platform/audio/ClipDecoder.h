@@ -1,10 +1,12 @@
 #pragma once
 // Where clips opened from files get their samples: one background thread decodes them in the order
-// asked, so loading a level never waits for a song's decode. Nothing is decoded while nobody can hear
+// asked, so loading a level never waits for a song's decode, and between those keeps the windows of
+// the streamed clips being played full. Nothing is decoded while nobody can hear
 // it (no sound device and no recording): a simulation runs on the clips' lengths alone.
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/ClipStream.h"
 
 namespace Corvane::Velomir::Platform::ClipDecoder {
 
@@ -16,7 +18,10 @@ bool audible();
 // Queues the clip for the decoding thread when it is still to be decoded and somebody listens.
 void request(const std::shared_ptr<const AudioClip>& clip);
 
-// Waits until everything queued so far is decoded (tests, benchmarks).
+// Keeps the stream's window full from now on, for as long as anybody holds the stream.
+void stream(const std::shared_ptr<ClipStream>& stream);
+
+// Waits until everything queued so far is decoded (tests, benchmarks); streams do not count.
 void waitIdle();
 
 } // namespace Corvane::Velomir::Platform::ClipDecoder
