@@ -82,6 +82,23 @@ void BM_StreamStretchedSong(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamStretchedSong)->Args({0, 75})->Args({0, 50})->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A seek: a new stream from the middle of song 0 until its first 2,048 frames are there, plain and
+// stretched (percent). On a real-time device the voice is silent for about this long after a seek.
+void BM_StreamSeek(benchmark::State& state) {
+    const double speed = static_cast<double>(state.range(0)) / 100.0;
+    auto clip = AudioClip::openFile(songFile(0), speed);
+    if (!clip || !clip->streamed()) {
+        state.SkipWithError("the song does not stream");
+        return;
+    }
+    for (auto _ : state) {
+        ClipStream stream(clip, clip->frames() / 2, false);
+        stream.produceThrough(clip->frames() / 2 + 2047);
+        benchmark::DoNotOptimize(stream.frame(clip->frames() / 2));
+    }
+}
+BENCHMARK(BM_StreamSeek)->Arg(100)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -14,7 +14,7 @@ namespace {
 std::atomic<bool> g_audible{true};
 
 // Frames one stream is given in a turn, so that several streams and the whole decodes take turns.
-constexpr std::int64_t kStreamTurn = 8192;
+constexpr std::int64_t kStreamTurn = 4096;
 // How often a full window is looked at again: the voice cannot call (it never locks), and a few
 // seconds of window are far more than this.
 constexpr auto kStreamPoll = std::chrono::milliseconds(10);

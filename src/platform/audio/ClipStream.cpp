@@ -37,8 +37,11 @@ std::int64_t ClipStream::fill(std::int64_t budget) {
 
 void ClipStream::produceThrough(std::int64_t frame) {
     std::lock_guard lock(m_produce);
-    while (m_end.load(std::memory_order_relaxed) <= frame && !failed())
-        if (fillLocked(std::numeric_limits<std::int64_t>::max()) == 0)
+    // What is asked for, in whole chunks, and no more: the decoding thread fills the rest.
+    constexpr std::int64_t kChunk = 4096;
+    for (std::int64_t end = m_end.load(std::memory_order_relaxed); end <= frame && !failed();
+         end = m_end.load(std::memory_order_relaxed))
+        if (fillLocked((frame - end) / kChunk * kChunk + kChunk) == 0)
             break;
 }
 
