@@ -150,6 +150,33 @@ TEST_F(ResultScreenTest, TheFirstPauseOfARetryPauses) {
     EXPECT_EQ(engine().time().timeScale, 0.0f);
 }
 
+TEST_F(ResultScreenTest, TheAccuracyViewComesWithTheFiguresAndEveryAttemptRecordsAfresh) {
+    startLevel(0);
+    score->RecordJudgement({0, 2.0f, 3.0f, true});
+    score->RecordJudgement({1, 2.5f, 25.0f, false});
+    finish(1, 1, false);
+    ASSERT_TRUE(score->RebornOffered());
+    EXPECT_FALSE(score->m_accuracyBtn->object().activeSelf()) << "not over the revive offer";
+    score->m_skipBtn->click();
+    ASSERT_TRUE(runUntil([&] { return score->ResultShown(); }, 5.0));
+    EXPECT_EQ(score->LastResult()->accuracy, (ScoreSystem::AccuracyCounts{1, 0, 0, 1}));
+    ASSERT_TRUE(score->m_accuracyBtn->object().activeSelf());
+    score->m_accuracyBtn->click();
+    ASSERT_TRUE(score->AccuracyShown());
+    EXPECT_FALSE(score->m_accuracyBtn->object().activeSelf()) << "the view is open";
+    score->m_accuracyBackBtn->click();
+    EXPECT_FALSE(score->AccuracyShown());
+    EXPECT_TRUE(score->m_accuracyBtn->object().activeSelf());
+
+    // The panel closing with the view open closes the view; the retry's record starts empty.
+    score->m_accuracyBtn->click();
+    score->m_retryBtn->click();
+    ASSERT_TRUE(runUntil([&] { return !score->object().activeSelf(); }, 2.0));
+    EXPECT_FALSE(score->AccuracyShown());
+    ASSERT_TRUE(runUntil([&] { return gm->state == GameManager::GameState::Playing; }, 10.0));
+    EXPECT_TRUE(score->Accuracy().Empty()) << "a new attempt records from nothing";
+}
+
 TEST_F(ResultScreenTest, TheShopButtonFliesBackToTheHangar) {
     startLevel(0);
     finish(120, 120, true);
