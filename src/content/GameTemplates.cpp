@@ -104,6 +104,13 @@ void BuildGameManager(SceneObject& root) {
     BuildStartUpParts(root);
 }
 
+// Every level's path, under its animation name. A level's content (ground and path) is built
+// when its path is first asked for, so a run pays only for the levels it flies.
+void AddLevelPaths(Animation& animation) {
+    for (int i = 0; i < 10; ++i)
+        animation.addClip(GameManager::kSceneTable[i].animationName, [i] { return Level(i).path.clip; });
+}
+
 // The fly-past: from behind the camera, over the aeroplane and away ahead, in about 6 seconds.
 std::shared_ptr<AnimationClip> FlyPastClip() {
     auto clip = AnimationClip::create("feiji_guochang");
@@ -123,8 +130,7 @@ std::shared_ptr<AnimationClip> FlyPastClip() {
 void BuildFlightRig(SceneObject& root) {
     Engine& engine = root.engine();
     auto& animation = root.addComponent<Animation>();
-    for (int i = 0; i < 10; ++i)
-        animation.addClip(Level(i).path.clip, Level(i).animationName);
+    AddLevelPaths(animation);
 
     SceneObject& cameras = child(root, "Cameras");
     SceneObject& container = child(cameras, "RealCameraContainer");
@@ -223,8 +229,7 @@ void BuildNoteManager(SceneObject& root) {
 
     SceneObject& preFlightParent = child(root, "PreFlightParent");
     auto& pathAnimation = preFlightParent.addComponent<Animation>();
-    for (int i = 0; i < 10; ++i)
-        pathAnimation.addClip(Level(i).path.clip, Level(i).animationName);
+    AddLevelPaths(pathAnimation);
     SceneObject& marker = child(preFlightParent, "PreFlightPrefab");
     auto& preFlight = marker.addComponent<H_PreFlight>();
     preFlight.myAnimation = &pathAnimation;

@@ -30,13 +30,16 @@ struct Canvas {
         glm::vec3 rgb = (glm::vec3(color) * alpha + glm::vec3(d) * d.a * (1.0f - alpha)) / outA;
         d = glm::vec4(rgb, outA);
     }
-    TexturePtr texture() const {
-        std::vector<std::uint8_t> rgba(px.size() * 4);
+    void writeTo(Texture& texture) const {
+        std::vector<std::uint8_t>& rgba = texture.pixels();
         for (std::size_t i = 0; i < px.size(); ++i)
             for (int c = 0; c < 4; ++c)
                 rgba[i * 4 + static_cast<std::size_t>(c)] =
                     static_cast<std::uint8_t>(std::lround(std::clamp(px[i][c], 0.0f, 1.0f) * 255.0f));
-        auto texture = Texture::fromPixels(size, size, rgba.data());
+    }
+    TexturePtr texture() const {
+        auto texture = Texture::fromPixels(size, size, nullptr);
+        writeTo(*texture);
         texture->filter = TextureFilter::Linear;
         texture->wrap = TextureWrap::Clamp;
         return texture;
@@ -115,8 +118,7 @@ const std::array<GradeLook, 6> kGrades = {{
     {"C", {0.74f, 0.74f, 0.76f, 1.0f}, {0.36f, 0.38f, 0.42f, 1.0f}, 0},
 }};
 
-TexturePtr GradeStamp(const GradeLook& look) {
-    constexpr int kSize = 256;
+void PaintGradeStamp(const GradeLook& look, int kSize, Texture& texture) {
     Canvas canvas(kSize);
     const float c = kSize * 0.5f;
     const float outer = kSize * 0.46f, inner = kSize * 0.36f;
@@ -143,7 +145,16 @@ TexturePtr GradeStamp(const GradeLook& look) {
         }
     letters(canvas, look.letters, c, c, inner * 1.7f, 150, glm::vec4(1.0f),
             glm::vec4(0.1f, 0.05f, 0.0f, 1.0f));
-    TexturePtr texture = canvas.texture();
+    canvas.writeTo(texture);
+}
+
+// Painted the first time the result screen shows it: a run that never draws pays nothing.
+TexturePtr GradeStamp(const GradeLook& look) {
+    constexpr int kSize = 256;
+    TexturePtr texture =
+        Texture::painted(kSize, kSize, [look](Texture& t) { PaintGradeStamp(look, kSize, t); });
+    texture->filter = TextureFilter::Linear;
+    texture->wrap = TextureWrap::Clamp;
     texture->name = std::string("grade ") + look.letters;
     return texture;
 }

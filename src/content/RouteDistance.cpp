@@ -15,22 +15,39 @@ RouteDistance::RouteDistance(const std::vector<glm::vec3>& route, float margin, 
     m_origin = lo - glm::vec2(margin);
     m_width = static_cast<int>(std::ceil((hi.x - lo.x + 2 * margin) / cell)) + 1;
     m_height = static_cast<int>(std::ceil((hi.y - lo.y + 2 * margin) / cell)) + 1;
+    // Squared distances first: the square root of the smallest is the smallest of the roots, so
+    // one root per grid point at the end gives exactly the same figures.
     m_distance.assign(static_cast<std::size_t>(m_width * m_height), 1e30f);
-    // Exact distances near the route (within `margin`), stamped sample by sample.
+    // Exact distances near the route (within `margin`), stamped sample by sample. Points further
+    // than the margin (with some slack for rounding) end as the margin whatever they get, so each
+    // row only visits the span inside the sample's circle.
     const int reach = static_cast<int>(std::ceil(margin / cell));
+    const float beyond = margin * margin * 1.001f;
     for (std::size_t i = 0; i < route.size(); i += 2) {
         const glm::vec2 p(route[i].x, route[i].z);
         const int cx = static_cast<int>((p.x - m_origin.x) / cell);
         const int cz = static_cast<int>((p.y - m_origin.y) / cell);
-        for (int z = std::max(0, cz - reach); z <= std::min(m_height - 1, cz + reach); ++z)
-            for (int x = std::max(0, cx - reach); x <= std::min(m_width - 1, cx + reach); ++x) {
-                const glm::vec2 g = m_origin + glm::vec2(x, z) * cell;
-                float& d = m_distance[static_cast<std::size_t>(z * m_width + x)];
-                d = std::min(d, glm::length(g - p));
+        const int x0 = std::max(0, cx - reach), x1 = std::min(m_width - 1, cx + reach);
+        for (int z = std::max(0, cz - reach); z <= std::min(m_height - 1, cz + reach); ++z) {
+            const float gz = m_origin.y + static_cast<float>(z) * cell;
+            const float dz = gz - p.y;
+            const float rowLeft = beyond - dz * dz;
+            if (rowLeft < 0.0f)
+                continue;
+            // The row's span inside the circle, widened by a cell against rounding.
+            const float half = std::sqrt(rowLeft) / cell + 1.0f;
+            const float centre = (p.x - m_origin.x) / cell;
+            const int from = std::max(x0, static_cast<int>(std::floor(centre - half)));
+            const int to = std::min(x1, static_cast<int>(std::ceil(centre + half)));
+            float* row = &m_distance[static_cast<std::size_t>(z * m_width)];
+            for (int x = from; x <= to; ++x) {
+                const float dx = (m_origin.x + static_cast<float>(x) * cell) - p.x;
+                row[x] = std::min(row[x], dx * dx + dz * dz);
             }
+        }
     }
     for (float& d : m_distance)
-        d = std::min(d, margin);
+        d = d >= 1e30f ? margin : std::min(std::sqrt(d), margin);
 }
 
 float RouteDistance::operator()(float x, float z) const {

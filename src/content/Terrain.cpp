@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "platform/core/Engine.h"
@@ -281,6 +283,10 @@ void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const T
     for (auto& t : threads)
         t.join();
 
+    // VELOMIR_TERRAIN_FULL=1 draws every chunk at its finest level, seen or not: the view without
+    // culling and levels of detail, to hold the usual one against.
+    const char* full = std::getenv("VELOMIR_TERRAIN_FULL");
+    const bool everything = full && *full && std::string_view(full) != "0";
     for (const Tile& t : tiles) {
         SceneObject& tileObject = engine.createObject("Terrain", &parent);
         tileObject.transform().setLocalPosition({t.centre.x, 0.0f, t.centre.y});
@@ -291,6 +297,11 @@ void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const T
             SceneObject& ground = engine.createObject("Ground", &tileObject.transform());
             ground.transform().setLocalPosition({local.x, 0.0f, local.y});
             auto& renderer = ground.addComponent<LodMeshRenderer>(layout.material);
+            if (everything) {
+                renderer.frustumCulling = false;
+                renderer.addLevel(std::move(piece.levels.front()));
+                continue;
+            }
             float distance = layout.detailDistance;
             for (std::size_t level = 0; level < piece.levels.size(); ++level) {
                 bool last = level + 1 == piece.levels.size();

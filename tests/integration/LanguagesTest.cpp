@@ -296,6 +296,11 @@ TEST_F(Languages, EveryTextFitsItsBoxInBothLanguagesOnBothScreens) {
             ASSERT_TRUE(panel().activeSelf()) << where;
             EXPECT_FLOAT_EQ(setting().mainPanel->transform().localScale().x, 1.0f);
             expectTextsFit("settings over the pause menu");
+            // The calibration's loop runs while the game is frozen.
+            setting().m_calibrateBtn->click();
+            engine().runFor(1.0);
+            EXPECT_GT(setting().m_calibration->m_source->time(), 0.8) << where;
+            setting().m_calibration->Cancel();
             setting().HidePanel();
             engine().runFor(0.5);
             EXPECT_FALSE(panel().activeSelf());

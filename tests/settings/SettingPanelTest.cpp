@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/SettingsPanel.h"
+#include "flow/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/InputSystem.h"
 #include "platform/services/Localization.h"
@@ -387,10 +388,15 @@ TEST_F(SettingPanel, CalibrationFedTapsEightyMsLateProposesEightyAndSavesItsChoi
 
 TEST_F(SettingPanel, CalibrationOfScatteredTapsProposesNothingAndCancelStoresNothing) {
     store().setInt("audioOffset", 40);
+    SoundManager::PlayMusic("adventures_in_magical");
+    engine.frame();
+    AudioSource& menuMusic = *SoundManager::soundMan->musicAudio;
+    ASSERT_TRUE(menuMusic.isPlaying());
     open();
     tapUi(*panel->m_calibrateBtn);
     AudioCalibration& calibration = *panel->m_calibration;
     ui->layout();
+    EXPECT_TRUE(menuMusic.isPaused()) << "the menu music steps aside for the loop";
     // Taps all over the beat: no offset can be read from them.
     std::vector<double> late;
     for (int i = 0; i < 16; ++i)
@@ -408,6 +414,7 @@ TEST_F(SettingPanel, CalibrationOfScatteredTapsProposesNothingAndCancelStoresNot
     EXPECT_EQ(calibration.taps(), 0) << "a press on Cancel is not a tap";
     EXPECT_EQ(store().getInt("audioOffset"), 40);
     EXPECT_EQ(panel->m_audioOffsetText->text(), "+40 ms");
+    EXPECT_TRUE(menuMusic.isPlaying()) << "and comes back when the calibration closes";
 }
 
 TEST(AudioCalibrationOffset, MedianOfTheTapsThatKeepTime) {

@@ -32,8 +32,9 @@ AnimationState& Animation::addClip(std::shared_ptr<AnimationClip> clip, std::str
         name = clip->name();
     if (!m_clip)
         m_clip = clip;
-    if (AnimationState* existing = findState(name)) {
+    if (AnimationState* existing = stateNamed(name)) {
         stopState(*existing);
+        existing->m_source = nullptr;
         existing->m_clip = std::move(clip);
         existing->wrapMode = existing->m_clip->wrapMode();
         return *existing;
@@ -42,15 +43,50 @@ AnimationState& Animation::addClip(std::shared_ptr<AnimationClip> clip, std::str
     return *m_states.back();
 }
 
+AnimationState& Animation::addClip(std::string name, ClipSource source) {
+    if (!source || name.empty()) {
+        Log::error("Animation on '" + object().name() + "' was given no clip");
+        return missingState();
+    }
+    if (AnimationState* state = stateNamed(name)) {
+        stopState(*state);
+        state->m_clip.reset();
+        state->m_source = std::move(source);
+        return *state;
+    }
+    m_states.push_back(std::make_unique<AnimationState>(std::move(name), nullptr));
+    m_states.back()->m_source = std::move(source);
+    return *m_states.back();
+}
+
+void Animation::resolve(AnimationState& state) {
+    if (!state.m_source)
+        return;
+    auto source = std::move(state.m_source);
+    state.m_source = nullptr;
+    state.m_clip = source();
+    if (state.m_clip)
+        state.wrapMode = state.m_clip->wrapMode();
+    else
+        Log::error("Animation state '" + state.m_name + "' on '" + object().name() + "' has no clip");
+}
+
 void Animation::setClip(std::shared_ptr<AnimationClip> clip) {
     m_clip = std::move(clip);
 }
 
-AnimationState* Animation::findState(std::string_view name) {
+AnimationState* Animation::stateNamed(std::string_view name) {
     for (auto& s : m_states)
         if (s->m_name == name)
             return s.get();
     return nullptr;
+}
+
+AnimationState* Animation::findState(std::string_view name) {
+    AnimationState* s = stateNamed(name);
+    if (s)
+        resolve(*s);
+    return s;
 }
 
 AnimationState& Animation::state(std::string_view name) {
@@ -123,7 +159,7 @@ void Animation::stop() {
 }
 
 void Animation::stop(std::string_view name) {
-    if (AnimationState* s = findState(name))
+    if (AnimationState* s = stateNamed(name))
         stopState(*s);
 }
 
@@ -136,7 +172,7 @@ void Animation::rewind() {
 }
 
 void Animation::rewind(std::string_view name) {
-    if (AnimationState* s = findState(name)) {
+    if (AnimationState* s = stateNamed(name)) {
         s->time = 0.0f;
         s->m_fresh = true;
         ++m_epoch;

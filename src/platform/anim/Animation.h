@@ -10,6 +10,7 @@
 // Events belong to the clip (see AnimationClip) and are fired once each time playback crosses
 // them; one exactly at the clip's end fires when the end is reached.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +43,8 @@ private:
     std::string m_name;
     std::shared_ptr<AnimationClip> m_clip;
     bool m_playing = false;
-    bool m_fresh = true;        // started or rewound since the last step
+    std::function<std::shared_ptr<AnimationClip>()> m_source; // makes the clip when first asked for
+    bool m_fresh = true;                                      // started or rewound since the last step
     float m_steppedTime = 0.0f; // the time the last step left, to notice a time set from outside
     double m_exactTime = 0.0;   // summed in double so that N frames reach exactly N frame steps
     ClipBinding m_binding;
@@ -56,6 +58,11 @@ public:
     // Adds a state playing `clip` under `name` (the clip's name when empty); a state of that name
     // is replaced. The first clip added becomes the current clip unless one is set.
     AnimationState& addClip(std::shared_ptr<AnimationClip> clip, std::string name = {});
+    // Adds a state whose clip `source` makes the first time the state is looked up or played: an
+    // object that can fly many long paths pays only for the one it flies. Such a state never
+    // becomes the current clip by being added.
+    using ClipSource = std::function<std::shared_ptr<AnimationClip>()>;
+    AnimationState& addClip(std::string name, ClipSource source);
     std::size_t stateCount() const { return m_states.size(); }
 
     // The current ("default") clip: what play() without a name plays.
@@ -92,6 +99,8 @@ protected:
 
 private:
     AnimationState& missingState();
+    void resolve(AnimationState& state);
+    AnimationState* stateNamed(std::string_view name); // as it stands, its clip perhaps not made yet
     void startState(AnimationState& state);
     void stopState(AnimationState& state);
 

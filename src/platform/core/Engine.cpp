@@ -500,7 +500,21 @@ bool Engine::loadSceneNow(std::string_view name) {
     return true;
 }
 
+bool Engine::subsystemsHaveSceneReady() {
+    bool ready = true;
+    for (auto& s : m_subsystems)
+        ready = s->sceneReady(*this) && ready;
+    return ready;
+}
+
 void Engine::finishPendingLoads() {
+    if (!m_preparing.empty() && subsystemsHaveSceneReady()) {
+        for (auto& load : m_preparing) {
+            load->progress = 1.0f;
+            load->isDone = true;
+        }
+        m_preparing.clear();
+    }
     if (m_loads.empty())
         return;
     // A load asked for in frame N reports progress at the end of N and completes at the end of N+1;
@@ -526,8 +540,19 @@ void Engine::finishPendingLoads() {
     for (auto& load : completed) {
         unloadScene();
         buildScene(load->sceneName);
-        load->progress = 1.0f;
-        load->isDone = true;
+        m_preparing.push_back(load);
+    }
+    // A scene with nothing left to prepare is done in the frame that built it.
+    for (auto& s : m_subsystems)
+        s->sceneBuilt(*this);
+    for (auto& load : m_preparing)
+        load->progress = 0.95f;
+    if (subsystemsHaveSceneReady()) {
+        for (auto& load : m_preparing) {
+            load->progress = 1.0f;
+            load->isDone = true;
+        }
+        m_preparing.clear();
     }
 }
 

@@ -39,6 +39,12 @@ public:
     virtual void updateTweens(Engine&) {}
     virtual void render(Engine&) {}
     virtual void endFrame(Engine&) {}
+    // A scene load has just built its objects.
+    virtual void sceneBuilt(Engine&) {}
+    // Whether the scene last built can be shown without a stall: a subsystem with work left for it
+    // (resources to put on the device) says no and does that work in the frames that follow. An
+    // asynchronous load is done once every subsystem says yes, asked once per frame.
+    virtual bool sceneReady(Engine&) { return true; }
 };
 
 // The subsystem hooks, in frame order.
@@ -208,6 +214,7 @@ private:
     void runDelayedCalls();
     void endOfFrame();
     void finishPendingLoads();
+    bool subsystemsHaveSceneReady();
     void unloadScene();
     void buildScene(const std::string& name);
 
@@ -260,6 +267,8 @@ private:
     std::unordered_map<std::string, TemplateBuilder> m_templates;
     std::unordered_map<std::string, SceneBuilder> m_scenes;
     std::vector<std::shared_ptr<SceneLoad>> m_loads;
+    // Built, waiting for the subsystems to have the scene ready.
+    std::vector<std::shared_ptr<SceneLoad>> m_preparing;
     std::string m_activeScene;
     double m_fixedAccumulator = 0.0;
     bool m_quitRequested = false;

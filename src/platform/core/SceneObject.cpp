@@ -110,13 +110,6 @@ glm::vec3 Transform::right() const {
     return rotation() * glm::vec3(1, 0, 0);
 }
 
-std::uint64_t Transform::worldChangeStamp() const {
-    std::uint64_t stamp = m_changed;
-    for (const SceneObject* p = m_owner.m_parent; p; p = p->m_parent)
-        stamp = std::max(stamp, p->m_transform.m_changed);
-    return stamp;
-}
-
 Transform* Transform::parent() const {
     return m_owner.m_parent ? &m_owner.m_parent->m_transform : nullptr;
 }

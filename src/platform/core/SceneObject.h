@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, tag, layer, active flag, a transform in a parent/child hierarchy, and
 // components. Objects are owned by the engine; hold them across frames through Ref<SceneObject>.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -78,7 +79,7 @@ public:
     // Grows whenever this transform or one above it changes (a pose, a scale, a new parent): a
     // reader that kept the stamp of what it last read knows without any matrix whether the world
     // pose may differ now. Stamps of different transforms compare too (one counter for all).
-    std::uint64_t worldChangeStamp() const;
+    inline std::uint64_t worldChangeStamp() const;
 
 private:
     void touch() { m_changed = s_changes.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -198,5 +199,13 @@ private:
     std::size_t m_index = 0; // position in the engine's object list
     Lifetime m_life;
 };
+
+// Inline: physics asks it of every collider in every step.
+std::uint64_t Transform::worldChangeStamp() const {
+    std::uint64_t stamp = m_changed;
+    for (const SceneObject* p = m_owner.m_parent; p; p = p->m_parent)
+        stamp = std::max(stamp, p->m_transform.m_changed);
+    return stamp;
+}
 
 } // namespace Corvane::Velomir::Platform

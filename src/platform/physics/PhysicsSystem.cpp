@@ -277,10 +277,15 @@ void PhysicsSystem::syncCollider(Collider& c) {
     ColliderBinding& cb = *c.m_binding;
     if (cb.body)
         return; // moves with its body
-    const Transform& t = c.transform();
-    const std::uint64_t stamp = t.worldChangeStamp();
+    const std::uint64_t stamp = c.transform().worldChangeStamp();
     if (cb.object && stamp == cb.stamp)
         return;
+    syncMovedCollider(c, stamp);
+}
+
+void PhysicsSystem::syncMovedCollider(Collider& c, std::uint64_t stamp) {
+    ColliderBinding& cb = *c.m_binding;
+    const Transform& t = c.transform();
     glm::vec3 scale = t.lossyScale();
     if (scale != cb.scale) {
         makeStandalone(c);
@@ -506,7 +511,14 @@ void PhysicsSystem::fixedStep(Engine& engine, float dt) {
     syncTransforms();
     for (RigidBody* b : m_bodies)
         applyForces(*b, dt);
-    m_world->world.stepSimulation(dt, 0, dt);
+    if (m_bodies.empty()) {
+        // Nothing moves by the physics: the step's collision pass alone keeps the broadphase (and
+        // so the order that queries meet colliders in) exactly as a full step would leave it; the
+        // solver and the islands have nothing to do.
+        m_world->world.performDiscreteCollisionDetection();
+    } else {
+        m_world->world.stepSimulation(dt, 0, dt);
+    }
     for (RigidBody* b : m_bodies)
         writeBack(*b);
     // Triggers may sit on the bodies that just moved.

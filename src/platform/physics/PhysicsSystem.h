@@ -122,6 +122,7 @@ private:
     void makeStandalone(Collider& c);
     void rebuildBody(RigidBody& b);
     void syncCollider(Collider& c);
+    void syncMovedCollider(Collider& c, std::uint64_t stamp);
     void syncBody(RigidBody& b);
     void applyForces(RigidBody& b, float dt);
     void writeBack(RigidBody& b);

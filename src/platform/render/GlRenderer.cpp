@@ -450,6 +450,16 @@ void GlRenderer::bindTexture(int unit, const Texture* texture) {
     if (!fresh && m_boundTextures[unit] == texture && texture->dirty().w == 0)
         return;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    if (!fresh && g.uploaded && texture->dirty().w > 0) {
+        // The frames still in flight may read this texture, and writing into it would wait for
+        // them (a software rasteriser waits for its whole queue: tens of milliseconds when a text
+        // shows new letters). It gets new storage instead; the old goes once they are done.
+        Gpu::release(Gpu::Kind::Texture, g.texture, g.context);
+        fresh = true;
+        for (auto& bound : m_boundTextures)
+            if (bound == texture)
+                bound = nullptr;
+    }
     if (fresh) {
         g = {};
         g.context = m_context;
@@ -462,36 +472,25 @@ void GlRenderer::bindTexture(int unit, const Texture* texture) {
         bool alpha = texture->format() == TextureFormat::Alpha8;
         GLenum internal = alpha ? GL_R8 : GL_RGBA8;
         GLenum format = alpha ? GL_RED : GL_RGBA;
-        if (!g.uploaded) {
-            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), texture->width(), texture->height(),
-                         0, format, GL_UNSIGNED_BYTE, texture->pixels().data());
-            GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-            GLint mag = texture->filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
-            GLint min = texture->filter == TextureFilter::Nearest  ? GL_NEAREST
-                        : texture->filter == TextureFilter::Linear ? GL_LINEAR
-                                                                   : GL_LINEAR_MIPMAP_LINEAR;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-            if (alpha) {
-                // Coverage atlases sample as white with the coverage in alpha.
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-            }
-            g.uploaded = true;
-        } else {
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->width());
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, d.x);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, d.y);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, d.x, d.y, d.w, d.h, format, GL_UNSIGNED_BYTE,
-                            texture->pixels().data());
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), texture->width(), texture->height(), 0,
+                     format, GL_UNSIGNED_BYTE, texture->pixels().data());
+        GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        GLint mag = texture->filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+        GLint min = texture->filter == TextureFilter::Nearest  ? GL_NEAREST
+                    : texture->filter == TextureFilter::Linear ? GL_LINEAR
+                                                               : GL_LINEAR_MIPMAP_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        if (alpha) {
+            // Coverage atlases sample as white with the coverage in alpha.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
         }
+        g.uploaded = true;
         if (texture->filter == TextureFilter::Trilinear)
             glGenerateMipmap(GL_TEXTURE_2D);
         texture->clearDirty();
@@ -705,6 +704,49 @@ void GlRenderer::renderCamera(const Camera& camera, RenderContext& context, cons
     glBindVertexArray(0);
 }
 
+bool GlRenderer::isWarm(const DrawItem& item) const {
+    if (!m_warmMaterials.contains(item.material))
+        return false;
+    if (item.material->shader()->desc().input == VertexInput::ScreenQuad)
+        return true;
+    const auto& g = item.mesh->gpu();
+    return g.context == m_context && g.uploadedVersion == item.mesh->version();
+}
+
+void GlRenderer::beginWarmUp() {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+}
+
+void GlRenderer::warmUp(const DrawItem& item) {
+    const Material& material = *item.material;
+    ProgramInfo* info = program(*material.shader());
+    if (!info)
+        return;
+    bool screen = material.shader()->desc().input == VertexInput::ScreenQuad;
+    const Mesh& mesh = screen ? *m_screenQuad : *item.mesh;
+    SubMesh sub = screen ? SubMesh{0, 6} : mesh.subMesh(item.subMesh);
+    bindMaterial(*info, material);
+    prepareMesh(mesh);
+    m_warmMaterials.insert(&material);
+    if (sub.indexCount < 3)
+        return;
+    setModelConstant(item.model);
+    const void* first =
+        reinterpret_cast<void*>(static_cast<std::size_t>(sub.indexStart) * sizeof(std::uint32_t));
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, first);
+}
+
+void GlRenderer::endWarmUp() {
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    m_depthWrite = 1;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void GlRenderer::drawBatches(const std::vector<Batch>& batches) {
     for (const Batch& b : batches) {
         const DrawItem& item = *b.item;
@@ -719,6 +761,7 @@ void GlRenderer::drawBatches(const std::vector<Batch>& batches) {
             continue;
         bindMaterial(*info, material);
         prepareMesh(mesh);
+        m_warmMaterials.insert(&material);
         const void* first =
             reinterpret_cast<void*>(static_cast<std::size_t>(sub.indexStart) * sizeof(std::uint32_t));
         if (b.instanceCount == 1) {

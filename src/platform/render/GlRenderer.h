@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/render/Material.h"
@@ -51,6 +52,16 @@ public:
     // (a level's first frame, typically) does not stall while the driver compiles it.
     void prepareShaders();
     void beginFrame(glm::ivec2 size, int samples);
+    // Putting draws on the device before they are shown, between beginFrame and the cameras: each
+    // draw's mesh, textures and pipeline state are uploaded and used once on its first triangle,
+    // inside one pixel that endWarmUp clears again. A software rasteriser compiles a pipeline the
+    // first time it draws with it, which is what makes a new scene's first frame stall.
+    bool isWarm(const DrawItem& item) const;
+    void beginWarmUp();
+    void warmUp(const DrawItem& item);
+    void endWarmUp();
+    // A scene was replaced: the materials it drew with are gone.
+    void forgetWarmUps() { m_warmMaterials.clear(); }
     void renderCamera(const Camera& camera, RenderContext& context, const PassLighting& lighting);
     void drawUi(const UiDrawList& list, const glm::mat4& matrix, bool depthTest);
     void drawScreenColor(const glm::vec4& color, const glm::vec4& pixelRect);
@@ -125,6 +136,9 @@ private:
     std::vector<float> m_scratch;
     std::vector<std::uint32_t> m_scratchIndices;
     const Texture* m_boundTextures[16] = {};
+    // Materials drawn with at least once (pipelines the driver has built). An address reused by a
+    // later material only skips that one's warm-up.
+    std::unordered_set<const Material*> m_warmMaterials;
     std::uint32_t m_currentProgram = 0;
     // The render state last applied; -1 forces the next apply.
     int m_blend = -1, m_cull = -1, m_depthTest = -1, m_depthWrite = -1;

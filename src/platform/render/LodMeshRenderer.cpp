@@ -42,19 +42,22 @@ void LodMeshRenderer::collect(RenderContext& context) {
     Bounds world = m_localBounds.transformed(model);
     int lyr = layer();
     // Cull before choosing: a chunk behind the camera costs one box test.
-    if (!context.visible(world, lyr)) {
+    if (frustumCulling && !context.visible(world, lyr)) {
         ++context.culled;
         return;
     }
-    int level = pick(distanceToBox(world, context.cameraPosition));
-    const Mesh& mesh = *m_levels[static_cast<std::size_t>(level)].mesh;
-    if (mesh.indices.empty())
-        return;
-    std::size_t count = mesh.subMeshCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        const MaterialPtr& m = m_materials[std::min(i, m_materials.size() - 1)];
-        if (m)
-            context.submit(mesh, static_cast<std::uint32_t>(i), *m, model, world, lyr, sortingOrder);
+    const int level = pick(distanceToBox(world, context.cameraPosition));
+    const int last = context.everything() ? static_cast<int>(m_levels.size()) - 1 : level;
+    for (int l = context.everything() ? 0 : level; l <= last; ++l) {
+        const Mesh& mesh = *m_levels[static_cast<std::size_t>(l)].mesh;
+        if (mesh.indices.empty())
+            continue;
+        std::size_t count = mesh.subMeshCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            const MaterialPtr& m = m_materials[std::min(i, m_materials.size() - 1)];
+            if (m)
+                context.submit(mesh, static_cast<std::uint32_t>(i), *m, model, world, lyr, sortingOrder);
+        }
     }
 }
 

@@ -34,6 +34,9 @@ public:
     Bounds bounds() const override;
     void collect(RenderContext& context) override;
 
+    // Off: drawn whether or not the camera sees it (to compare a view against the culled one).
+    bool frustumCulling = true;
+
 private:
     int pick(float distance) const;
     std::vector<Level> m_levels;

@@ -38,6 +38,10 @@ public:
 
     // Sets the camera's frame and clears the list.
     void begin(const Camera& camera);
+    // A pass with no camera that takes every draw, every level of detail included: what a scene
+    // could draw, to put it on the device before it is first shown.
+    void beginEverything();
+    bool everything() const { return m_everything; }
     // Inside the view frustum and within the layer's cull distance.
     bool visible(const Bounds& worldBounds, int layer) const;
     // Adds a draw when visible (screen-space materials always are).
@@ -49,6 +53,7 @@ public:
 
 private:
     std::array<glm::vec4, 6> m_planes{};
+    bool m_everything = false;
 };
 
 } // namespace Corvane::Velomir::Platform

@@ -113,6 +113,63 @@ void RenderSystem::render(Engine&) {
         drawFrame();
 }
 
+void RenderSystem::sceneBuilt(Engine&) {
+    m_warmQueue.clear();
+    m_warmSkies.clear();
+    m_warmNext = 0;
+    // Only frames drawn as they come have a first frame to keep smooth.
+    if (!m_gl || !m_options.drawEveryFrame)
+        return;
+    m_gl->forgetWarmUps();
+    // Inactive ones too: the objects kept across loads (the aeroplane, its cameras) and the pools
+    // are switched on as the scene starts, in the frame that first shows them.
+    for (Camera* camera : m_engine.findObjectsOfType<Camera>(true))
+        if (camera->skyMaterial)
+            m_warmSkies.emplace_back(camera);
+    for (Renderer* r : m_engine.findObjectsOfType<Renderer>(true)) {
+        m_warmContext.beginEverything();
+        r->collect(m_warmContext);
+        for (const DrawItem& item : m_warmContext.items)
+            if (!m_gl->isWarm(item)) {
+                m_warmQueue.emplace_back(r);
+                break;
+            }
+    }
+}
+
+bool RenderSystem::sceneReady(Engine&) {
+    if (m_warmNext >= m_warmQueue.size() && m_warmSkies.empty()) {
+        m_warmQueue.clear();
+        m_warmNext = 0;
+    }
+    return m_warmQueue.empty() && m_warmSkies.empty();
+}
+
+void RenderSystem::warmUpSlice(double until) {
+    m_gl->beginWarmUp();
+    for (const Ref<Camera>& camera : m_warmSkies)
+        if (camera && camera->skyMaterial) {
+            DrawItem sky;
+            sky.material = camera->skyMaterial.get();
+            if (sky.material->shader()->desc().input == VertexInput::ScreenQuad && !m_gl->isWarm(sky))
+                m_gl->warmUp(sky);
+        }
+    m_warmSkies.clear();
+    while (m_warmNext < m_warmQueue.size()) {
+        Renderer* r = m_warmQueue[m_warmNext++].get();
+        if (!r)
+            continue;
+        m_warmContext.beginEverything();
+        r->collect(m_warmContext);
+        for (const DrawItem& item : m_warmContext.items)
+            if (!m_gl->isWarm(item))
+                m_gl->warmUp(item);
+        if (WallClock::current().seconds() >= until)
+            break;
+    }
+    m_gl->endWarmUp();
+}
+
 void RenderSystem::renderNow() {
     drawFrame();
 }
@@ -123,6 +180,8 @@ void RenderSystem::drawFrame() {
     const double started = WallClock::current().seconds();
     glm::ivec2 size = targetSize();
     m_gl->beginFrame(size, m_samples);
+    if (m_warmNext < m_warmQueue.size() || !m_warmSkies.empty())
+        warmUpSlice(started + kWarmUpSliceSeconds);
 
     RenderScene& scene = RenderScene::of(m_engine);
     PassLighting lighting;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Ref.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/UiDrawList.h"
@@ -83,9 +84,16 @@ public:
 
     void pollInput(Engine& engine) override;
     void render(Engine& engine) override;
+    // A new scene is put on the device over the frames after it was built, a slice per frame, so
+    // that its first shown frame does not stall; its load is done when all of it is there.
+    void sceneBuilt(Engine& engine) override;
+    bool sceneReady(Engine& engine) override;
+    // Time a frame gives to putting a new scene on the device.
+    static constexpr double kWarmUpSliceSeconds = 0.012;
 
 private:
     void drawFrame();
+    void warmUpSlice(double until);
     Engine& m_engine;
     RenderOptions m_options;
     std::unique_ptr<Window> m_window;
@@ -93,6 +101,10 @@ private:
     std::vector<UiRenderHook*> m_uiHooks;
     std::vector<Camera*> m_cameras;
     RenderContext m_context;
+    RenderContext m_warmContext;
+    std::vector<Ref<Renderer>> m_warmQueue;
+    std::vector<Ref<Camera>> m_warmSkies;
+    std::size_t m_warmNext = 0;
     UiDrawList m_uiScreen, m_uiWorld, m_uiOverlay, m_uiCover;
     FrameStats m_stats;
     bool m_drewFrame = false;

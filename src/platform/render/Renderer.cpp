@@ -8,8 +8,17 @@ namespace Corvane::Velomir::Platform {
 
 // ---- RenderContext
 
+void RenderContext::beginEverything() {
+    camera = nullptr;
+    view = projection = viewProjection = glm::mat4(1.0f);
+    items.clear();
+    culled = 0;
+    m_everything = true;
+}
+
 void RenderContext::begin(const Camera& cam) {
     camera = &cam;
+    m_everything = false;
     const Transform& t = cam.transform();
     cameraPosition = t.position();
     cameraForward = t.forward();
@@ -34,6 +43,8 @@ void RenderContext::begin(const Camera& cam) {
 bool RenderContext::visible(const Bounds& b, int layer) const {
     if (!b.valid())
         return false;
+    if (m_everything)
+        return true;
     if (camera && layer >= 0 && layer < 32 && !(camera->cullingMask & (1u << layer)))
         return false;
     glm::vec3 c = b.center(), e = b.extents();

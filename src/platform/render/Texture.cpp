@@ -49,6 +49,20 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const std::u
     return t;
 }
 
+std::shared_ptr<Texture> Texture::painted(int width, int height, std::function<void(Texture&)> paint) {
+    auto t = std::make_shared<Texture>(width, height);
+    t->m_paint = std::move(paint);
+    return t;
+}
+
+void Texture::runPaint() const {
+    // Taken first: the painter writes through the same accessors that brought us here.
+    auto paint = std::move(m_paint);
+    m_paint = nullptr;
+    paint(const_cast<Texture&>(*this));
+    m_dirty = {0, 0, m_width, m_height};
+}
+
 std::shared_ptr<Texture> Texture::solid(const glm::vec4& color, int size) {
     auto t = std::make_shared<Texture>(size, size);
     for (int y = 0; y < size; ++y)
@@ -125,6 +139,7 @@ const std::shared_ptr<Texture>& Texture::white() {
 glm::vec4 Texture::pixel(int x, int y) const {
     x = std::clamp(x, 0, m_width - 1);
     y = std::clamp(y, 0, m_height - 1);
+    paintNow();
     std::size_t i = (static_cast<std::size_t>(y) * m_width + x) * bytesPerPixel();
     if (m_format == TextureFormat::Alpha8)
         return {1, 1, 1, m_pixels[i] / 255.0f};
@@ -135,6 +150,7 @@ glm::vec4 Texture::pixel(int x, int y) const {
 void Texture::setPixel(int x, int y, const glm::vec4& color) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
+    paintNow();
     std::size_t i = (static_cast<std::size_t>(y) * m_width + x) * bytesPerPixel();
     if (m_format == TextureFormat::Alpha8) {
         m_pixels[i] = toByte(color.a);

@@ -4,6 +4,7 @@
 // The pixels stay on the CPU side, so a texture can be edited and re-uploads what changed.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -36,6 +37,10 @@ public:
     // A round spot fading from opaque centre to transparent edge (particles, glows).
     static std::shared_ptr<Texture> softCircle(int size = 64, float hardness = 0.0f);
 
+    // An RGBA8 image that `paint` fills the first time its pixels are read (drawn, sampled or
+    // edited): pictures drawn by code cost nothing in a run that never shows them.
+    static std::shared_ptr<Texture> painted(int width, int height, std::function<void(Texture&)> paint);
+
     // Shared 1x1-ish textures used when a material has none.
     static const std::shared_ptr<Texture>& white();
 
@@ -48,8 +53,14 @@ public:
     TextureFilter filter = TextureFilter::Trilinear;
     TextureWrap wrap = TextureWrap::Repeat;
 
-    std::vector<std::uint8_t>& pixels() { return m_pixels; }
-    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    std::vector<std::uint8_t>& pixels() {
+        paintNow();
+        return m_pixels;
+    }
+    const std::vector<std::uint8_t>& pixels() const {
+        paintNow();
+        return m_pixels;
+    }
     glm::vec4 pixel(int x, int y) const;
     void setPixel(int x, int y, const glm::vec4& color);
     // Marks a rectangle (pixels) as changed; only it is uploaded again.
@@ -70,9 +81,16 @@ public:
     void clearDirty() const { m_dirty = {}; }
 
 private:
+    void paintNow() const {
+        if (m_paint)
+            runPaint();
+    }
+    void runPaint() const;
+
     int m_width, m_height;
     TextureFormat m_format;
-    std::vector<std::uint8_t> m_pixels;
+    mutable std::vector<std::uint8_t> m_pixels;
+    mutable std::function<void(Texture&)> m_paint;
     mutable Region m_dirty;
     mutable GpuState m_gpu;
 };

@@ -313,6 +313,45 @@ TEST(AnimationClipTest, CatmullRomPassesThroughTheKeysWithoutKinks) {
     EXPECT_FLOAT_EQ(clip->length(), 5.0f);
 }
 
+// A state added with a clip source makes its clip only when it is looked up or played, once; the
+// states never asked for cost nothing, and stopping or rewinding by name does not make the clip.
+TEST_F(AnimationTest, ClipSourceRunsOnlyForTheStateAskedFor) {
+    int made = 0;
+    auto source = [&made] {
+        ++made;
+        return flyPast();
+    };
+    animation.addClip("far", [] {
+        ADD_FAILURE() << "a path nobody flies was built";
+        return flyPast();
+    });
+    animation.addClip("near", source);
+    animation.stop("near");
+    animation.rewind("near");
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(animation.clip(), clip) << "a lazy state does not take over the current clip";
+
+    ASSERT_NE(animation.findState("near"), nullptr);
+    ASSERT_TRUE(animation.play("near"));
+    for (int i = 0; i < 60; ++i)
+        engine.frame();
+    EXPECT_EQ(made, 1);
+    EXPECT_NEAR(x(), 10.0f, 0.5f) << "one second into the made clip";
+
+    // Replacing the state with a concrete clip never makes the source's.
+    animation.addClip("later", [] {
+        ADD_FAILURE() << "a replaced source was built";
+        return flyPast();
+    });
+    animation.addClip(flyPast(), "later");
+    EXPECT_EQ(animation.state("later").length(), 5.0f);
+
+    // A source that gives nothing leaves a state with no clip, and says so.
+    animation.addClip("empty", [] { return std::shared_ptr<AnimationClip>(); });
+    ASSERT_NE(animation.findState("empty"), nullptr);
+    EXPECT_EQ(animation.findState("empty")->clip(), nullptr);
+}
+
 TEST(AnimationClipTest, KeysInAnyOrderAndRotationsTakeTheShortArc) {
     TransformTrack track;
     track.euler(1.0f, glm::vec3(0.0f, 350.0f, 0.0f)).euler(0.0f, glm::vec3(0.0f, 10.0f, 0.0f));

@@ -227,6 +227,42 @@ TEST_F(LifecycleTest, ObjectsKeptAcrossLoadsSurviveAnAsynchronousLoad) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "Scene 'Missing' couldn't be loaded"));
 }
 
+// A subsystem with work left for a new scene holds its load open, one frame at a time, until it is
+// ready; the scene itself is built (and its objects there) from the first of those frames.
+TEST_F(LifecycleTest, AsynchronousLoadWaitsUntilEverySubsystemHasTheSceneReady) {
+    struct Preparer : Subsystem {
+        int built = 0, asked = 0, framesOfWork = 2;
+        void sceneBuilt(Engine&) override { ++built; }
+        bool sceneReady(Engine&) override {
+            ++asked;
+            return built > 0 && asked > framesOfWork;
+        }
+    };
+    auto& preparer = engine.addSubsystem<Preparer>();
+    engine.registerScene("Next", [](Engine& e) { e.createObject("NextThing"); });
+    auto load = engine.loadSceneAsync("Next");
+    ASSERT_TRUE(load);
+    engine.frame();
+    EXPECT_EQ(preparer.built, 1);
+    EXPECT_NE(engine.find("NextThing"), nullptr) << "built at once, shown when ready";
+    EXPECT_FALSE(load->isDone);
+    EXPECT_LT(load->progress, 1.0f);
+    engine.frame();
+    EXPECT_FALSE(load->isDone);
+    engine.frame();
+    EXPECT_TRUE(load->isDone);
+    EXPECT_EQ(load->progress, 1.0f);
+    EXPECT_EQ(preparer.built, 1);
+
+    // Nothing left to prepare: done in the frame that built it, as without the subsystem.
+    preparer.framesOfWork = 0;
+    preparer.asked = 0;
+    preparer.built = 0;
+    auto quick = engine.loadSceneAsync("Next");
+    engine.frame();
+    EXPECT_TRUE(quick->isDone);
+}
+
 TEST_F(LifecycleTest, ReferencesReadEmptyAfterDestroy) {
     SceneObject& o = engine.createObject("A");
     auto& r = o.addComponent<Recorder>(journal);

@@ -142,6 +142,29 @@ TEST_F(DrawingTest, NoteMaterialAppliesBrightnessSaturationContrast) {
     EXPECT_NEAR(centre(frame()).r, 128, 1) << "no contrast leaves mid grey";
 }
 
+// A picture painted by code is painted once, when it is first drawn, and shows what was painted.
+TEST_F(DrawingTest, PaintedTextureIsPaintedWhenFirstDrawn) {
+    int paints = 0;
+    auto picture = Texture::painted(8, 8, [&paints](Texture& t) {
+        ++paints;
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x)
+                t.setPixel(x, y, {0.0f, 1.0f, 0.0f, 1.0f});
+    });
+    auto note = Material::create("Velomir/Note");
+    note->setMainTexture(picture);
+    frame();
+    EXPECT_EQ(paints, 0) << "nothing draws it yet";
+    quad("Painted", {0, 0, 5}, 2.0f, note);
+    glm::u8vec4 c = centre(frame());
+    EXPECT_EQ(paints, 1);
+    EXPECT_NEAR(c.g, 255, 1);
+    EXPECT_NEAR(c.r, 0, 1);
+    frame();
+    EXPECT_EQ(picture->pixel(3, 3).g, 1.0f);
+    EXPECT_EQ(paints, 1);
+}
+
 TEST_F(DrawingTest, VignetteGlowsAtTheEdgesByMaskIntensity) {
     camera->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
     SceneObject& edge = engine.createObject("EdgeEffect");
