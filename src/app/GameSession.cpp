@@ -386,6 +386,11 @@ LevelOutcome GameSession::Outcome() const {
         outcome.comboMax = gm->m_combo ? gm->m_combo->ComboMax() : 0;
         outcome.longAddition = gm->m_combo ? gm->m_combo->LongNodeHitAddition() : 0;
         outcome.completion = record.Accuracy();
+        const ScoreSystem::AccuracyCounts counts = gm->m_scoreSystem->Accuracy().Counts();
+        outcome.perfect = counts.perfect;
+        outcome.great = counts.great;
+        outcome.good = counts.good;
+        outcome.miss = counts.miss;
         outcome.balance = m_engine->preferences().getInt("coins", 0);
         outcome.events = AnalyticsEvents(*m_engine);
         return outcome;

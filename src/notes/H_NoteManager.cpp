@@ -214,8 +214,8 @@ void H_NoteManager::start() {
     // The first placement waits on game time from the flight's start: the path is flown from
     // practiceFrom (0 normally), the song reaches a note's time when the aeroplane reaches the note,
     // and a note is placed the marker's lead before. The offset moves it with the rest of the notes' clock.
-    m_fixTime = std::max(0.0f, LeadSeconds() + notes[0].time - MarkerLeadSeconds() - practiceFrom / practiceSpeed +
-                                   audioOffset);
+    m_fixTime = std::max(0.0f, LeadSeconds() + notes[0].time - MarkerLeadSeconds() -
+                                   practiceFrom / practiceSpeed + audioOffset);
     StartFly();
 }
 
@@ -318,9 +318,11 @@ void H_NoteManager::ReportToGame(Report::Kind kind, int noteIndex, int value, bo
 }
 
 void H_NoteManager::ReportJudged(int noteIndex, float dist, bool hit) {
+    // The time on the song as it was written: a practice flies its notes at its own pace.
     if (NoteReporter* game = NoteReporter::current)
         if (noteIndex >= 0 && noteIndex < static_cast<int>(notes.size()))
-            game->NoteJudged(noteIndex, notes[static_cast<std::size_t>(noteIndex)].time, dist, hit);
+            game->NoteJudged(noteIndex, notes[static_cast<std::size_t>(noteIndex)].time * practiceSpeed, dist,
+                             hit);
 }
 
 void H_NoteManager::ErrorOnce(bool& logged, const std::string& text) {
