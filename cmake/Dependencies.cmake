@@ -9,6 +9,7 @@ find_package(CLI11 REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(Bullet REQUIRED)
+find_package(ZLIB REQUIRED)
 # The test and benchmark libraries only when those are built (BUILD_TESTING=OFF, VELOMIR_BENCH=OFF
 # build the game without them).
 if(BUILD_TESTING)

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/AssetRoots.h"
@@ -23,6 +24,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/DemoScene.h"
+#include "replay/FlightJournal.h"
+#include "replay/JournalFolder.h"
+#include "replay/WatchRequest.h"
 #include "scoring/ScoreSystem.h"
 
 namespace Corvane::Velomir::App {
@@ -146,6 +150,130 @@ CLI::Validator SeedNumber() {
 }
 } // namespace
 
+namespace {
+// What is left of the flight on screen once its journal has run out: the result counting up.
+constexpr double kWatchedResultSeconds = 5.0;
+
+SessionOptions ReplaySession(const Replay::FlightJournal& journal, const Options& options,
+                             Presentation presentation) {
+    SessionOptions session;
+    session.presentation = presentation;
+    session.replay = &journal;
+    session.fullscreen = options.fullscreen;
+    session.ads = journal.ads;
+    session.noAds = journal.noAds;
+    session.assetRoots = options.assetRoots;
+    session.contentDir = options.contentDir.empty() ? journal.contentDir : options.contentDir;
+    session.language = options.language;
+    session.recordAudio = options.recordAudio;
+    session.frameWidth = journal.screenWidth;
+    session.frameHeight = journal.screenHeight;
+    return session;
+}
+
+// Plays a journal to be watched: in a window at the pace it was flown, offscreen as fast as it goes.
+// It ends a few seconds after the journal's last frame, when the watcher presses the back key or
+// closes the window. False when its level cannot be started.
+bool WatchJournal(const Replay::FlightJournal& journal, const Options& options, Presentation presentation,
+                  const std::string& screenshot) {
+    GameSession game(ReplaySession(journal, options, presentation));
+    game.Boot();
+    if (!game.BeginReplay()) {
+        Log::error("The replay's level " + std::to_string(journal.level) + " cannot be started");
+        return false;
+    }
+    Engine& engine = game.engine();
+    Log::info("Watching a flight of level " + std::to_string(journal.level) + " (the back key stops it)");
+    const bool paced = presentation == Presentation::Window;
+    const double wallStart = WallClock::current().seconds();
+    const double clockStart = engine.time().realtimeSinceStartup;
+    std::optional<double> doneAt;
+    while (!game.quitRequested()) {
+        if (paced) {
+            // Each frame when the flight reached it.
+            double due = wallStart + (engine.time().realtimeSinceStartup - clockStart);
+            double wait = due - WallClock::current().seconds();
+            if (wait > 0.0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.25)));
+        }
+        game.StepReplay();
+        if (game.ReplayStopAsked() || game.LevelRefused())
+            break;
+        if (game.ReplayDone()) {
+            const double now = engine.time().realtimeSinceStartup;
+            if (!doneAt)
+                doneAt = now;
+            else if (now - *doneAt >= kWatchedResultSeconds)
+                break;
+        }
+    }
+    if (!screenshot.empty())
+        game.SaveScreenshot(screenshot);
+    return true;
+}
+
+// The journal a "watch replay" asks for, read and checked; none (with the reason in the log) when
+// there is none or it is refused.
+std::optional<Replay::FlightJournal> RequestedJournal(const Replay::WatchRequest& request,
+                                                      const std::filesystem::path& dataDir) {
+    std::optional<std::filesystem::path> file;
+    if (request.kind == Replay::WatchRequest::Kind::Best)
+        file = Replay::BestFile(dataDir, request.level);
+    else
+        file = Replay::LastFlight(dataDir, request.level);
+    if (!file) {
+        Log::warning("There is no flight of level " + std::to_string(request.level) + " to watch");
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<Replay::FlightJournal> journal = Replay::ReadJournal(*file, error);
+    if (!journal)
+        Log::error("The replay " + file->string() + " is refused: " + error);
+    return journal;
+}
+} // namespace
+
+bool WatchReplay(const Replay::WatchRequest& request, const Options& options, Presentation presentation,
+                 const std::filesystem::path& dataDir) {
+    std::optional<Replay::FlightJournal> journal = RequestedJournal(request, dataDir);
+    return journal && WatchJournal(*journal, options, presentation, {});
+}
+
+int RunReplay(const std::string& file, const Options& options) {
+    const double start = WallClock::current().seconds();
+    std::string error;
+    std::optional<Replay::FlightJournal> journal = Replay::ReadJournal(file, error);
+    if (!journal) {
+        Log::error("The replay " + file + " is refused: " + error);
+        return 1;
+    }
+    if (!options.headless)
+        return WatchJournal(*journal, options, Presentation::Window, options.screenshot) ? 0 : 1;
+    // Headless: the flight again as fast as simulate flies it, and the same JSON line.
+    Log::setMinimumLevel(LogLevel::Warning);
+    // Drawn offscreen only when a picture of the end is asked for.
+    const Presentation presentation =
+        options.screenshot.empty() ? Presentation::None : Presentation::Offscreen;
+    GameSession game(ReplaySession(*journal, options, presentation));
+    game.Boot();
+    LevelOutcome outcome = game.RunReplay();
+    const std::int64_t frames = game.engine().time().frameCount;
+    const double wall = WallClock::current().seconds() - start;
+    if (!options.screenshot.empty()) {
+        // The picture once the result has counted up, as a watcher sees it.
+        for (int i = 0; i < static_cast<int>(kWatchedResultSeconds * 60.0); ++i)
+            game.StepReplay();
+        if (!game.SaveScreenshot(options.screenshot))
+            Log::warning("The picture " + options.screenshot + " could not be written");
+    }
+    if (game.LevelRefused() || !outcome.finished) {
+        std::cerr << "velomir: the replay of level " << journal->level << " gave no result\n";
+        return 1;
+    }
+    std::cout << OutcomeJson(journal->level, outcome, frames, wall) << std::endl;
+    return 0;
+}
+
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return (std::filesystem::path(xdg) / "velomir").string();
@@ -173,8 +301,8 @@ int RunGame(const Options& options) {
     session.language = options.language;
     session.recordAudio = options.recordAudio;
     session.audioOffset = options.audioOffset;
-    GameSession game(session);
-    Engine& engine = game.engine();
+    auto owned = std::make_unique<GameSession>(session);
+    GameSession* game = owned.get();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
               std::to_string(options.seed) + ")");
 
@@ -196,41 +324,41 @@ int RunGame(const Options& options) {
     auto frame = [&] {
         if (options.stats)
             frameTimes.begin();
-        game.Frame();
+        game->Frame();
         if (options.stats) {
-            frameTimes.end(engine.subsystem<RenderSystem>());
-            memoryMarks.check(engine.time().unscaledTime);
+            frameTimes.end(game->engine().subsystem<RenderSystem>());
+            memoryMarks.check(game->engine().time().unscaledTime);
         }
-        if (options.screenshotEvery > 0.0 && engine.time().unscaledTime + 1e-9 >= nextShot) {
+        if (options.screenshotEvery > 0.0 && game->engine().time().unscaledTime + 1e-9 >= nextShot) {
             nextShot += options.screenshotEvery;
             char name[32];
             std::snprintf(name, sizeof name, "frame_%05d.png", ++shotCount);
-            if (!game.SaveScreenshot((std::filesystem::path(options.screenshotDir) / name).string()))
+            if (!game->SaveScreenshot((std::filesystem::path(options.screenshotDir) / name).string()))
                 Log::warning(std::string("Could not write the screenshot ") + name);
         }
     };
     auto timeUp = [&] {
-        return options.seconds >= 0.0 && engine.time().unscaledTime + 1e-9 >= options.seconds;
+        return options.seconds >= 0.0 && game->engine().time().unscaledTime + 1e-9 >= options.seconds;
     };
     if (options.demo) {
         // What the engine can draw: lit shapes, a ring, a line, particles, texts, an image.
-        engine.registerScene("Demo", [](Engine& e) { BuildDemoScene(e); });
-        engine.loadSceneNow("Demo");
+        game->engine().registerScene("Demo", [](Engine& e) { BuildDemoScene(e); });
+        game->engine().loadSceneNow("Demo");
         // The demo never ends by itself, and headless nobody is there to close it.
         const bool endless = options.headless && options.seconds < 0.0;
         if (endless)
             Log::info("The headless demo runs for " + std::to_string(static_cast<int>(kHeadlessDemoSeconds)) +
                       " seconds (--seconds sets another length)");
-        while (!game.quitRequested() && !timeUp() &&
-               !(endless && engine.time().unscaledTime + 1e-9 >= kHeadlessDemoSeconds))
+        while (!game->quitRequested() && !timeUp() &&
+               !(endless && game->engine().time().unscaledTime + 1e-9 >= kHeadlessDemoSeconds))
             frame();
     } else if (options.level) {
         // Straight into the level asked for; its result ends the way.
         int level = *options.level;
-        game.Boot();
+        game->Boot();
         // From a menu the level starts within a frame: its start counts as one.
         double startedAt = WallClock::current().seconds();
-        if (!game.StartLevel(level)) {
+        if (!game->StartLevel(level)) {
             std::cerr << "velomir: level " << level << " cannot be started\n";
             return 1;
         }
@@ -238,14 +366,14 @@ int RunGame(const Options& options) {
         int startFrames = 1, longestStartIndex = 0;
         bool judged = false;
         bool reported = false;
-        while (!game.quitRequested() && !timeUp()) {
+        while (!game->quitRequested() && !timeUp()) {
             double frameStart = WallClock::current().seconds();
             frame();
-            if (game.LevelRefused()) {
+            if (game->LevelRefused()) {
                 std::cerr << "velomir: level " << level << " cannot be started (the log says why)\n";
                 return 1;
             }
-            LevelOutcome outcome = game.Outcome();
+            LevelOutcome outcome = game->Outcome();
             if (options.stats && !judged) {
                 const double took = WallClock::current().seconds() - frameStart;
                 if (took > longestStartFrame) {
@@ -253,7 +381,7 @@ int RunGame(const Options& options) {
                     longestStartIndex = startFrames;
                 }
                 ++startFrames;
-                if (game.JudgedNotes() > 0 || outcome.finished) {
+                if (game->JudgedNotes() > 0 || outcome.finished) {
                     judged = true;
                     char line[160];
                     std::snprintf(
@@ -264,6 +392,14 @@ int RunGame(const Options& options) {
                     Log::info(line);
                 }
             }
+            if (Replay::WatchRequested()) {
+                // Straight into a level, its result ends the way: watching it is the last thing.
+                Replay::WatchRequest request = *Replay::TakeWatchRequest();
+                owned.reset();
+                game = nullptr;
+                WatchReplay(request, options, session.presentation, session.dataDir);
+                return 0;
+            }
             if (outcome.finished && !reported) {
                 logOutcome(level, outcome);
                 reported = true;
@@ -272,7 +408,7 @@ int RunGame(const Options& options) {
                     break;
             }
             if (options.headless && options.seconds < 0.0 && !reported &&
-                engine.time().unscaledTime >= kLevelTimeout) {
+                game->engine().time().unscaledTime >= kLevelTimeout) {
                 std::cerr << "velomir: level " << level << " gave no result within " << kLevelTimeout
                           << " seconds\n";
                 return 1;
@@ -280,7 +416,7 @@ int RunGame(const Options& options) {
         }
     } else {
         // The whole game from its first scene: logo, intro on a first run, home, shop, levels.
-        game.BootGame();
+        game->BootGame();
         bool shown = false;
         std::string scene;
         // Headless and untimed, nobody will quit: without a player the game stops at the home
@@ -292,13 +428,13 @@ int RunGame(const Options& options) {
                       std::to_string(static_cast<int>(bound)) +
                       " seconds (--seconds sets another length, --autoplay plays it)");
         bool lastResult = false;
-        while (!game.quitRequested() && !timeUp() && !lastResult &&
-               !(untimed && engine.time().unscaledTime + 1e-9 >= bound)) {
+        while (!game->quitRequested() && !timeUp() && !lastResult &&
+               !(untimed && game->engine().time().unscaledTime + 1e-9 >= bound)) {
             frame();
-            if (engine.activeSceneName() != scene) {
-                scene = engine.activeSceneName();
+            if (game->engine().activeSceneName() != scene) {
+                scene = game->engine().activeSceneName();
                 char at[32];
-                std::snprintf(at, sizeof at, "%.2f", engine.time().unscaledTime);
+                std::snprintf(at, sizeof at, "%.2f", game->engine().time().unscaledTime);
                 Log::info("Scene " + scene + " at " + at + " s");
             }
             // Each result once, as it comes up.
@@ -306,17 +442,32 @@ int RunGame(const Options& options) {
             bool visible = gm && gm->m_scoreSystem && gm->m_scoreSystem->object().activeSelf() &&
                            gm->m_scoreSystem->LastResult();
             if (visible && !shown) {
-                logOutcome(gm->m_currentLevel.sceneIndex, game.Outcome());
+                logOutcome(gm->m_currentLevel.sceneIndex, game->Outcome());
                 lastResult = untimed && gm->m_currentLevel.sceneIndex == 9;
             }
             shown = visible;
+            if (Replay::WatchRequested()) {
+                // Watching takes the screen: this game ends (writing the journal of its flight), the
+                // journal plays in a game of its own apart from the progress, and a new game opens
+                // on the shop.
+                Replay::WatchRequest request = *Replay::TakeWatchRequest();
+                owned.reset();
+                game = nullptr;
+                WatchReplay(request, options, session.presentation, session.dataDir);
+                owned = std::make_unique<GameSession>(session);
+                game = owned.get();
+                game->Boot();
+                game->OpenShop();
+                scene.clear();
+                shown = false;
+            }
         }
     }
     if (options.stats)
         frameTimes.print();
-    if (!options.screenshot.empty() && !game.SaveScreenshot(options.screenshot))
+    if (!options.screenshot.empty() && !game->SaveScreenshot(options.screenshot))
         return 1;
-    Log::info("Velomir stopped after " + std::to_string(engine.time().frameCount) + " frames");
+    Log::info("Velomir stopped after " + std::to_string(game->engine().time().frameCount) + " frames");
     return 0;
 }
 
@@ -504,6 +655,19 @@ int Main(int argc, char** argv) {
     simulate->add_option("--record-audio", options.recordAudio,
                          "Write what was played to this WAV file, and the clips started to FILE.json");
 
+    auto* replay = cli.add_subcommand(
+        "replay", "Fly a flight's journal again: in a window, or headless printing simulate's JSON");
+    std::string replayFile;
+    replay->add_option("FILE", replayFile, "The journal (replays/ in the data folder)")->required();
+    replay->add_flag("--headless", options.headless,
+                     "Replay as fast as possible without a window and print the result as JSON");
+    replay->add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
+    replay->add_option("--assets", options.assets, assetsHelp);
+    replay->add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
+    replay->add_option("--language", options.language, "Interface language of the replay: zh or en-US")
+        ->check(CLI::IsMember({"zh", "en-US"}));
+    replay->add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+
     AuthorCommands author(cli);
 
     std::string pagesFolder;
@@ -536,6 +700,8 @@ int Main(int argc, char** argv) {
     options.assetRoots = std::move(*roots);
     if (simulate->parsed())
         return RunSimulation(simulation, options);
+    if (replay->parsed())
+        return RunReplay(replayFile, options);
     return RunGame(options);
 }
 

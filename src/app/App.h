@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/GameSession.h"
+#include "replay/WatchRequest.h"
+
 namespace Corvane::Velomir::App {
 
 struct Options {
@@ -67,6 +70,16 @@ int Main(int argc, char** argv);
 int RunGame(const Options& options);
 // `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
 int RunSimulation(const SimulationOptions& simulation, const Options& options);
+
+// `velomir replay FILE`: a flight's journal flown again, in a window, or headless as fast as
+// `simulate` (printing the same JSON). A journal that cannot be read is refused with status 1.
+int RunReplay(const std::string& file, const Options& options);
+
+// Plays what a "watch replay" asked for, in a game of its own apart from the progress in `dataDir`
+// (in a window at the pace it was flown, headless as fast as it goes), until it has been watched;
+// false when there was nothing to watch or the journal is refused (the log says why).
+bool WatchReplay(const Replay::WatchRequest& request, const Options& options, Presentation presentation,
+                 const std::filesystem::path& dataDir);
 
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();

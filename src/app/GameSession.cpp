@@ -11,6 +11,7 @@
 #include "control/ControlManager.h"
 #include "flow/GameManager.h"
 #include "flow/H_LevelManager.h"
+#include "flow/LoadingController.h"
 #include "notes/H_LongNote.h"
 #include "notes/H_NoteManager.h"
 #include "platform/anim/AnimationSystem.h"
@@ -32,6 +33,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "replay/FlightRecorder.h"
+#include "replay/JournalFolder.h"
+#include "replay/WatchRequest.h"
 #include "scoring/AccuracyPlot.h"
 #include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
@@ -47,7 +51,18 @@ namespace Corvane::Velomir::App {
 using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
-    Settings::Setting::SetAudioOffsetOverride(options.audioOffset);
+    if (const Replay::FlightJournal* replay = options.replay) {
+        // The flight as it was flown: its seed, its audio offset, its pilot's input (in the
+        // journal, so no pilot of our own), no journal and no file of our own.
+        m_options.seed = replay->seed;
+        m_options.audioOffset = replay->settings.audioOffset;
+        m_options.autoplay = false;
+        m_options.demo = false;
+        m_options.missBetween.reset();
+        m_options.control.clear();
+        m_options.journal = false;
+    }
+    Settings::Setting::SetAudioOffsetOverride(m_options.audioOffset);
     // An author's own folder first, then the game's assets (generated content, synthesised audio,
     // before what authors wrote by hand).
     std::vector<std::filesystem::path> roots;
@@ -62,16 +77,36 @@ GameSession::GameSession(const SessionOptions& options) : m_options(options) {
     Resources::setRoots(std::move(roots));
     EngineOptions engineOptions;
     engineOptions.headless = options.presentation != Presentation::Window;
-    engineOptions.seed = options.seed;
+    engineOptions.seed = m_options.seed;
     m_engine = std::make_unique<Engine>(engineOptions);
-    std::filesystem::path dataDir = options.dataDir;
-    m_engine->setPreferences(PreferenceStore::open(dataDir / "prefs.db"));
+    if (options.replay) {
+        // The progress the flight was flown from, in memory: watching changes nothing saved.
+        auto store = std::make_unique<PreferenceStore>();
+        for (const auto& [key, value] : options.replay->preferences) {
+            if (const int* number = std::get_if<int>(&value))
+                store->setInt(key, *number);
+            else
+                store->setString(key, std::get<std::string>(value));
+        }
+        m_engine->setPreferences(std::move(store));
+    } else {
+        std::filesystem::path dataDir = options.dataDir;
+        m_engine->setPreferences(PreferenceStore::open(dataDir / "prefs.db"));
+    }
     SetUpBackends();
+    if (m_options.journal && !m_options.dataDir.empty())
+        if (auto* input = m_engine->subsystem<InputSystem>())
+            m_recorder = std::make_unique<Replay::FlightRecorder>(*m_engine, *input);
+    Replay::SetJournaling(m_recorder != nullptr);
     Content::SetStartOptions({options.forceIntro});
     Content::RegisterGame(*m_engine);
 }
 
 GameSession::~GameSession() {
+    FinishJournal();
+    m_playback.reset();
+    m_recorder.reset();
+    Replay::SetJournaling(false);
     // Objects first: their last callbacks still reach the subsystems.
     m_engine->destroyAllObjects();
     WriteAudioRecord();
@@ -134,7 +169,10 @@ void GameSession::SetUpBackends() {
     if (ads.overlay)
         ads.videoSeconds = 6.0;
     ads.seed = m_options.seed;
-    SubsystemSet set = SubsystemSet::game(std::move(render), ads, m_options.dataDir);
+    // A replay keeps its analytics events in memory: they are the flight's, already on record.
+    SubsystemSet set = SubsystemSet::game(std::move(render), ads,
+                                          m_options.replay ? std::filesystem::path()
+                                                           : std::filesystem::path(m_options.dataDir));
     if (set.audio)
         set.audio->captureFile = m_options.recordAudio;
     StandardSubsystems systems = addStandardSubsystems(engine, set);
@@ -172,6 +210,14 @@ void GameSession::Boot() {
     m_engine->frame();
 }
 
+void GameSession::OpenShop() {
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->loadingController)
+        gm->loadingController->LoadShopScene({});
+    else
+        Log::error("The shop cannot be opened: there is no game manager");
+}
+
 void GameSession::BootGame() {
     if (!m_engine->loadSceneNow(Content::kBootScene))
         Log::error("The first scene could not be loaded");
@@ -191,6 +237,8 @@ void GameSession::AttachToGameManager() {
     if (!m_options.language.empty())
         Settings::LocalizationManager::SetLanguage(m_options.language);
     AdManager::Instance().noAdMode = m_options.noAds;
+    if (m_recorder)
+        GameManager::instance->levelStarting = [this](int level, int plane) { BeginJournal(level, plane); };
     ApplyControlMode();
     if (m_options.autoplay)
         AddAutoPilot();
@@ -241,7 +289,8 @@ void GameSession::AddAutoPilot() {
     };
 }
 
-bool GameSession::StartLevel(int index, const std::optional<PracticeSettings>& practice) {
+bool GameSession::StartLevel(int index, const std::optional<PracticeSettings>& practice,
+                             std::optional<int> plane) {
     H_LevelManager* catalogue = H_LevelManager::instance;
     if (!catalogue || index < 0 || index >= static_cast<int>(catalogue->levels.size())) {
         Log::error("There is no level " + std::to_string(index));
@@ -253,9 +302,134 @@ bool GameSession::StartLevel(int index, const std::optional<PracticeSettings>& p
     }
     m_failedAt.reset();
     GameManager& gm = *GameManager::instance;
+    const int flight = plane.value_or(gm.GetSelectFlight());
     if (practice)
-        return gm.StartPractice(index, gm.GetSelectFlight(), *practice, nullptr);
-    return catalogue->StartLevel(index, gm.GetSelectFlight(), 0, nullptr);
+        return gm.StartPractice(index, flight, *practice, nullptr);
+    return catalogue->StartLevel(index, flight, 0, nullptr);
+}
+
+// ---- journals
+
+void GameSession::BeginJournal(int level, int plane) {
+    if (m_recorder->Recording())
+        FinishJournal();
+    Replay::FlightJournal start;
+    start.level = level;
+    start.plane = plane;
+    start.seed = m_options.seed;
+    start.autoplay = m_options.autoplay;
+    start.ads = m_options.ads;
+    start.noAds = m_options.noAds;
+    if (!m_options.contentDir.empty()) {
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(m_options.contentDir, error);
+        start.contentDir = (error ? std::filesystem::path(m_options.contentDir) : absolute).string();
+    }
+    using Settings::Setting;
+    start.settings.controlMode = static_cast<int>(Setting::GetControlMode());
+    start.settings.reverseX = Setting::GetReverseX();
+    start.settings.reverseY = Setting::GetReverseY();
+    start.settings.sensitivityX = Setting::GetSensitivityX();
+    start.settings.sensitivityY = Setting::GetSensitivityY();
+    start.settings.audioOffset = Setting::GetAudioOffset();
+    for (const auto& [key, value] : m_engine->preferences().values())
+        start.preferences.emplace_back(key, value);
+    GameManager* gm = GameManager::instance;
+    m_billingsAtJournal = gm && gm->m_scoreSystem ? gm->m_scoreSystem->Billings() : 0;
+    m_journalLevel = level;
+    m_journalSawPlaying = false;
+    m_recorder->Begin(std::move(start));
+}
+
+std::optional<std::filesystem::path> GameSession::FinishJournal() {
+    if (!m_recorder || !m_recorder->Recording())
+        return std::nullopt;
+    std::optional<Replay::FlightJournal> journal = m_recorder->Finish();
+    if (!journal)
+        return std::nullopt;
+    const std::filesystem::path dataDir = m_options.dataDir;
+    std::filesystem::path file = Replay::NextFlightFile(dataDir, journal->level);
+    std::string error;
+    if (!Replay::WriteJournal(file, *journal, error)) {
+        Log::error("The journal of the flight could not be written: " + error);
+        return std::nullopt;
+    }
+    GameManager* gm = GameManager::instance;
+    ScoreSystem::ScoreSystem* score = gm && gm->m_scoreSystem ? gm->m_scoreSystem.get() : nullptr;
+    const bool best = score && score->Billings() > m_billingsAtJournal && score->LastResult() &&
+                      score->LastResult()->newBest;
+    if (best && !Replay::KeepAsBest(dataDir, file, journal->level, error))
+        Log::error("The journal of level " + std::to_string(journal->level) +
+                   "'s new best could not be kept: " + error);
+    Replay::PruneFlights(dataDir);
+    m_lastJournal = file;
+    return file;
+}
+
+void GameSession::NotePress(Replay::Press press) {
+    if (m_recorder)
+        m_recorder->NotePress(press);
+}
+
+void GameSession::ApplyPress(Replay::Press press) {
+    GameManager* gm = GameManager::instance;
+    ScoreSystem::ScoreSystem* score = gm && gm->m_scoreSystem ? gm->m_scoreSystem.get() : nullptr;
+    if (!score)
+        return;
+    Button* button = nullptr;
+    switch (press) {
+    case Replay::Press::Revive:
+        button = score->m_rebornBtn.get();
+        break;
+    case Replay::Press::SkipRevive:
+        button = score->m_skipBtn.get();
+        break;
+    case Replay::Press::RewardOffer:
+        button = score->m_adBtn.get();
+        break;
+    case Replay::Press::ConfirmPrompt:
+        if (auto* window = dynamic_cast<PromptWindow*>(gm->m_promptWindow.get());
+            window && window->m_confirmBtn)
+            button = window->m_confirmBtn->getComponent<Button>();
+        break;
+    }
+    if (button)
+        button->click();
+}
+
+bool GameSession::BeginReplay() {
+    auto* input = m_engine->subsystem<InputSystem>();
+    if (!m_options.replay || !input)
+        return false;
+    const Replay::FlightJournal& journal = *m_options.replay;
+    if (!StartLevel(journal.level, std::nullopt, journal.plane))
+        return false;
+    m_playback = std::make_unique<Replay::FlightPlayback>(*m_engine, *input, journal);
+    return true;
+}
+
+void GameSession::StepReplay() {
+    Frame();
+    if (!m_playback)
+        return;
+    for (const Replay::JournalPress& press : m_playback->PressesAfterLastFrame())
+        ApplyPress(press.press);
+}
+
+bool GameSession::ReplayDone() const {
+    return !m_playback || m_playback->Done();
+}
+
+bool GameSession::ReplayStopAsked() const {
+    return m_playback && m_playback->StopAsked();
+}
+
+LevelOutcome GameSession::RunReplay() {
+    if (!BeginReplay())
+        return Outcome();
+    while (!ReplayDone() && !m_engine->quitRequested() && !LevelRefused())
+        StepReplay();
+    return Outcome();
 }
 
 void GameSession::NoteFailure() {
@@ -268,6 +442,17 @@ void GameSession::Frame() {
     m_engine->frame();
     AttachToGameManager();
     NoteFailure();
+    if (m_recorder && m_recorder->Recording())
+        if (GameManager* gm = GameManager::instance) {
+            // A flight ends when the player is back in a menu (a retry or the next level begins a
+            // journal of its own).
+            using State = GameManager::GameState;
+            if (gm->state == State::Playing)
+                m_journalSawPlaying = true;
+            else if (m_journalSawPlaying && (gm->state == State::InShop || gm->state == State::InMainMenu ||
+                                             gm->state == State::InIntro))
+                FinishJournal();
+        }
 }
 
 bool GameSession::quitRequested() const {
@@ -305,10 +490,13 @@ LevelOutcome GameSession::RunLevel(double maxSeconds, const ResultChoices& choic
 
 void GameSession::PressRebornChoice(ScoreSystem::ScoreSystem& score, bool revive) {
     Button* reborn = score.m_rebornBtn.get();
-    if (revive && reborn && reborn->interactable())
+    if (revive && reborn && reborn->interactable()) {
+        NotePress(Replay::Press::Revive);
         reborn->click();
-    else if (Button* skip = score.m_skipBtn.get())
+    } else if (Button* skip = score.m_skipBtn.get()) {
+        NotePress(Replay::Press::SkipRevive);
         skip->click();
+    }
 }
 
 bool GameSession::WorkRewardOffer(ScoreSystem::ScoreSystem& score, OfferSteps& offer) {
@@ -322,6 +510,7 @@ bool GameSession::WorkRewardOffer(ScoreSystem::ScoreSystem& score, OfferSteps& o
         if (!button->interactable())
             return ++offer.frames < kPatience;
         offer.crystalsBefore = score.LastResult() ? score.LastResult()->crystalNum : 0;
+        NotePress(Replay::Press::RewardOffer);
         button->click();
         offer.step = OfferSteps::Confirm;
         offer.frames = 0;
@@ -333,8 +522,10 @@ bool GameSession::WorkRewardOffer(ScoreSystem::ScoreSystem& score, OfferSteps& o
             return false;
         if (!window->isOpen() || window->isAnimating() || !window->m_confirmBtn)
             return ++offer.frames < kPatience;
-        if (auto* confirm = window->m_confirmBtn->getComponent<Button>())
+        if (auto* confirm = window->m_confirmBtn->getComponent<Button>()) {
+            NotePress(Replay::Press::ConfirmPrompt);
             confirm->click();
+        }
         offer.step = OfferSteps::WaitForReward;
         offer.frames = 0;
         return true;

@@ -14,10 +14,15 @@
 
 #include "flow/Practice.h"
 #include "platform/core/Engine.h"
+#include "replay/FlightJournal.h"
 
 namespace Corvane::Velomir::ScoreSystem {
 class ScoreSystem;
 }
+namespace Corvane::Velomir::Replay {
+class FlightRecorder;
+class FlightPlayback;
+} // namespace Corvane::Velomir::Replay
 
 namespace Corvane::Velomir::App {
 
@@ -61,6 +66,12 @@ struct SessionOptions {
     // --record-audio: a WAV file of everything the mixer plays, and beside it (same name, .json)
     // the list of clips it started; empty for none.
     std::filesystem::path recordAudio;
+    // Every flight's input journal goes to the data folder's replays/ (none without a data folder).
+    bool journal = true;
+    // Replay this journal instead of playing: the game runs from the progress and the seed it
+    // holds, in memory only (no save file, no analytics record, no journal of its own), and its
+    // frames take their time and input from it. The journal must outlive the session.
+    const Replay::FlightJournal* replay = nullptr;
     // --audio-offset: milliseconds of audio offset for this run, over the stored setting (not
     // stored); empty: the player's own.
     std::optional<int> audioOffset;
@@ -115,12 +126,32 @@ public:
     // Builds the game manager straight from its template (its components start in the next frame);
     // the caller then starts a level.
     void Boot();
+    // After Boot: loads the shop, as the game does coming back from a level.
+    void OpenShop();
     // Loads the first scene: the logo card, then the game manager, the intro or the home screen.
     void BootGame();
-    // Starts level `index` through the level catalogue; the level is unlocked for this run when
-    // it is not yet (a tester's shortcut past the level book). False when it cannot start.
-    // With `practice`, a practice of the level instead.
-    bool StartLevel(int index, const std::optional<PracticeSettings>& practice = std::nullopt);
+    // Starts level `index` through the level catalogue (with aeroplane `plane`, else the one
+    // chosen); the level is unlocked for this run when it is not yet (a tester's shortcut past the
+    // level book). False when it cannot start. With `practice`, a practice of the level instead.
+    bool StartLevel(int index, const std::optional<PracticeSettings>& practice = std::nullopt,
+                    std::optional<int> plane = std::nullopt);
+    // A replay session: starts the journal's level and runs its frames, pressing what its scripted
+    // player pressed, until every frame has run; the outcome of the flight it recorded.
+    LevelOutcome RunReplay();
+    // The same a frame at a time (a window paces them): BeginReplay starts the level (false when it
+    // cannot start), StepReplay runs one frame. Past the journal's end frames go on with its last
+    // step and no input, so the result it ended on stays up for the watcher.
+    bool BeginReplay();
+    void StepReplay();
+    bool ReplayDone() const;
+    // The watcher pressed the back key.
+    bool ReplayStopAsked() const;
+    // Ends the journal of the flight in progress and writes it (the session does it by itself when
+    // the flight is left for a menu, when the next begins and when it ends); the file written, or
+    // none.
+    std::optional<std::filesystem::path> FinishJournal();
+    // The last journal this session wrote.
+    const std::optional<std::filesystem::path>& LastJournal() const { return m_lastJournal; }
     // Runs frames until the level's result is billed, the player quits, or `maxSeconds` of game
     // time have passed, pressing on the result screen what `choices` say; fills the outcome.
     LevelOutcome RunLevel(double maxSeconds, const ResultChoices& choices = {});
@@ -163,11 +194,20 @@ private:
 
     // Things a run adds once the game manager exists (it appears a few seconds into a boot).
     void AttachToGameManager();
+    void BeginJournal(int level, int plane);
+    void NotePress(Replay::Press press);
+    void ApplyPress(Replay::Press press);
 
     SessionOptions m_options;
     bool m_attached = false;
     std::unique_ptr<Platform::Engine> m_engine;
     std::optional<double> m_failedAt;
+    std::unique_ptr<Replay::FlightRecorder> m_recorder;
+    std::unique_ptr<Replay::FlightPlayback> m_playback;
+    int m_journalLevel = 0;
+    int m_billingsAtJournal = 0;
+    bool m_journalSawPlaying = false;
+    std::optional<std::filesystem::path> m_lastJournal;
 };
 
 // The outcome as the one JSON object `velomir simulate` prints.

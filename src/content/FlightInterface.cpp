@@ -1,6 +1,7 @@
 #include "content/FlightInterface.h"
 
 #include "content/PracticeScreens.h"
+#include "content/ReplayButtons.h"
 #include "content/ResultPictures.h"
 #include "content/ScreenKit.h"
 #include "content/SettingsPanel.h"
@@ -249,6 +250,17 @@ void BuildResultScreen(SceneObject& result) {
     score.m_shopBtn = &labelledButton(row, "Shop", Localization::translate("backToShop"), {0.5f, 0.5f},
                                       {280.0f, 0.0f}, {0.25f, 0.32f, 0.55f, 1.0f}, [] {});
     localizeLabel(*score.m_shopBtn, "backToShop");
+    // Beside the title on the left, facing the accuracy button: the flight just flown, watched again.
+    Button& watch = labelledButton(
+        row, "WatchReplay", Localization::translate("watchReplay"), {0.5f, 0.5f}, {-500.0f, 550.0f},
+        {0.42f, 0.26f, 0.55f, 1.0f}, [] {
+            GameManager* gm = GameManager::instance;
+            if (gm && !Replay::WatchRequested())
+                Replay::RequestWatch({Replay::WatchRequest::Kind::LastFlight, gm->m_currentLevel.sceneIndex});
+        });
+    rect(watch.object(), {0.5f, 0.5f}, {-500.0f, 550.0f}, {200.0f, 64.0f});
+    localizeLabel(watch, "watchReplay");
+    row.addComponent<WatchReplayOffer>().button = &watch.object();
     auto reason = [&](const char* name, const std::string& value) -> Text& {
         SceneObject& object = child(result, name);
         rect(object, {0.5f, 0.5f}, {0.0f, -198.0f}, {840.0f, 34.0f});

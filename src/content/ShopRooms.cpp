@@ -7,6 +7,7 @@
 
 #include "content/PlaneModels.h"
 #include "content/PracticeScreens.h"
+#include "content/ReplayButtons.h"
 #include "flow/GameManager.h"
 #include "flow/H_LevelManager.h"
 #include "platform/anim/Animation.h"
@@ -642,6 +643,32 @@ void BuildMusicChoice(Room& room, SceneObject& root, H_ShopGameSetting& setting)
     music.gameSetting = &setting;
 }
 
+// Either side of "Fly!" on the desk's edge: the open level's best and its last flight, watched again.
+// Each shows only while its level has that journal.
+void BuildReplaySigns(Room& room, SceneObject& root, SceneObject& controls) {
+    const glm::vec4 violet{0.42f, 0.26f, 0.55f, 1.0f};
+    auto* setting = root.getComponent<H_ShopGameSetting>();
+    auto& signs = controls.addComponent<BookReplaySigns>();
+    signs.setting = setting;
+    auto plate = [&](const char* name, const char* term, float side, Replay::WatchRequest::Kind kind) {
+        const glm::vec3 position = kDesk + glm::vec3(0.9f, 1.28f, side);
+        const glm::vec2 size{0.8f, 0.32f};
+        SceneObject& o = room.object(name, &controls, position, {0.0f, YawFromEye(position), 0.0f});
+        constexpr float kDepth = 0.1f;
+        room.solid("Plate", &o, glm::vec3(0.0f), Meshes::box({size, kDepth}, violet));
+        Text& caption =
+            Label(room, o, Localization::translate(term), size, 14, {0.0f, 0.0f, -kDepth * 0.5f - 0.01f});
+        LocalizedText::attach(caption, term);
+        o.addComponent<BoxCollider>().setSize({size, kDepth});
+        auto& sign = o.addComponent<ReplaySign>();
+        sign.kind = kind;
+        sign.setting = setting;
+        return &o;
+    };
+    signs.best = plate("WatchBest", "bookWatchBest", -1.06f, Replay::WatchRequest::Kind::Best);
+    signs.last = plate("WatchLast", "bookWatchLast", 1.06f, Replay::WatchRequest::Kind::LastFlight);
+}
+
 void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) {
     SceneObject& controls = room.object("WorldButtons", &root, glm::vec3(0.0f));
     const glm::vec4 blue{0.22f, 0.36f, 0.62f, 1.0f}, green{0.20f, 0.56f, 0.30f, 1.0f},
@@ -693,6 +720,8 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     back.y = 1.2f;
     Control(room, controls, "BackToRoom", ButtonType::MoveToShelf, back, Localization::translate("shopBack"),
             teal, {1.3f, 0.46f}, Mount::Post);
+
+    BuildReplaySigns(room, root, controls);
 
     // The captions follow the language.
     const std::pair<const char*, const char*> captions[] = {

@@ -305,7 +305,9 @@ bool GameManager::StartPractice(int levelIndex, int flightIndex, const PracticeS
 void GameManager::ChangeScene(int sceneIndex, int flightIndex, int musicIndex) {
     // Only a start made by StartPractice is a practice; every other start is a level of its own.
     practice = std::exchange(m_pendingPractice, std::nullopt);
-    // A practice is no attempt at the level: nothing of it is reported or remembered.
+    // A practice is no attempt at the level: nothing of it is reported, remembered or journaled.
+    if (levelStarting && !practice && !isGuideLevel && sceneIndex >= 0 && sceneIndex <= 9)
+        levelStarting(sceneIndex, flightIndex);
     if (!practice)
         AnalyticsManager::Instance().PostProgressEvent(
             ProgressEventType::Start, isGuideLevel ? "Guide" : "Level-" + std::to_string(sceneIndex));

@@ -142,6 +142,9 @@ public:
     int m_maxDoubleAdRewardTimes = 1;
 
     // --- level lifecycle
+    // Told first thing when a level (not the tutorial) is asked to start, before anything of it is
+    // saved: whoever journals flights begins one here. May be empty.
+    std::function<void(int sceneIndex, int flightIndex)> levelStarting;
     void ChangeScene(int sceneIndex, int flightIndex, int musicIndex);
     // Starts a practice of a level through the catalogue (refused, with `onLocked` run, for a
     // locked level, as a normal start is).

@@ -101,6 +101,13 @@ public:
     Time& time() { return m_time; }
     const Time& time() const { return m_time; }
     FrameClock& clock() { return *m_clock; }
+    // Puts another source of frame time in place and hands back the one it replaces (a flight's
+    // journal records the frame steps through it, a replay plays them back). Null is ignored.
+    std::unique_ptr<FrameClock> swapClock(std::unique_ptr<FrameClock> clock) {
+        if (clock)
+            std::swap(clock, m_clock);
+        return clock;
+    }
     Random& random() { return m_random; }
     TaskScheduler& tasks() { return m_tasks; }
     PreferenceStore& preferences() { return *m_preferences; }

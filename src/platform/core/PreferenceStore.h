@@ -50,6 +50,8 @@ public:
     bool hasKey(std::string_view key) const;
     void deleteKey(std::string_view key);
     void deleteAll();
+    // Every value held, by key (a flight's journal keeps the progress it was flown from).
+    const PreferenceValues& values() const { return m_values; }
 
     // Values are being written to the file as they change.
     bool persistent() const { return m_db != nullptr; }

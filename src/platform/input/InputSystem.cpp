@@ -124,6 +124,10 @@ void InputSystem::injectGyroRate(glm::vec3 radiansPerSecond) {
 void InputSystem::pollInput(Engine& engine) {
     if (m_pump)
         m_pump();
+    if (m_playback)
+        m_playback(m_queue);
+    if (m_recorder)
+        m_recorder(m_queue);
     beginFrame();
     m_suspendedTaps.clear();
     m_suspendedBack = false;

@@ -124,6 +124,15 @@ public:
     bool enableControllers();
     // What a backend hands in: one event for the next frame.
     void queueEvent(const InputEvent& event) { m_queue.push_back(event); }
+    // The frame's journal. A recorder is handed every event the frame is about to apply (what the
+    // backends and injections queued since the last frame, before any is held back); a playback,
+    // when set, is handed those live events and replaces them with its own (it may look at them
+    // first, for a key that stops it), so nothing live reaches the game.
+    using FrameRecorder = std::function<void(std::span<const InputEvent> events)>;
+    using FramePlayback = std::function<void(std::vector<InputEvent>& events)>;
+    void setFrameRecorder(FrameRecorder recorder) { m_recorder = std::move(recorder); }
+    void setFramePlayback(FramePlayback playback) { m_playback = std::move(playback); }
+    bool playingBack() const { return static_cast<bool>(m_playback); }
     // A backend opened this controller: it is listed from now on, before any of its events.
     void noteController(std::int32_t instanceId) { controllerFor(instanceId); }
 
@@ -233,6 +242,8 @@ private:
     // Made on the first SDL call; runs without SDL (headless, injected input) never have one.
     std::unique_ptr<SdlInputBackend> m_sdl;
     std::function<void()> m_pump;
+    FrameRecorder m_recorder;
+    FramePlayback m_playback;
     std::vector<Event> m_queue;
     std::vector<Event> m_applying;
     std::vector<Event> m_deferred;

@@ -1,0 +1,68 @@
+#include "content/ReplayButtons.h"
+
+#include <filesystem>
+
+#include "flow/GameManager.h"
+#include "flow/SoundManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "replay/JournalFolder.h"
+#include "shop/H_ShopGameSetting.h"
+
+namespace Corvane::Velomir::Content {
+
+using namespace Platform;
+
+namespace {
+// The folder of the save file, where the journals are; empty for a game kept in memory.
+std::filesystem::path DataFolder(Engine& engine) {
+    const std::filesystem::path& file = engine.preferences().file();
+    return file.empty() ? std::filesystem::path() : file.parent_path();
+}
+} // namespace
+
+void WatchReplayOffer::onEnable() {
+    GameManager* gm = GameManager::instance;
+    // A practice and the tutorial are not journaled.
+    const bool flown =
+        Replay::Journaling() && gm && !gm->isGuideLevel && !gm->practice && !DataFolder(engine()).empty();
+    if (SceneObject* b = button.get())
+        b->setActive(flown);
+}
+
+void ReplaySign::M_OnClick() {
+    H_ShopGameSetting* choice = setting.get();
+    if (!choice || Replay::WatchRequested())
+        return;
+    SoundManager::PlaySfx("SFXPickup", false);
+    Replay::RequestWatch({kind, choice->choosenLevel});
+}
+
+void BookReplaySigns::onEnable() {
+    m_shownFor.reset();
+}
+
+void BookReplaySigns::update() {
+    // The journals only change with a flight, so a page is looked up once, when it opens.
+    H_ShopGameSetting* choice = setting.get();
+    const int level = choice ? choice->choosenLevel : -1;
+    if (!m_shownFor || *m_shownFor != level)
+        Refresh(level);
+}
+
+void BookReplaySigns::Refresh(int level) {
+    m_shownFor = level;
+    const std::filesystem::path folder = DataFolder(engine());
+    bool hasBest = false, hasLast = false;
+    if (Replay::Journaling() && !folder.empty() && level >= 0) {
+        std::error_code error;
+        hasBest = std::filesystem::exists(Replay::BestFile(folder, level), error);
+        hasLast = Replay::LastFlight(folder, level).has_value();
+    }
+    if (SceneObject* b = best.get())
+        b->setActive(hasBest);
+    if (SceneObject* l = last.get())
+        l->setActive(hasLast);
+}
+
+} // namespace Corvane::Velomir::Content

@@ -1,0 +1,48 @@
+#pragma once
+// "Watch replay": on the result panel for the flight just flown, and beside the level book for the
+// open level's best and its last flight. A button only shows where there is a journal to watch.
+#include <optional>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+#include "replay/WatchRequest.h"
+#include "shop/RayClickable.h"
+
+namespace Corvane::Velomir {
+class H_ShopGameSetting;
+}
+
+namespace Corvane::Velomir::Content {
+
+// On the result's button row: each time the row comes up, its watch button shows when this game
+// journals flights and the flight was a level (not the tutorial, not a practice).
+class WatchReplayOffer : public Platform::Component {
+public:
+    Platform::Ref<Platform::SceneObject> button;
+    void onEnable() override;
+};
+
+// One of the book's watch plates, tapped through the camera's ray like the other 3D controls.
+class ReplaySign : public Platform::Component, public RayClickable {
+public:
+    Replay::WatchRequest::Kind kind = Replay::WatchRequest::Kind::Best;
+    Platform::Ref<H_ShopGameSetting> setting;
+    void M_OnClick() override;
+};
+
+// Shows the book's two plates for the open page's level when it has a best, a last flight.
+class BookReplaySigns : public Platform::Component {
+public:
+    Platform::Ref<H_ShopGameSetting> setting;
+    Platform::Ref<Platform::SceneObject> best;
+    Platform::Ref<Platform::SceneObject> last;
+    void onEnable() override;
+    void update() override;
+
+private:
+    void Refresh(int level);
+    std::optional<int> m_shownFor;
+};
+
+} // namespace Corvane::Velomir::Content

@@ -1,0 +1,176 @@
+#include "replay/FlightRecorder.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/input/Keys.h"
+
+namespace Corvane::Velomir::Replay {
+
+using Platform::FrameClock;
+using Platform::InputEvent;
+
+// The engine's own clock with the recorder listening: every step and reading goes to the journal.
+class FlightRecorder::Clock final : public FrameClock {
+public:
+    Clock(FlightRecorder& owner, std::unique_ptr<FrameClock> inner)
+        : m_owner(owner), m_inner(std::move(inner)) {}
+    double now() override { return m_inner->now(); }
+    double advance() override {
+        double step = m_inner->advance();
+        m_owner.OnStep(step, m_inner->now());
+        return step;
+    }
+    std::unique_ptr<FrameClock> release() { return std::move(m_inner); }
+
+private:
+    FlightRecorder& m_owner;
+    std::unique_ptr<FrameClock> m_inner;
+};
+
+FlightRecorder::FlightRecorder(Platform::Engine& engine, Platform::InputSystem& input)
+    : m_engine(engine), m_input(input) {
+    // The engine's clock goes inside ours (a stand-in holds its place for the moment between).
+    std::unique_ptr<FrameClock> own = m_engine.swapClock(std::make_unique<Platform::FixedFrameClock>());
+    auto clock = std::make_unique<Clock>(*this, std::move(own));
+    m_clock = clock.get();
+    m_engine.swapClock(std::move(clock));
+    m_input.setFrameRecorder([this](std::span<const InputEvent> events) { OnFrameInput(events); });
+}
+
+FlightRecorder::~FlightRecorder() {
+    m_input.setFrameRecorder(nullptr);
+    // Ours comes back out and the engine's own goes back in.
+    std::unique_ptr<FrameClock> ours = m_engine.swapClock(m_clock->release());
+    (void)ours;
+}
+
+void FlightRecorder::Begin(FlightJournal start) {
+    m_journal = std::move(start);
+    m_journal.frames.clear();
+    m_journal.events.clear();
+    m_journal.presses.clear();
+    // A level at 60 frames a second for a few minutes, and a gyroscope rate in most of them.
+    m_journal.frames.reserve(16384);
+    m_journal.events.reserve(16384);
+    m_active = true;
+    m_started = false;
+    m_overflowed = false;
+}
+
+void FlightRecorder::OnFrameInput(std::span<const InputEvent> events) {
+    if (!m_active || m_overflowed)
+        return;
+    if (!m_started) {
+        m_started = true;
+        m_journal.random = m_engine.random().state();
+        m_journal.clockStart = m_clock->now();
+        glm::ivec2 screen = m_input.screenSize();
+        m_journal.screenWidth = screen.x;
+        m_journal.screenHeight = screen.y;
+    }
+    const std::size_t count = std::min<std::size_t>(events.size(), FlightJournal::kMaxEventsPerFrame);
+    if (m_journal.frames.size() >= FlightJournal::kMaxFrames ||
+        m_journal.events.size() + count > FlightJournal::kMaxEvents || count < events.size()) {
+        // Beyond what a journal holds (a game left running for hours): the flight is not journaled.
+        m_overflowed = true;
+        Platform::Log::warning("This flight is too long to be journaled; it will have no replay");
+        return;
+    }
+    JournalFrame frame;
+    frame.firstEvent = static_cast<std::uint32_t>(m_journal.events.size());
+    frame.eventCount = static_cast<std::uint32_t>(count);
+    m_journal.events.insert(m_journal.events.end(), events.begin(), events.end());
+    m_journal.frames.push_back(frame);
+}
+
+void FlightRecorder::OnStep(double step, double now) {
+    if (!m_active || m_overflowed || m_journal.frames.empty())
+        return;
+    m_journal.frames.back().step = step;
+    m_journal.frames.back().now = now;
+}
+
+void FlightRecorder::NotePress(Press press) {
+    if (!m_active || m_overflowed || m_journal.frames.empty() ||
+        m_journal.presses.size() >= FlightJournal::kMaxPresses)
+        return;
+    m_journal.presses.push_back({static_cast<std::uint32_t>(m_journal.frames.size() - 1), press});
+}
+
+std::optional<FlightJournal> FlightRecorder::Finish() {
+    if (!m_active)
+        return std::nullopt;
+    m_active = false;
+    if (m_overflowed || m_journal.frames.empty())
+        return std::nullopt;
+    return std::move(m_journal);
+}
+
+// ---- playback
+
+// The journal's steps and readings in place of the real clock.
+class FlightPlayback::Clock final : public FrameClock {
+public:
+    explicit Clock(const FlightJournal& journal) : m_journal(journal), m_now(journal.clockStart) {}
+    double now() override { return m_now; }
+    double advance() override {
+        if (m_next >= m_journal.frames.size()) {
+            // Past the end time goes on at the last pace, so that what the flight ended on (the
+            // result's count-up) plays out for the watcher.
+            double step = m_journal.frames.empty() ? 1.0 / 60.0 : m_journal.frames.back().step;
+            m_now += step;
+            return step;
+        }
+        const JournalFrame& f = m_journal.frames[m_next++];
+        m_now = f.now;
+        return f.step;
+    }
+
+private:
+    const FlightJournal& m_journal;
+    double m_now;
+    std::size_t m_next = 0;
+};
+
+FlightPlayback::FlightPlayback(Platform::Engine& engine, Platform::InputSystem& input,
+                               const FlightJournal& journal)
+    : m_engine(engine), m_input(input), m_journal(journal) {
+    m_liveClock = m_engine.swapClock(std::make_unique<Clock>(journal));
+    m_input.setScreenSize({journal.screenWidth, journal.screenHeight}, m_input.pixelsPerWindowUnit());
+    m_input.setFramePlayback([this](std::vector<InputEvent>& events) { OnFrameInput(events); });
+}
+
+FlightPlayback::~FlightPlayback() {
+    m_input.setFramePlayback(nullptr);
+    if (m_liveClock)
+        m_engine.swapClock(std::move(m_liveClock));
+}
+
+void FlightPlayback::OnFrameInput(std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events)
+        if (e.kind == InputEvent::Kind::Key && e.down &&
+            (e.code == static_cast<int>(Platform::Key::Escape) ||
+             e.code == static_cast<int>(Platform::Key::AndroidBack)))
+            m_stopAsked = true;
+    events.clear();
+    if (m_frame == 0)
+        m_engine.random().setState(m_journal.random);
+    std::span<const InputEvent> recorded = m_journal.eventsOf(m_frame);
+    events.insert(events.end(), recorded.begin(), recorded.end());
+    ++m_frame;
+}
+
+std::span<const JournalPress> FlightPlayback::PressesAfterLastFrame() const {
+    if (m_frame == 0)
+        return {};
+    const std::uint32_t frame = static_cast<std::uint32_t>(m_frame - 1);
+    auto first = std::lower_bound(m_journal.presses.begin(), m_journal.presses.end(), frame,
+                                  [](const JournalPress& p, std::uint32_t f) { return p.frame < f; });
+    auto last = first;
+    while (last != m_journal.presses.end() && last->frame == frame)
+        ++last;
+    return std::span<const JournalPress>(first, last);
+}
+
+} // namespace Corvane::Velomir::Replay

@@ -1,0 +1,265 @@
+// Replays through the real executable: a flight's journal flown again gives exactly the result of
+// the flight it recorded, in both control modes, and changes nothing saved; a damaged or foreign
+// journal is refused; the journal folder keeps the last 20 flights and every level's best.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/GameSession.h"
+#include "flow/GameManager.h"
+#include "integration/VelomirProcess.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/SceneObject.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/Button.h"
+#include "replay/JournalFolder.h"
+#include "replay/WatchRequest.h"
+#include "scoring/ScoreSystem.h"
+#include "shop/H_Book.h"
+#include "shop/H_ShopGameSetting.h"
+#include "support/EngineTest.h"
+
+namespace Corvane::Velomir {
+namespace {
+
+namespace fs = std::filesystem;
+using Platform::SceneObject;
+using Testing::runVelomir;
+using Testing::simulateVelomir;
+using Testing::Streams;
+using Testing::TempDir;
+
+// The result without the one field that may differ between two runs of the same flight.
+nlohmann::json Result(nlohmann::json json) {
+    json.erase("wallSeconds");
+    return json;
+}
+
+nlohmann::json Replayed(const fs::path& journal) {
+    Testing::VelomirRun run = runVelomir("replay " + journal.string() + " --headless", Streams::StdoutOnly);
+    EXPECT_EQ(run.status, 0) << run.output;
+    auto json = nlohmann::json::parse(run.output, nullptr, false);
+    EXPECT_TRUE(json.is_object()) << run.output;
+    return json;
+}
+
+std::vector<std::uint8_t> Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::size_t Lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    return lines;
+}
+
+TEST(Replays, AFlightFlownAgainFromItsJournalGivesExactlyItsResultInBothControlModes) {
+    struct Flight {
+        const char* name;
+        const char* arguments;
+    };
+    const Flight flights[] = {
+        {"autoplay", "--autoplay"},
+        {"revived", "--autoplay --miss-between 20:45 --on-fail revive"},
+        {"failed", "--autoplay --miss-between 20:200"},
+    };
+    for (const char* control : {"gyro", "stick"})
+        for (const Flight& flight : flights) {
+            SCOPED_TRACE(std::string(flight.name) + ", " + control);
+            TempDir data;
+            nlohmann::json flown =
+                simulateVelomir("--level 0 --seed 5 --control " + std::string(control) + " " +
+                                flight.arguments + " --data-dir " + data.path().string());
+            // The flights are what they say they are.
+            const std::string name = flight.name;
+            if (name == "autoplay") {
+                EXPECT_TRUE(flown["success"].get<bool>());
+            } else if (name == "revived") {
+                EXPECT_GT(flown["revives"].get<int>(), 0);
+            } else {
+                EXPECT_FALSE(flown["success"].get<bool>());
+            }
+            auto journal = Replay::LastFlight(data.path());
+            ASSERT_TRUE(journal);
+            const std::size_t events = Lines(data / "analytics.jsonl");
+            const auto saved = fs::last_write_time(data / "prefs.db");
+
+            EXPECT_EQ(Result(Replayed(*journal)), Result(flown));
+            // Watching wrote nothing: no progress, no analytics, no journal of its own.
+            EXPECT_EQ(Lines(data / "analytics.jsonl"), events);
+            EXPECT_EQ(fs::last_write_time(data / "prefs.db"), saved);
+            EXPECT_EQ(Replay::StoredFlights(data.path()).size(), 1u);
+        }
+}
+
+TEST(Replays, AJournalCutShortOfAnotherVersionWithAFlippedByteOrForeignIsRefused) {
+    TempDir data;
+    simulateVelomir("--level 0 --autoplay --miss-between 20:200 --data-dir " + data.path().string());
+    auto journal = Replay::LastFlight(data.path());
+    ASSERT_TRUE(journal);
+    const std::vector<std::uint8_t> good = Bytes(*journal);
+    ASSERT_GT(good.size(), 100u);
+
+    struct Damage {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    std::vector<std::uint8_t> version = good;
+    version[8] = 2;
+    std::vector<std::uint8_t> flipped = good;
+    flipped[good.size() / 2] ^= 0x10;
+    std::vector<std::uint8_t> foreign = Bytes(fs::path(VELOMIR_SOURCE_ASSETS) / "charts/song0.sm");
+    const Damage damages[] = {
+        {"cut short", cut, "cut short"},
+        {"wrong version", version, "version 2"},
+        {"flipped byte", flipped, "checksum does not match"},
+        {"foreign", foreign, "not a flight journal"},
+        {"empty", {}, "not a flight journal"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const fs::path file = data / "damaged.vjr";
+        Write(file, damage.bytes);
+        Testing::VelomirRun run = runVelomir("replay " + file.string() + " --headless");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("is refused: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(damage.reason), std::string::npos) << run.output;
+        // Nothing was flown: no result line.
+        EXPECT_EQ(run.output.find("\"totalScore\""), std::string::npos) << run.output;
+    }
+}
+
+TEST(Replays, TheFolderKeepsTheLastTwentyFlightsAndEveryBest) {
+    TempDir data;
+    const std::string dir = " --data-dir " + data.path().string();
+    // The first flight sets level 0's best; its journal is kept beside the flight's own.
+    nlohmann::json best = simulateVelomir("--level 0 --autoplay" + dir);
+    ASSERT_TRUE(best["success"].get<bool>());
+    ASSERT_TRUE(fs::exists(Replay::BestFile(data.path(), 0)));
+    // A worse flight of the level leaves the best's journal as it was.
+    const std::vector<std::uint8_t> bestBytes = Bytes(Replay::BestFile(data.path(), 0));
+    simulateVelomir("--level 0 --autoplay --miss-between 30:40" + dir);
+    EXPECT_EQ(Bytes(Replay::BestFile(data.path(), 0)), bestBytes);
+
+    // Nineteen more flights stored (a real journal under their numbers), then one more flown: the
+    // oldest two give way, the best stays.
+    const auto stored = Replay::StoredFlights(data.path());
+    ASSERT_EQ(stored.size(), 2u);
+    for (int n = 3; n <= 21; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "flight-%06d-level0.vjr", n);
+        fs::copy_file(stored.back().file, Replay::JournalFolder(data.path()) / name);
+    }
+    simulateVelomir("--level 1" + dir);
+    const auto kept = Replay::StoredFlights(data.path());
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(kept.front().number, 3);
+    EXPECT_EQ(kept.back().number, 22);
+    EXPECT_EQ(kept.back().level, 1);
+    EXPECT_EQ(Result(Replayed(Replay::BestFile(data.path(), 0))), Result(best));
+}
+
+// Everything the data folder holds that watching must leave alone.
+struct Saved {
+    Platform::PreferenceValues preferences;
+    std::size_t analytics = 0;
+    std::size_t flights = 0;
+    std::vector<std::uint8_t> best;
+    bool operator==(const Saved&) const = default;
+};
+
+Saved SavedIn(const fs::path& data) {
+    Saved saved;
+    saved.preferences = Platform::PreferenceStore::open(data / "prefs.db")->values();
+    saved.analytics = Lines(data / "analytics.jsonl");
+    saved.flights = Replay::StoredFlights(data).size();
+    saved.best = Bytes(Replay::BestFile(data, 0));
+    return saved;
+}
+
+template <class F> bool RunUntil(App::GameSession& game, F condition, double seconds) {
+    for (int frame = 0; frame < static_cast<int>(seconds * 60.0) && !condition(); ++frame)
+        game.Frame();
+    return condition();
+}
+
+TEST(Replays, WatchingFromTheResultPlaysTheFlightApartFromTheProgressAndTheBookOffersItsJournals) {
+    TempDir data;
+    const char* pictures = std::getenv("VELOMIR_TEST_PICTURES");
+    App::SessionOptions options;
+    options.presentation = pictures ? App::Presentation::Offscreen : App::Presentation::None;
+    options.dataDir = data.path().string();
+    options.language = "en-US";
+    Replay::WatchRequest request;
+    {
+        options.autoplay = true;
+        App::GameSession game(options);
+        game.Boot();
+        ASSERT_TRUE(game.StartLevel(0));
+        ASSERT_TRUE(game.RunLevel(600.0).success);
+        // The result's row is up with its watch button; pressing it asks for this flight.
+        SceneObject* watch = GameManager::instance->m_scoreSystem->m_btns->find("WatchReplay");
+        ASSERT_TRUE(watch && watch->activeInHierarchy());
+        watch->getComponent<Platform::Button>()->click();
+        ASSERT_TRUE(Replay::WatchRequested());
+        request = *Replay::TakeWatchRequest();
+        EXPECT_EQ(request.kind, Replay::WatchRequest::Kind::LastFlight);
+        EXPECT_EQ(request.level, 0);
+    }
+    // The journal was written as the game ended.
+    ASSERT_EQ(Replay::StoredFlights(data.path()).size(), 1u);
+    const Saved before = SavedIn(data.path());
+    ASSERT_GT(before.analytics, 0u);
+    ASSERT_FALSE(before.best.empty());
+    EXPECT_TRUE(App::WatchReplay(request, App::Options{}, App::Presentation::None, data.path()));
+    EXPECT_TRUE(SavedIn(data.path()) == before)
+        << "watching changed the saved progress, the record or the journals";
+
+    // Back in the shop the book's page of level 0 offers its best and its last flight.
+    options.autoplay = false;
+    for (const char* language : {"en-US", "zh"}) {
+        SCOPED_TRACE(language);
+        options.language = language;
+        App::GameSession game(options);
+        game.Boot();
+        game.OpenShop();
+        ASSERT_TRUE(RunUntil(
+            game, [] { return GameManager::instance->state == GameManager::GameState::InShop; }, 10.0));
+        Platform::Engine& engine = game.engine();
+        SceneObject* best = engine.find("ShopRoom/WorldButtons/WatchBest");
+        SceneObject* last = engine.find("ShopRoom/WorldButtons/WatchLast");
+        auto* book = engine.find("ShopRoom/Desk/LevelBookPlace/Book")->getComponent<H_Book>();
+        ASSERT_TRUE(best && last && book);
+        game.Frame();
+        ASSERT_EQ(book->choosenPage, 0);
+        EXPECT_TRUE(best->activeInHierarchy());
+        EXPECT_TRUE(last->activeInHierarchy());
+        if (pictures)
+            game.SaveScreenshot(std::string(pictures) + "/replay_book_" + language + ".png");
+        // The next level has nothing to watch.
+        book->NextPage();
+        ASSERT_TRUE(RunUntil(
+            game, [&] { return book->gameSetting->choosenLevel == 1; }, 5.0));
+        game.Frame();
+        EXPECT_FALSE(best->activeInHierarchy());
+        EXPECT_FALSE(last->activeInHierarchy());
+    }
+    Platform::Localization::setLanguage("en-US");
+}
+
+} // namespace
+} // namespace Corvane::Velomir

@@ -1,0 +1,188 @@
+// The journal file: everything a flight needs comes back as it went in, and a file whose checksum
+// is right but whose counts lie is refused before anything is allocated for them.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <zlib.h>
+
+#include "replay/FlightJournal.h"
+
+namespace Corvane::Velomir::Replay {
+namespace {
+
+using Platform::InputEvent;
+
+FlightJournal Sample() {
+    FlightJournal j;
+    j.level = 4;
+    j.plane = 2;
+    j.seed = 0xfedcba9876543210ull;
+    j.random = {9, 0x1234567890abcdefull, 77};
+    j.autoplay = true;
+    j.ads = "close-early";
+    j.noAds = true;
+    j.contentDir = "/home/author/try";
+    j.settings = {1, true, false, 3, 9, -40};
+    j.screenWidth = 1920;
+    j.screenHeight = 1080;
+    j.clockStart = 1.0 / 60.0;
+    j.preferences = {{"coins", 321}, {"select_flight", 2}, {"best4_grade", std::string("SS")}};
+    // Three frames: a steady step twice, then a long one with a clock that jumped.
+    j.frames = {{1.0 / 60.0, 2.0 / 60.0, 0, 2}, {1.0 / 60.0, 3.0 / 60.0, 2, 0}, {0.25, 0.5, 2, 1}};
+    InputEvent gyro{InputEvent::Kind::GyroRate, false, 0, 0, {}, {0.1f, -0.2f, 0.0f}};
+    InputEvent finger{
+        InputEvent::Kind::FingerDown, true, 0, (std::int64_t{1} << 48) + 3, {12.5f, 700.0f}, {}};
+    InputEvent key{InputEvent::Kind::Key, true, 41, 0, {}, {}};
+    j.events = {gyro, finger, key};
+    j.presses = {{0, Press::Revive}, {2, Press::RewardOffer}, {2, Press::ConfirmPrompt}};
+    return j;
+}
+
+TEST(FlightJournal, EverythingComesBackAsItWentIn) {
+    const FlightJournal in = Sample();
+    std::string error;
+    auto out = DecodeJournal(EncodeJournal(in), error);
+    ASSERT_TRUE(out) << error;
+    EXPECT_EQ(out->level, 4);
+    EXPECT_EQ(out->plane, 2);
+    EXPECT_EQ(out->seed, in.seed);
+    EXPECT_EQ(out->random.state, in.random.state);
+    EXPECT_EQ(out->random.inc, in.random.inc);
+    EXPECT_TRUE(out->autoplay);
+    EXPECT_EQ(out->ads, "close-early");
+    EXPECT_TRUE(out->noAds);
+    EXPECT_EQ(out->contentDir, in.contentDir);
+    EXPECT_EQ(out->settings.controlMode, 1);
+    EXPECT_TRUE(out->settings.reverseX);
+    EXPECT_EQ(out->settings.sensitivityY, 9);
+    EXPECT_EQ(out->settings.audioOffset, -40);
+    EXPECT_EQ(out->screenWidth, 1920);
+    EXPECT_EQ(out->preferences, in.preferences);
+    ASSERT_EQ(out->frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(out->frames[i].step, in.frames[i].step) << i;
+        EXPECT_EQ(out->frames[i].now, in.frames[i].now) << i;
+        EXPECT_EQ(out->eventsOf(i).size(), in.eventsOf(i).size()) << i;
+    }
+    ASSERT_EQ(out->events.size(), 3u);
+    EXPECT_EQ(out->events[1].kind, InputEvent::Kind::FingerDown);
+    EXPECT_EQ(out->events[1].id, in.events[1].id);
+    EXPECT_EQ(out->events[1].position, in.events[1].position);
+    EXPECT_EQ(out->events[0].value, in.events[0].value);
+    EXPECT_EQ(out->eventsOf(2)[0].code, 41);
+    ASSERT_EQ(out->presses.size(), 3u);
+    EXPECT_EQ(out->presses[2].frame, 2u);
+    EXPECT_EQ(out->presses[2].press, Press::ConfirmPrompt);
+}
+
+// A file around `body`, with a right checksum: what a forger (or a bug) would write.
+std::vector<std::uint8_t> Wrapped(const std::vector<std::uint8_t>& body) {
+    uLongf stored = compressBound(static_cast<uLong>(body.size()));
+    std::vector<std::uint8_t> file(20 + stored + 4);
+    compress2(file.data() + 20, &stored, body.data(), static_cast<uLong>(body.size()), 6);
+    file.resize(20 + stored + 4);
+    const char magic[] = "VLMRJRNL";
+    std::copy(magic, magic + 8, file.begin());
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(8, FlightJournal::kVersion);
+    put(12, static_cast<std::uint32_t>(stored));
+    put(16, static_cast<std::uint32_t>(body.size()));
+    put(file.size() - 4,
+        static_cast<std::uint32_t>(crc32(0L, file.data(), static_cast<uInt>(file.size() - 4))));
+    return file;
+}
+
+// The sample's body, unpacked, with `edit` applied.
+template <class Edit> std::vector<std::uint8_t> EditedBody(Edit edit) {
+    std::vector<std::uint8_t> file = EncodeJournal(Sample());
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= static_cast<std::uint32_t>(file[16 + static_cast<std::size_t>(i)]) << (8 * i);
+    std::vector<std::uint8_t> body(size);
+    uLongf got = size;
+    uncompress(body.data(), &got, file.data() + 20, static_cast<uLong>(file.size() - 24));
+    edit(body);
+    return Wrapped(body);
+}
+
+TEST(FlightJournal, CountsAndValuesThatLieAreRefusedThoughTheChecksumIsRight) {
+    // The body's layout: the fixed header (level ... clock start), then the progress count.
+    std::size_t countAt = 4 + 4 + 8 + 24 + 1 + (4 + 11) + 1 + (4 + 16) + 4 + 1 + 1 + 4 + 4 + 4 + 4 + 4 + 8;
+    auto setU32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"sound", EditedBody([](auto&) {}), nullptr},
+        {"level 12", EditedBody([&](auto& b) { setU32(b, 0, 12); }), "level 12"},
+        {"progress count far beyond the bytes",
+         EditedBody([&](auto& b) { setU32(b, countAt, FlightJournal::kMaxPreferences); }), "cut short"},
+        {"progress count beyond the bound", EditedBody([&](auto& b) { setU32(b, countAt, 0xffffffffu); }),
+         "too many"},
+        {"trailing bytes", EditedBody([](auto& b) { b.push_back(0); }), "after its last press"},
+        {"cut inside the events", EditedBody([](auto& b) { b.resize(b.size() - 20); }), "cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        auto journal = DecodeJournal(c.file, error);
+        if (!c.reason) {
+            EXPECT_TRUE(journal) << error;
+            continue;
+        }
+        EXPECT_FALSE(journal);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(FlightJournal, ABodyClaimingMoreThanItsPackingCanHoldIsNotUnpacked) {
+    std::vector<std::uint8_t> file = EncodeJournal(Sample());
+    // Claim a 60 MB body for a few hundred packed bytes, and put the checksum right.
+    const std::uint32_t claim = 60u << 20;
+    for (int i = 0; i < 4; ++i)
+        file[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(claim >> (8 * i));
+    const auto crc = static_cast<std::uint32_t>(crc32(0L, file.data(), static_cast<uInt>(file.size() - 4)));
+    for (int i = 0; i < 4; ++i)
+        file[file.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+    std::string error;
+    EXPECT_FALSE(DecodeJournal(file, error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+}
+
+// The fuzz target's inputs, read as it reads them (a first byte 0: a file; else: a body packed into a
+// sound file): its seed journals are real flights and read, the hostile inputs it keeps are refused.
+TEST(FlightJournal, ReadsTheFuzzCorpusAndRefusesItsRegressions) {
+    // VELOMIR_TEST_DATA is tests/replay/data, which need not exist: go up by name.
+    const std::filesystem::path root =
+        std::filesystem::path(VELOMIR_TEST_DATA).parent_path().parent_path() / "fuzz";
+    int read = 0;
+    for (const auto& [folder, sound] :
+         {std::pair{"corpus/journal", true}, std::pair{"regressions/journal", false}}) {
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::vector<std::uint8_t> input{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+            ASSERT_FALSE(input.empty());
+            std::vector<std::uint8_t> rest(input.begin() + 1, input.end());
+            std::string error;
+            auto journal = DecodeJournal(input[0] == 0 ? rest : Wrapped(rest), error);
+            EXPECT_EQ(journal.has_value(), sound) << error;
+            EXPECT_EQ(error.empty(), sound);
+            ++read;
+        }
+    }
+    EXPECT_GE(read, 5);
+}
+
+} // namespace
+} // namespace Corvane::Velomir::Replay
