@@ -96,7 +96,6 @@ private:
     std::mutex m_produce;
     std::unique_ptr<ClipReader> m_reader;
     std::int64_t m_readerAt = 0; // the unwrapped frame the reader gives next
-    bool m_readerLoops = false;
     bool m_readerDone = false;
 };
 
