@@ -649,10 +649,10 @@ void GlRenderer::renderCamera(const Camera& camera, RenderContext& context, cons
             std::uint64_t sa = a->material->shader()->id(), sb = b->material->shader()->id();
             if (sa != sb)
                 return sa < sb;
-            if (a->material != b->material)
-                return a->material < b->material;
-            if (a->mesh != b->mesh)
-                return a->mesh < b->mesh;
+            if (a->materialOrder != b->materialOrder)
+                return a->materialOrder < b->materialOrder;
+            if (a->meshOrder != b->meshOrder)
+                return a->meshOrder < b->meshOrder;
             if (a->subMesh != b->subMesh)
                 return a->subMesh < b->subMesh;
             return a->sequence < b->sequence;

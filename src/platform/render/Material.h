@@ -63,6 +63,9 @@ public:
 
     // Bumped by every change (the renderer skips re-binding an unchanged material).
     std::uint64_t version() const { return m_version; }
+    // Its place in the order materials were first drawn (0: never drawn; a copy starts again at 0).
+    // Opaque draws are sorted by it rather than by address, so that a run draws alike every time.
+    mutable std::uint64_t drawOrder = 0;
 
     struct Value {
         PropertyId id;

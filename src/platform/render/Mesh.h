@@ -38,6 +38,9 @@ public:
     std::vector<SubMesh> subMeshes;
     // Rebuilt often (lines, particles, skinning): kept in a stream buffer.
     bool dynamic = false;
+    // Its place in the order meshes were first drawn (0: never drawn; a copy starts again at 0), the
+    // opaque draws' sort key beside the material's.
+    mutable std::uint64_t drawOrder = 0;
 
     std::size_t vertexCount() const { return positions.size(); }
     std::size_t subMeshCount() const { return subMeshes.empty() ? 1 : subMeshes.size(); }

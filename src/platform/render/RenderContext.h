@@ -21,7 +21,8 @@ struct DrawItem {
     glm::mat4 model{1.0f};
     float distance = 0.0f; // from the camera, for back-to-front sorting
     int sortingOrder = 0;
-    std::uint32_t sequence = 0; // submission order, keeps sorting stable
+    std::uint32_t sequence = 0;                     // submission order, keeps sorting stable
+    std::uint64_t materialOrder = 0, meshOrder = 0; // `drawOrder` of each, for sorting
 };
 
 class RenderContext {

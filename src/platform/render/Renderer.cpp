@@ -1,5 +1,7 @@
 #include "platform/render/Renderer.h"
 
+#include <atomic>
+
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderScene.h"
@@ -73,6 +75,13 @@ void RenderContext::submit(const Mesh& mesh, std::uint32_t subMesh, const Materi
         ++culled;
         return;
     }
+    // Materials and meshes are numbered as they are first drawn: scenes are walked in the same order
+    // every run, so the numbers are too.
+    static std::atomic<std::uint64_t> drawn{0};
+    if (material.drawOrder == 0)
+        material.drawOrder = ++drawn;
+    if (mesh.drawOrder == 0)
+        mesh.drawOrder = ++drawn;
     DrawItem item;
     item.mesh = &mesh;
     item.subMesh = subMesh;
@@ -80,6 +89,8 @@ void RenderContext::submit(const Mesh& mesh, std::uint32_t subMesh, const Materi
     item.model = model;
     item.distance = screenSpace ? 0.0f : glm::dot(worldBounds.center() - cameraPosition, cameraForward);
     item.sortingOrder = sortingOrder;
+    item.materialOrder = material.drawOrder;
+    item.meshOrder = mesh.drawOrder;
     item.sequence = static_cast<std::uint32_t>(items.size());
     items.push_back(item);
 }
