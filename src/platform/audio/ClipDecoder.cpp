@@ -59,7 +59,7 @@ public:
 
 private:
     void run() {
-        std::vector<std::shared_ptr<ClipStream>> turn;
+        std::vector<std::weak_ptr<ClipStream>> turn;
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_stop)
@@ -79,19 +79,17 @@ private:
                 continue;
             }
             // The streams still held by somebody get a turn each; the rest are forgotten.
-            std::erase_if(m_streams, [&turn](const std::weak_ptr<ClipStream>& w) {
-                if (auto s = w.lock()) {
-                    turn.push_back(std::move(s));
-                    return false;
-                }
-                return true;
-            });
+            std::erase_if(m_streams, [](const std::weak_ptr<ClipStream>& w) { return w.expired(); });
+            turn.assign(m_streams.begin(), m_streams.end());
             lock.unlock();
             std::int64_t decoded = 0;
-            for (auto& s : turn)
-                decoded += s->fill(kStreamTurn);
-            // Dropped here, outside the lock: the last holder of a stream may be this thread.
-            turn.clear();
+            for (const auto& weak : turn) {
+                // Held only for its own turn, and skipped once its voice has let go of it: a stream
+                // nobody will hear is not worth a read (nor a warning about a file gone since).
+                std::shared_ptr<ClipStream> s = weak.lock();
+                if (s && s.use_count() > 1)
+                    decoded += s->fill(kStreamTurn);
+            }
             lock.lock();
             if (decoded == 0 && !m_stop && m_queue.empty()) {
                 if (m_streams.empty())

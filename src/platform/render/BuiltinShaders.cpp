@@ -333,7 +333,8 @@ void registerAll() {
     sky.input = VertexInput::ScreenQuad;
     sky.cull = CullMode::Off;
     sky.depthWrite = false;
-    sky.depthTest = false;
+    // Drawn after the opaque scene at the far plane: only where nothing else is.
+    sky.depthTest = true;
     sky.renderQueue = RenderQueue::Background;
     Shader::registerShader(std::make_shared<Shader>(sky));
 

@@ -694,13 +694,21 @@ void GlRenderer::renderCamera(const Camera& camera, RenderContext& context, cons
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_instances.data());
 
+    // The sky after the opaque scene, depth-tested at the far plane: it shades only what nothing
+    // covers (on a software rasteriser the full-screen gradient under the ground was a large part
+    // of the fill), and the transparent draws blend over it as before.
+    std::size_t opaque = 0;
+    while (opaque < m_batches.size() &&
+           m_batches[opaque].item->material->renderQueue < RenderQueue::Transparent)
+        ++opaque;
+    drawBatches(m_batches, 0, opaque);
     if (sky) {
         if (ProgramInfo* info = program(*sky->shader())) {
             bindMaterial(*info, *sky);
             drawScreenQuad();
         }
     }
-    drawBatches(m_batches);
+    drawBatches(m_batches, opaque, m_batches.size());
     glBindVertexArray(0);
 }
 
@@ -747,8 +755,9 @@ void GlRenderer::endWarmUp() {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::drawBatches(const std::vector<Batch>& batches) {
-    for (const Batch& b : batches) {
+void GlRenderer::drawBatches(const std::vector<Batch>& batches, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const Batch& b = batches[i];
         const DrawItem& item = *b.item;
         const Material& material = *item.material;
         ProgramInfo* info = program(*material.shader());

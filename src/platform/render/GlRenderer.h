@@ -104,7 +104,7 @@ private:
     void bindMaterial(ProgramInfo& info, const Material& material);
     void uploadFrameData(const Camera* camera, const RenderContext* context, const PassLighting& lighting,
                          const glm::vec4& pixelRect);
-    void drawBatches(const std::vector<Batch>& batches);
+    void drawBatches(const std::vector<Batch>& batches, std::size_t from, std::size_t to);
     // The model matrix attributes read the instance buffer from this instance on.
     void pointModelAt(std::uint32_t firstInstance);
     // The model matrix attributes read one constant matrix (a single draw).

@@ -146,6 +146,7 @@ bool RenderSystem::sceneReady(Engine&) {
 }
 
 void RenderSystem::warmUpSlice(double until) {
+    std::size_t warmed = 0;
     m_gl->beginWarmUp();
     for (const Ref<Camera>& camera : m_warmSkies)
         if (camera && camera->skyMaterial) {
@@ -164,7 +165,7 @@ void RenderSystem::warmUpSlice(double until) {
         for (const DrawItem& item : m_warmContext.items)
             if (!m_gl->isWarm(item))
                 m_gl->warmUp(item);
-        if (WallClock::current().seconds() >= until)
+        if (m_options.headless ? ++warmed >= kHeadlessWarmUpSlice : WallClock::current().seconds() >= until)
             break;
     }
     m_gl->endWarmUp();

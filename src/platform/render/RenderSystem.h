@@ -88,8 +88,10 @@ public:
     // that its first shown frame does not stall; its load is done when all of it is there.
     void sceneBuilt(Engine& engine) override;
     bool sceneReady(Engine& engine) override;
-    // Time a frame gives to putting a new scene on the device.
+    // Time a frame gives to putting a new scene on the device; headless, where runs must repeat
+    // frame for frame, a fixed number of renderers instead.
     static constexpr double kWarmUpSliceSeconds = 0.012;
+    static constexpr std::size_t kHeadlessWarmUpSlice = 64;
 
 private:
     void drawFrame();

@@ -1,9 +1,12 @@
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioFile.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/ClipDecoder.h"
 #include "platform/audio/ClipStream.h"
 #include "platform/core/Resources.h"
@@ -220,6 +223,45 @@ TEST_F(ClipStreamTest, AStretchedSongStreamsToTheSameSamples) {
     }
     EXPECT_EQ(end, whole->frames());
     EXPECT_EQ(differ, 0);
+}
+
+// A real-time device cannot wait: mixed far faster than the decoder can stretch, the voice plays the
+// frames it has, then silence, while its position runs on exactly; the main thread says so once.
+TEST_F(ClipStreamTest, AVoiceThatRunsDryPlaysSilenceAndKeepsTime) {
+    auto path = write("song", 12.0, 44100, 2);
+    auto clip = AudioClip::openFile(path, 0.5, Storage::Streamed);
+    ASSERT_TRUE(clip);
+    constexpr int kBlock = 512;
+    AudioMixer mixer(48000);
+    mixer.start(clip, VoiceStart{});
+    VoiceHandle voice = mixer.start(clip, VoiceStart{});
+    std::vector<float> out(2 * kBlock);
+    mixer.mix(out.data(), kBlock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the decoder's first frames
+    double heard = 0.0;
+    const int blocks = 20 * 48000 / kBlock; // twenty seconds, in no time at all
+    for (int b = 1; b <= blocks; ++b) {
+        mixer.mix(out.data(), kBlock);
+        for (float x : out)
+            heard += std::abs(x);
+        if (b % 100 == 0)
+            mixer.update();
+    }
+    mixer.update();
+    EXPECT_GT(heard, 0.0) << "what was decoded plays";
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "was not decoded in time"));
+    std::size_t warnings = 0;
+    for (const auto& line : log.lines())
+        warnings += line.text.find("was not decoded in time") != std::string::npos;
+    EXPECT_EQ(warnings, 2u) << "once for each of the two voices";
+    VoiceSnapshot snapshot;
+    bool pending = false;
+    ASSERT_TRUE(mixer.snapshot(voice, snapshot, pending));
+    EXPECT_EQ(snapshot.state, VoiceState::Playing);
+    EXPECT_NEAR(snapshot.clipFrame, (blocks + 1) * kBlock * 44100.0 / 48000.0, 1e-3) << "its time ran on";
+    mixer.stopOwned(0);
+    mixer.mix(out.data(), kBlock);
+    mixer.update();
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(ClipStretchTest, AStretchedClipIsLongerAndKeepsItsPitch) {
     }
     EXPECT_EQ(AudioClips::load("tone", AudioClips::Decode::Now, 1.0), plain) << "speed 1 is the plain clip";
     EXPECT_EQ(AudioClips::cachedCount(), 3u);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
 }
 
 // Speeds nobody can play give no clip and say why.
