@@ -7,9 +7,7 @@
 #include "content/LevelKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
-#include "platform/render/Material.h"
 #include "platform/render/MeshBuilders.h"
-#include "platform/render/MeshRenderer.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -19,8 +17,6 @@ namespace {
 constexpr float kPathSeconds = 200.0f;
 constexpr float kChunk = 1600.0f;
 constexpr float kMargin = 2400.0f;
-// Trees this close to the route get colliders: the rings' circle reaches about 30 m out.
-constexpr float kColliderReach = 90.0f;
 
 const glm::vec4 kGrassLow{0.36f, 0.62f, 0.24f, 1.0f};
 const glm::vec4 kGrassHigh{0.58f, 0.72f, 0.30f, 1.0f};
@@ -45,16 +41,14 @@ LevelLook MeadowNoon() {
 }
 
 LevelContent Make(int sceneIndex) {
-    LevelContent level = NewLevelContent(sceneIndex);
-    level.ground = MeadowHills(101u + static_cast<unsigned>(sceneIndex) * 17u);
-    level.look = MeadowNoon();
     FlightPathSpec spec;
-    spec.name = level.animationName;
     spec.seconds = kPathSeconds;
     spec.seed = 7u + static_cast<unsigned>(sceneIndex);
     // Later levels widen the control circle by a metre each; the rings must still clear the grass.
     spec.clearance += static_cast<float>(sceneIndex);
-    level.path = BuildFlightPath(spec, level.ground);
+    LevelContent level =
+        Kit::RouteOver(sceneIndex, MeadowHills(101u + static_cast<unsigned>(sceneIndex) * 17u), spec);
+    level.look = MeadowNoon();
     return level;
 }
 
@@ -62,19 +56,15 @@ LevelContent Make(int sceneIndex) {
 Kit::PropKind Pine() {
     Kit::PropKind kind;
     auto tree = std::make_shared<Mesh>("Pine");
-    Meshes::append(*tree, *Meshes::cylinder(1.2f, 6.0f, 5, kTrunk),
-                   glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
-    Meshes::append(*tree, *Meshes::cone(7.0f, 18.0f, 7, kFoliage),
-                   glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
-    Meshes::append(*tree, *Meshes::cone(5.0f, 12.0f, 7, Kit::Mix(kFoliage, kGrassHigh, 0.3f)),
-                   glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
+    Kit::AppendAt(*tree, Meshes::cylinder(1.2f, 6.0f, 5, kTrunk), {0, 3.0f, 0});
+    Kit::AppendAt(*tree, Meshes::cone(7.0f, 18.0f, 7, kFoliage), {0, 5.0f, 0});
+    Kit::AppendAt(*tree, Meshes::cone(5.0f, 12.0f, 7, Kit::Mix(kFoliage, kGrassHigh, 0.3f)), {0, 14.0f, 0});
     kind.mesh = tree;
     // From afar a tree is a two-tier cone.
     auto farTree = std::make_shared<Mesh>("Pine");
-    Meshes::append(*farTree, *Meshes::cone(7.0f, 18.0f, 5, kFoliage),
-                   glm::translate(glm::mat4(1.0f), {0, 5.0f, 0}));
-    Meshes::append(*farTree, *Meshes::cone(5.0f, 12.0f, 5, Kit::Mix(kFoliage, kGrassHigh, 0.3f)),
-                   glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
+    Kit::AppendAt(*farTree, Meshes::cone(7.0f, 18.0f, 5, kFoliage), {0, 5.0f, 0});
+    Kit::AppendAt(*farTree, Meshes::cone(5.0f, 12.0f, 5, Kit::Mix(kFoliage, kGrassHigh, 0.3f)),
+                  {0, 14.0f, 0});
     kind.simple = farTree;
     kind.colliderCentre = {0.0f, 10.0f, 0.0f};
     kind.colliderSize = {10.0f, 20.0f, 10.0f};
@@ -83,14 +73,13 @@ Kit::PropKind Pine() {
 
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
     const auto& points = level.path.points;
-    Kit::PathProximity path(points);
-    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
+    const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
     const float water = level.ground.waterLevel;
     Random random(static_cast<std::uint64_t>(level.sceneIndex) * 7919u + 3u);
 
     // A copse or two per chunk, kept clear of the water.
     std::vector<Kit::Prop> trees;
-    for (const glm::vec2& centre : tiles.centres)
+    for (const glm::vec2& centre : layout.tiles.centres)
         for (int i = 0; i < 70; ++i) {
             float x = centre.x + random.range(-kChunk * 0.5f, kChunk * 0.5f);
             float z = centre.y + random.range(-kChunk * 0.5f, kChunk * 0.5f);
@@ -101,8 +90,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
             trees.push_back({{x, y, z}, s, 0.0f, 0});
         }
     std::vector<Kit::PropKind> kinds{Pine()};
-    SceneObject& groundRoot = engine.createObject("Ground");
-    Kit::AddPropColliders(engine, groundRoot, trees, kinds, path, kColliderReach);
+    SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, trees, kinds);
     // A flight of small planes circling over the meadow beside the first stretch of the route.
     DecorativeFlight flight;
     flight.waypoints = CircuitBesideRoute(points, 0.1f, 420.0f, 90.0f, 300.0f, 150.0f);
@@ -111,7 +99,6 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     if (!drawn)
         return;
 
-    auto groundMaterial = Kit::FlatLit();
     auto color = [water](const glm::vec3& p, const glm::vec3& n) {
         float h = p.y;
         if (h < water + 1.5f)
@@ -119,20 +106,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 grass = Kit::Mix(kGrassLow, kGrassHigh, (h + 20.0f) / 90.0f);
         return Kit::Mix(kRock, grass, (n.y - 0.72f) * 6.0f);
     };
-    Kit::GroundLook ground;
-    ground.tileCells = 48;
-    ground.color = color;
-    ground.material = Kit::FlatLit();
-    ground.propMaterial = Kit::FlatLit();
-    // Past the fog's end a prop is fog-coloured anyway.
-    ground.hideDistance = level.look.fogEnd;
-    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, trees, kinds);
-
-    const Kit::Area covered = Kit::Covered(tiles);
-    SceneObject& river = engine.createObject("River", &groundRoot.transform());
-    river.transform().setLocalPosition({covered.centre.x, water, covered.centre.y});
-    river.addComponent<MeshRenderer>(Meshes::plane(covered.size.x, covered.size.y, 1, 1, kWater),
-                                     Material::create("Velomir/Lit"));
+    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, trees, kinds);
+    Kit::Sheet(engine, groundRoot, "River", Kit::Covered(layout.tiles), water, kWater);
 }
 } // namespace
 

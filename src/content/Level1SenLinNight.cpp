@@ -1,9 +1,9 @@
 // Level 1, "SenLin_Night": a pine forest at night. Deep blue sky with stars and a large moon, the
 // forest in dark silhouettes over rolling hills, moonlit pools in the hollows, fireflies drifting
 // around the aeroplane. The rings take the light texture, bright against the night.
-#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "content/LevelBuilders.h"
 #include "content/LevelKit.h"
@@ -23,7 +23,6 @@ namespace {
 constexpr float kPathSeconds = 200.0f;
 constexpr float kChunk = 1600.0f;
 constexpr float kMargin = 2000.0f;
-constexpr float kColliderReach = 90.0f;
 constexpr unsigned kSeed = 4111u;
 
 const glm::vec4 kMoss{0.13f, 0.22f, 0.26f, 1.0f};
@@ -65,11 +64,8 @@ TerrainShape ForestHills() {
 }
 
 LevelContent Make(int sceneIndex) {
-    LevelContent level = NewLevelContent(sceneIndex);
-    level.ground = ForestHills();
-    level.look = Night();
+    const TerrainShape ground = ForestHills();
     FlightPathSpec spec;
-    spec.name = level.animationName;
     spec.seconds = kPathSeconds;
     spec.seed = 31u;
     spec.speed = 52.0f;
@@ -78,12 +74,12 @@ LevelContent Make(int sceneIndex) {
     spec.home = {0.0f, 3000.0f};
     spec.roam = 3200.0f;
     // Skim the pools, climb over the ridges: high where the forest is thick and tall.
-    const TerrainShape ground = level.ground;
     spec.extraClearance = [ground](float x, float z) {
         float h = ground.height(x, z);
         return h < ground.waterLevel + 4.0f ? -10.0f : 0.0f;
     };
-    level.path = BuildFlightPath(spec, level.ground);
+    LevelContent level = Kit::RouteOver(sceneIndex, ground, std::move(spec));
+    level.look = Night();
     return level;
 }
 
@@ -91,14 +87,13 @@ LevelContent Make(int sceneIndex) {
 Kit::PropKind Pine(const glm::vec4& needles) {
     Kit::PropKind kind;
     auto tree = std::make_shared<Mesh>("NightPine");
-    Meshes::append(*tree, *Meshes::cylinder(0.9f, 6.0f, 5, kBark),
-                   glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
+    Kit::AppendAt(*tree, Meshes::cylinder(0.9f, 6.0f, 5, kBark), {0, 3.0f, 0});
     const float tiers[][3] = {
         {6.5f, 12.0f, 8.0f}, {5.2f, 10.0f, 13.0f}, {3.8f, 8.0f, 18.0f}, {2.4f, 6.0f, 23.0f}};
     for (int i = 0; i < 4; ++i)
-        Meshes::append(*tree,
-                       *Meshes::cone(tiers[i][0], tiers[i][1], 6, Kit::Mix(needles, kNeedlesLit, 0.25f * i)),
-                       glm::translate(glm::mat4(1.0f), {0, tiers[i][2], 0}));
+        Kit::AppendAt(*tree,
+                      Meshes::cone(tiers[i][0], tiers[i][1], 6, Kit::Mix(needles, kNeedlesLit, 0.25f * i)),
+                      {0, tiers[i][2], 0});
     kind.mesh = tree;
     kind.colliderCentre = {0.0f, 13.0f, 0.0f};
     kind.colliderSize = {9.0f, 26.0f, 9.0f};
@@ -109,8 +104,7 @@ Kit::PropKind Pine(const glm::vec4& needles) {
 Kit::PropKind Snag() {
     Kit::PropKind kind;
     auto snag = std::make_shared<Mesh>("Snag");
-    Meshes::append(*snag, *Meshes::cone(1.3f, 22.0f, 5, kBark),
-                   glm::translate(glm::mat4(1.0f), {0, 11.0f, 0}));
+    Kit::AppendAt(*snag, Meshes::cone(1.3f, 22.0f, 5, kBark), {0, 11.0f, 0});
     Meshes::append(*snag, *Meshes::cylinder(0.35f, 7.0f, 4, kBark),
                    glm::rotate(glm::translate(glm::mat4(1.0f), {1.5f, 14.0f, 0}), glm::radians(50.0f),
                                glm::vec3(0, 0, 1)));
@@ -130,54 +124,33 @@ Kit::PropKind Boulder() {
     return kind;
 }
 
-std::vector<Kit::Prop> ScatterForest(const LevelContent& level, const Kit::PathProximity& path,
-                                     const Kit::Tiles& tiles) {
+std::vector<Kit::Prop> ScatterForest(const LevelContent& level, const Kit::Layout& layout) {
     const TerrainShape& ground = level.ground;
     Random random(kSeed);
-    std::vector<Kit::Prop> props;
-    for (const glm::vec2& centre : tiles.centres) {
-        // Dense along the route, where the forest is seen up close; thinner towards the fog.
-        float distance = path.Distance(centre.x, centre.y);
-        int count = distance < 600.0f ? 420 : (distance < 1400.0f ? 220 : 90);
-        for (int i = 0; i < count; ++i) {
-            float x = centre.x + random.range(-kChunk * 0.5f, kChunk * 0.5f);
-            float z = centre.y + random.range(-kChunk * 0.5f, kChunk * 0.5f);
-            float scale = random.range(0.75f, 1.35f);
-            float yaw = random.range(0.0f, 360.0f);
-            float pick = random.value();
-            float y = ground.height(x, z);
+    // Dense along the route, where the forest is seen up close; thinner towards the fog.
+    auto count = [](float distance) { return distance < 600.0f ? 420 : (distance < 1400.0f ? 220 : 90); };
+    return Kit::ScatterOverTiles(
+        layout, random, count, 0.75f, 1.35f, [&](const Kit::Candidate& c) -> std::optional<Kit::Prop> {
+            float y = ground.height(c.x, c.z);
             // Clearings where the forest noise is low; nothing stands in the pools.
-            if (y < ground.waterLevel + 2.0f || Kit::ValueNoise(x / 260.0f, z / 260.0f, kSeed + 9u) < 0.33f)
-                continue;
-            int kind = pick < 0.04f ? 1 : (pick < 0.08f ? 2 : (pick < 0.55f ? 0 : 3));
-            if (!Kit::ClearOfRoute(path, {x, y, z}, 26.0f * scale, 46.0f, 36.0f))
-                continue;
-            props.push_back({{x, y - 0.5f, z}, scale, yaw, kind});
-        }
-    }
-    return props;
+            if (y < ground.waterLevel + 2.0f ||
+                Kit::ValueNoise(c.x / 260.0f, c.z / 260.0f, kSeed + 9u) < 0.33f)
+                return std::nullopt;
+            int kind = c.pick < 0.04f ? 1 : (c.pick < 0.08f ? 2 : (c.pick < 0.55f ? 0 : 3));
+            if (!Kit::ClearOfRoute(layout.path, {c.x, y, c.z}, 26.0f * c.scale, 46.0f, 36.0f))
+                return std::nullopt;
+            return Kit::Prop{{c.x, y - 0.5f, c.z}, c.scale, c.yaw, kind};
+        });
 }
 
 void AddSky(Engine& engine, const LevelContent& level) {
     SceneObject& sky = Kit::SkyAnchor(engine, "NightSky");
     // The moon: low over the way the route heads half a minute in, a little to the left, so it
     // rises into view early in the flight; inside the fog's start, so it stays crisp.
-    const auto& points = level.path.points;
-    glm::vec3 ahead = points[std::min<std::size_t>(points.size() - 1, 140)] - points[120];
-    float heading = std::atan2(ahead.x, ahead.z) - 0.3f;
+    float heading = Kit::HeadingBetween(level.path.points, 120, 140) - 0.3f;
     glm::vec3 moonDirection = glm::normalize(glm::vec3(std::sin(heading), 0.13f, std::cos(heading)));
-    SceneObject& moon = engine.createObject("Moon", &sky.transform());
-    moon.transform().setLocalPosition(moonDirection * 300.0f);
-    // Facing the camera, so the halo behind the disc is seen face on.
-    moon.transform().setLocalEulerAngles({-glm::degrees(std::asin(moonDirection.y)),
-                                          glm::degrees(std::atan2(moonDirection.x, moonDirection.z)), 0.0f});
-    moon.addComponent<MeshRenderer>(Meshes::sphere(17.0f, 24, 16), Kit::Unlit(kMoon));
-    SceneObject& halo = engine.createObject("MoonHalo", &moon.transform());
-    halo.transform().setLocalPosition({0.0f, 0.0f, 20.0f});
-    auto haloMaterial = Material::create("Velomir/Additive");
-    haloMaterial->setMainTexture(Kit::SoftDot());
-    haloMaterial->setColor({0.35f, 0.42f, 0.65f, 1.0f});
-    halo.addComponent<MeshRenderer>(Meshes::quad(150.0f, 150.0f), haloMaterial);
+    Kit::AddSkyDisc(engine, sky, moonDirection, 300.0f,
+                    {"Moon", 17.0f, 24, 16, kMoon, "MoonHalo", 20.0f, 150.0f, {0.35f, 0.42f, 0.65f, 1.0f}});
 
     // Stars: small bright points over the upper sky, fewer towards the horizon.
     Random random(kSeed + 77u);
@@ -225,14 +198,11 @@ void AddSky(Engine& engine, const LevelContent& level) {
 }
 
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
-    const auto& points = level.path.points;
-    Kit::PathProximity path(points);
-    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
-    std::vector<Kit::Prop> props = ScatterForest(level, path, tiles);
+    const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
+    std::vector<Kit::Prop> props = ScatterForest(level, layout);
     std::vector<Kit::PropKind> kinds{Pine(kNeedles), Snag(), Boulder(),
                                      Pine(Kit::Mix(kNeedles, kMoss, 0.5f))};
-    SceneObject& groundRoot = engine.createObject("Ground");
-    Kit::AddPropColliders(engine, groundRoot, props, kinds, path, kColliderReach);
+    SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, props, kinds);
     if (!drawn)
         return;
 
@@ -243,22 +213,9 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 moss = Kit::Mix(kMoss, kMossHigh, (p.y + 30.0f) / 140.0f);
         return Kit::Mix(kRock, moss, (n.y - 0.7f) * 5.0f);
     };
-    Kit::GroundLook ground;
-    ground.tileCells = 48;
-    ground.color = color;
-    ground.material = Kit::FlatLit();
-    ground.propMaterial = Kit::FlatLit();
-    // Past the fog's end a prop is fog-coloured anyway.
-    ground.hideDistance = level.look.fogEnd;
-    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, props, kinds);
-
-    const Kit::Area covered = Kit::Covered(tiles);
-    SceneObject& pools = engine.createObject("Pools", &groundRoot.transform());
-    pools.transform().setLocalPosition({covered.centre.x, water, covered.centre.y});
-    auto poolMaterial = Material::create("Velomir/Lit");
-    poolMaterial->setColor("_EmissionColor", {0.03f, 0.05f, 0.10f, 1.0f});
-    pools.addComponent<MeshRenderer>(Meshes::plane(covered.size.x, covered.size.y, 1, 1, kPool),
-                                     poolMaterial);
+    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds);
+    Kit::Sheet(engine, groundRoot, "Pools", Kit::Covered(layout.tiles), water, kPool,
+               glm::vec4(0.03f, 0.05f, 0.10f, 1.0f));
     AddSky(engine, level);
 }
 } // namespace

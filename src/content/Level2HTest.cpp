@@ -10,9 +10,7 @@
 #include "content/LevelKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
-#include "platform/render/Material.h"
 #include "platform/render/MeshBuilders.h"
-#include "platform/render/MeshRenderer.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -23,7 +21,6 @@ namespace {
 constexpr float kPathSeconds = 195.0f;
 constexpr float kChunk = 1600.0f;
 constexpr float kMargin = 2400.0f;
-constexpr float kColliderReach = 90.0f;
 constexpr unsigned kSeed = 7207u;
 constexpr float kMesaHeight = 150.0f;
 
@@ -82,11 +79,7 @@ TerrainShape Canyon() {
 }
 
 LevelContent Make(int sceneIndex) {
-    LevelContent level = NewLevelContent(sceneIndex);
-    level.ground = Canyon();
-    level.look = Dusk();
     FlightPathSpec spec;
-    spec.name = level.animationName;
     spec.seconds = kPathSeconds;
     spec.seed = 53u;
     spec.speed = 56.0f;
@@ -100,12 +93,12 @@ LevelContent Make(int sceneIndex) {
     spec.roam = 3600.0f;
     // Down into the gorge where the route meets it, higher over the mesa tops for the view.
     spec.extraClearance = [](float x, float z) { return MesaMask(x, z) * 25.0f; };
-    level.path = BuildFlightPath(spec, level.ground);
+    LevelContent level = Kit::RouteOver(sceneIndex, Canyon(), spec);
+    level.look = Dusk();
     // The sun low and a little to the right of where the route heads half a minute in, so the
     // first turns fly towards it with the walls half lit.
-    const auto& points = level.path.points;
-    glm::vec3 ahead = points[std::min<std::size_t>(points.size() - 1, 140)] - points[120];
-    level.look.sunEuler = {14.0f, glm::degrees(std::atan2(ahead.x, ahead.z)) + 180.0f - 28.0f, 0.0f};
+    level.look.sunEuler = {
+        14.0f, glm::degrees(Kit::HeadingBetween(level.path.points, 120, 140)) + 180.0f - 28.0f, 0.0f};
     return level;
 }
 
@@ -124,12 +117,11 @@ Kit::PropKind Spire() {
     float y = 0.0f;
     const float drums[][2] = {{7.0f, 14.0f}, {5.5f, 12.0f}, {4.3f, 12.0f}, {3.4f, 9.0f}};
     for (int i = 0; i < 4; ++i) {
-        Meshes::append(*mesh, *Meshes::cylinder(drums[i][0], drums[i][1], 6, i % 2 ? kOrange : kRed),
-                       glm::translate(glm::mat4(1.0f), {0, y + drums[i][1] * 0.5f, 0}));
+        Kit::AppendAt(*mesh, Meshes::cylinder(drums[i][0], drums[i][1], 6, i % 2 ? kOrange : kRed),
+                      {0, y + drums[i][1] * 0.5f, 0});
         y += drums[i][1];
     }
-    Meshes::append(*mesh, *Meshes::cylinder(5.0f, 3.0f, 6, kUmber),
-                   glm::translate(glm::mat4(1.0f), {0, y + 1.5f, 0}));
+    Kit::AppendAt(*mesh, Meshes::cylinder(5.0f, 3.0f, 6, kUmber), {0, y + 1.5f, 0});
     kind.mesh = mesh;
     kind.colliderCentre = {0.0f, 25.0f, 0.0f};
     kind.colliderSize = {12.0f, 50.0f, 12.0f};
@@ -140,18 +132,15 @@ Kit::PropKind Spire() {
 Kit::PropKind Cactus() {
     Kit::PropKind kind;
     auto mesh = std::make_shared<Mesh>("Cactus");
-    Meshes::append(*mesh, *Meshes::cylinder(1.1f, 12.0f, 6, kCactus),
-                   glm::translate(glm::mat4(1.0f), {0, 6.0f, 0}));
+    Kit::AppendAt(*mesh, Meshes::cylinder(1.1f, 12.0f, 6, kCactus), {0, 6.0f, 0});
     Meshes::append(
         *mesh, *Meshes::cylinder(0.7f, 3.0f, 5, kCactus),
         glm::rotate(glm::translate(glm::mat4(1.0f), {1.8f, 5.0f, 0}), glm::radians(90.0f), {0, 0, 1}));
-    Meshes::append(*mesh, *Meshes::cylinder(0.7f, 4.0f, 5, kCactus),
-                   glm::translate(glm::mat4(1.0f), {3.2f, 7.0f, 0}));
+    Kit::AppendAt(*mesh, Meshes::cylinder(0.7f, 4.0f, 5, kCactus), {3.2f, 7.0f, 0});
     Meshes::append(
         *mesh, *Meshes::cylinder(0.6f, 2.4f, 5, kCactus),
         glm::rotate(glm::translate(glm::mat4(1.0f), {-1.5f, 7.5f, 0}), glm::radians(90.0f), {0, 0, 1}));
-    Meshes::append(*mesh, *Meshes::cylinder(0.6f, 3.0f, 5, kCactus),
-                   glm::translate(glm::mat4(1.0f), {-2.6f, 9.0f, 0}));
+    Kit::AppendAt(*mesh, Meshes::cylinder(0.6f, 3.0f, 5, kCactus), {-2.6f, 9.0f, 0});
     kind.mesh = mesh;
     kind.colliderCentre = {0.0f, 6.0f, 0.0f};
     kind.colliderSize = {7.0f, 12.0f, 3.0f};
@@ -176,33 +165,24 @@ Kit::PropKind Boulder() {
     return kind;
 }
 
-std::vector<Kit::Prop> ScatterDesert(const LevelContent& level, const Kit::PathProximity& path,
-                                     const Kit::Tiles& tiles) {
+std::vector<Kit::Prop> ScatterDesert(const LevelContent& level, const Kit::Layout& layout) {
     const TerrainShape& ground = level.ground;
     Random random(kSeed);
-    std::vector<Kit::Prop> props;
-    for (const glm::vec2& centre : tiles.centres) {
-        float distance = path.Distance(centre.x, centre.y);
-        int count = distance < 800.0f ? 260 : 80;
-        for (int i = 0; i < count; ++i) {
-            float x = centre.x + random.range(-kChunk * 0.5f, kChunk * 0.5f);
-            float z = centre.y + random.range(-kChunk * 0.5f, kChunk * 0.5f);
-            float scale = random.range(0.7f, 1.3f);
-            float yaw = random.range(0.0f, 360.0f);
-            float pick = random.value();
-            float y = ground.height(x, z);
+    auto count = [](float distance) { return distance < 800.0f ? 260 : 80; };
+    return Kit::ScatterOverTiles(
+        layout, random, count, 0.7f, 1.3f, [&](const Kit::Candidate& c) -> std::optional<Kit::Prop> {
+            float y = ground.height(c.x, c.z);
             // Props stand on the plain or the mesa tops, never on a wall or down in the gorge.
-            float slope = std::abs(ground.height(x + 6.0f, z) - y) + std::abs(ground.height(x, z + 6.0f) - y);
+            float slope =
+                std::abs(ground.height(c.x + 6.0f, c.z) - y) + std::abs(ground.height(c.x, c.z + 6.0f) - y);
             if (slope > 4.0f || y < -20.0f)
-                continue;
-            int kind = pick < 0.12f ? 0 : (pick < 0.45f ? 1 : (pick < 0.85f ? 2 : 3));
+                return std::nullopt;
+            int kind = c.pick < 0.12f ? 0 : (c.pick < 0.45f ? 1 : (c.pick < 0.85f ? 2 : 3));
             float top = kind == 0 ? 53.0f : 13.0f;
-            if (!Kit::ClearOfRoute(path, {x, y, z}, top * scale, 48.0f, 36.0f))
-                continue;
-            props.push_back({{x, y - 0.3f, z}, scale, yaw, kind});
-        }
-    }
-    return props;
+            if (!Kit::ClearOfRoute(layout.path, {c.x, y, c.z}, top * c.scale, 48.0f, 36.0f))
+                return std::nullopt;
+            return Kit::Prop{{c.x, y - 0.3f, c.z}, c.scale, c.yaw, kind};
+        });
 }
 
 void AddSun(Engine& engine, const LevelLook& look) {
@@ -214,27 +194,15 @@ void AddSun(Engine& engine, const LevelLook& look) {
                    std::cos(glm::radians(look.sunEuler.x)) * std::cos(glm::radians(look.sunEuler.y)));
     toSun.y = 0.09f;
     toSun = glm::normalize(toSun);
-    SceneObject& sun = engine.createObject("Sun", &sky.transform());
-    sun.transform().setLocalPosition(toSun * 420.0f);
-    sun.transform().setLocalEulerAngles(
-        {-glm::degrees(std::asin(toSun.y)), glm::degrees(std::atan2(toSun.x, toSun.z)), 0.0f});
-    sun.addComponent<MeshRenderer>(Meshes::sphere(26.0f, 24, 16), Kit::Unlit(kSun));
-    SceneObject& glow = engine.createObject("SunGlow", &sun.transform());
-    glow.transform().setLocalPosition({0.0f, 0.0f, 30.0f});
-    auto glowMaterial = Material::create("Velomir/Additive");
-    glowMaterial->setMainTexture(Kit::SoftDot());
-    glowMaterial->setColor({0.9f, 0.45f, 0.25f, 1.0f});
-    glow.addComponent<MeshRenderer>(Meshes::quad(300.0f, 300.0f), glowMaterial);
+    Kit::AddSkyDisc(engine, sky, toSun, 420.0f,
+                    {"Sun", 26.0f, 24, 16, kSun, "SunGlow", 30.0f, 300.0f, {0.9f, 0.45f, 0.25f, 1.0f}});
 }
 
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
-    const auto& points = level.path.points;
-    Kit::PathProximity path(points);
-    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
-    std::vector<Kit::Prop> props = ScatterDesert(level, path, tiles);
+    const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
+    std::vector<Kit::Prop> props = ScatterDesert(level, layout);
     std::vector<Kit::PropKind> kinds{Spire(), Cactus(), Shrub(), Boulder()};
-    SceneObject& groundRoot = engine.createObject("Ground");
-    Kit::AddPropColliders(engine, groundRoot, props, kinds, path, kColliderReach);
+    SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, props, kinds);
     if (!drawn)
         return;
 
@@ -246,20 +214,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         }
         return Kit::Mix(Strata(p.y), kUmber, (0.6f - n.y) * 0.5f);
     };
-    Kit::GroundLook ground;
-    ground.tileCells = 72;
-    ground.color = color;
-    ground.material = Kit::FlatLit();
-    ground.propMaterial = Kit::FlatLit();
-    // Past the fog's end a prop is fog-coloured anyway.
-    ground.hideDistance = level.look.fogEnd;
-    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, props, kinds);
-
-    const Kit::Area covered = Kit::Covered(tiles);
-    SceneObject& river = engine.createObject("River", &groundRoot.transform());
-    river.transform().setLocalPosition({covered.centre.x, level.ground.waterLevel, covered.centre.y});
-    river.addComponent<MeshRenderer>(Meshes::plane(covered.size.x, covered.size.y, 1, 1, kRiver),
-                                     Material::create("Velomir/Lit"));
+    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 72, color, props, kinds);
+    Kit::Sheet(engine, groundRoot, "River", Kit::Covered(layout.tiles), level.ground.waterLevel, kRiver);
     AddSun(engine, level.look);
 }
 } // namespace

@@ -2,7 +2,6 @@
 // hills, sunny clearings, and a long lake the route circles and skims; a warm low sun and a golden
 // morning haze on the horizon. Also the tutorial's scene. The rings take the dark texture, purple
 // and gold against the bright sky.
-#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,9 +9,7 @@
 #include "content/LevelKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
-#include "platform/render/Material.h"
 #include "platform/render/MeshBuilders.h"
-#include "platform/render/MeshRenderer.h"
 
 namespace Corvane::Velomir::Content {
 
@@ -23,7 +20,6 @@ namespace {
 constexpr float kPathSeconds = 210.0f;
 constexpr float kChunk = 1600.0f;
 constexpr float kMargin = 2200.0f;
-constexpr float kColliderReach = 90.0f;
 constexpr unsigned kSeed = 3301u;
 // The lake: an ellipse around the route's home, its long axis along z.
 const glm::vec2 kLakeCentre{0.0f, 2600.0f};
@@ -79,11 +75,7 @@ TerrainShape ForestAndLake() {
 }
 
 LevelContent Make(int sceneIndex) {
-    LevelContent level = NewLevelContent(sceneIndex);
-    level.ground = ForestAndLake();
-    level.look = Morning();
     FlightPathSpec spec;
-    spec.name = level.animationName;
     spec.seconds = kPathSeconds;
     spec.seed = 17u;
     spec.speed = 58.0f;
@@ -96,7 +88,8 @@ LevelContent Make(int sceneIndex) {
     spec.roam = 1500.0f;
     // Skim the lake, climb for the view over the forested hills.
     spec.extraClearance = [](float x, float z) { return 30.0f * (1.0f - LakeMask(x, z)) - 12.0f; };
-    level.path = BuildFlightPath(spec, level.ground);
+    LevelContent level = Kit::RouteOver(sceneIndex, ForestAndLake(), spec);
+    level.look = Morning();
     return level;
 }
 
@@ -104,17 +97,15 @@ LevelContent Make(int sceneIndex) {
 Kit::PropKind Broadleaf(const glm::vec4& leaves) {
     Kit::PropKind kind;
     auto tree = std::make_shared<Mesh>("Broadleaf");
-    Meshes::append(*tree, *Meshes::cylinder(1.1f, 9.0f, 5, kBark),
-                   glm::translate(glm::mat4(1.0f), {0, 4.5f, 0}));
-    Meshes::append(*tree, *Meshes::sphere(7.0f, 7, 5, leaves),
-                   glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
-    Meshes::append(*tree, *Meshes::sphere(4.8f, 6, 4, Kit::Mix(leaves, kLeavesLight, 0.4f)),
-                   glm::translate(glm::mat4(1.0f), {3.5f, 17.0f, 1.5f}));
-    Meshes::append(*tree, *Meshes::sphere(4.2f, 6, 4, Kit::Mix(leaves, kLeavesLight, 0.2f)),
-                   glm::translate(glm::mat4(1.0f), {-3.0f, 16.0f, -2.0f}));
+    Kit::AppendAt(*tree, Meshes::cylinder(1.1f, 9.0f, 5, kBark), {0, 4.5f, 0});
+    Kit::AppendAt(*tree, Meshes::sphere(7.0f, 7, 5, leaves), {0, 14.0f, 0});
+    Kit::AppendAt(*tree, Meshes::sphere(4.8f, 6, 4, Kit::Mix(leaves, kLeavesLight, 0.4f)),
+                  {3.5f, 17.0f, 1.5f});
+    Kit::AppendAt(*tree, Meshes::sphere(4.2f, 6, 4, Kit::Mix(leaves, kLeavesLight, 0.2f)),
+                  {-3.0f, 16.0f, -2.0f});
     kind.mesh = tree;
     auto far = std::make_shared<Mesh>("Broadleaf");
-    Meshes::append(*far, *Meshes::sphere(7.5f, 5, 3, leaves), glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}));
+    Kit::AppendAt(*far, Meshes::sphere(7.5f, 5, 3, leaves), {0, 14.0f, 0});
     kind.simple = far;
     kind.colliderCentre = {0.0f, 11.0f, 0.0f};
     kind.colliderSize = {15.0f, 22.0f, 15.0f};
@@ -125,16 +116,12 @@ Kit::PropKind Broadleaf(const glm::vec4& leaves) {
 Kit::PropKind Spruce() {
     Kit::PropKind kind;
     auto tree = std::make_shared<Mesh>("Spruce");
-    Meshes::append(*tree, *Meshes::cylinder(1.0f, 6.0f, 5, kBark),
-                   glm::translate(glm::mat4(1.0f), {0, 3.0f, 0}));
-    Meshes::append(*tree, *Meshes::cone(6.5f, 16.0f, 7, kNeedles),
-                   glm::translate(glm::mat4(1.0f), {0, 10.0f, 0}));
-    Meshes::append(*tree, *Meshes::cone(4.5f, 12.0f, 7, Kit::Mix(kNeedles, kLeaves, 0.3f)),
-                   glm::translate(glm::mat4(1.0f), {0, 18.0f, 0}));
+    Kit::AppendAt(*tree, Meshes::cylinder(1.0f, 6.0f, 5, kBark), {0, 3.0f, 0});
+    Kit::AppendAt(*tree, Meshes::cone(6.5f, 16.0f, 7, kNeedles), {0, 10.0f, 0});
+    Kit::AppendAt(*tree, Meshes::cone(4.5f, 12.0f, 7, Kit::Mix(kNeedles, kLeaves, 0.3f)), {0, 18.0f, 0});
     kind.mesh = tree;
     auto far = std::make_shared<Mesh>("Spruce");
-    Meshes::append(*far, *Meshes::cone(6.5f, 26.0f, 4, kNeedles),
-                   glm::translate(glm::mat4(1.0f), {0, 13.0f, 0}));
+    Kit::AppendAt(*far, Meshes::cone(6.5f, 26.0f, 4, kNeedles), {0, 13.0f, 0});
     kind.simple = far;
     kind.colliderCentre = {0.0f, 12.0f, 0.0f};
     kind.colliderSize = {11.0f, 24.0f, 11.0f};
@@ -145,8 +132,7 @@ Kit::PropKind Spruce() {
 Kit::PropKind Birch() {
     Kit::PropKind kind;
     auto tree = std::make_shared<Mesh>("Birch");
-    Meshes::append(*tree, *Meshes::cylinder(0.6f, 12.0f, 5, kBirch),
-                   glm::translate(glm::mat4(1.0f), {0, 6.0f, 0}));
+    Kit::AppendAt(*tree, Meshes::cylinder(0.6f, 12.0f, 5, kBirch), {0, 6.0f, 0});
     Meshes::append(*tree, *Meshes::sphere(4.0f, 6, 4, kLeavesLight),
                    glm::scale(glm::translate(glm::mat4(1.0f), {0, 14.0f, 0}), {1.0f, 1.5f, 1.0f}));
     kind.mesh = tree;
@@ -164,54 +150,42 @@ Kit::PropKind ShoreRock() {
     return kind;
 }
 
-std::vector<Kit::Prop> ScatterForest(const LevelContent& level, const Kit::PathProximity& path,
-                                     const Kit::Tiles& tiles) {
+std::vector<Kit::Prop> ScatterForest(const LevelContent& level, const Kit::Layout& layout) {
     const TerrainShape& ground = level.ground;
     Random random(kSeed);
-    std::vector<Kit::Prop> props;
-    for (const glm::vec2& centre : tiles.centres) {
-        float distance = path.Distance(centre.x, centre.y);
-        int count = distance < 700.0f ? 520 : (distance < 1500.0f ? 260 : 100);
-        for (int i = 0; i < count; ++i) {
-            float x = centre.x + random.range(-kChunk * 0.5f, kChunk * 0.5f);
-            float z = centre.y + random.range(-kChunk * 0.5f, kChunk * 0.5f);
-            float scale = random.range(0.75f, 1.3f);
-            float yaw = random.range(0.0f, 360.0f);
-            float pick = random.value();
+    auto count = [](float distance) { return distance < 700.0f ? 520 : (distance < 1500.0f ? 260 : 100); };
+    return Kit::ScatterOverTiles(
+        layout, random, count, 0.75f, 1.3f, [&](const Kit::Candidate& c) -> std::optional<Kit::Prop> {
+            // Which broadleaf turns early is drawn for every spot, after its own numbers.
             float autumn = random.value();
-            float y = ground.height(x, z);
-            float lake = LakeMask(x, z);
+            float y = ground.height(c.x, c.z);
+            float lake = LakeMask(c.x, c.z);
             if (y < ground.waterLevel + 1.0f)
-                continue;
+                return std::nullopt;
             int kind;
             if (lake > 0.05f) {
                 // The beach: only rocks.
-                if (pick > 0.08f)
-                    continue;
+                if (c.pick > 0.08f)
+                    return std::nullopt;
                 kind = 4;
             } else {
                 // Clearings where the forest noise is low: meadow, the odd birch.
-                bool clearing = Kit::ValueNoise(x / 320.0f, z / 320.0f, kSeed + 9u) < 0.36f;
-                if (clearing && pick > 0.05f)
-                    continue;
-                kind = clearing ? 3 : (pick < 0.42f ? 1 : (pick < 0.85f ? (autumn < 0.12f ? 2 : 0) : 3));
+                bool clearing = Kit::ValueNoise(c.x / 320.0f, c.z / 320.0f, kSeed + 9u) < 0.36f;
+                if (clearing && c.pick > 0.05f)
+                    return std::nullopt;
+                kind = clearing ? 3 : (c.pick < 0.42f ? 1 : (c.pick < 0.85f ? (autumn < 0.12f ? 2 : 0) : 3));
             }
-            if (!Kit::ClearOfRoute(path, {x, y, z}, 26.0f * scale, 46.0f, 36.0f))
-                continue;
-            props.push_back({{x, y - 0.5f, z}, scale, yaw, kind});
-        }
-    }
-    return props;
+            if (!Kit::ClearOfRoute(layout.path, {c.x, y, c.z}, 26.0f * c.scale, 46.0f, 36.0f))
+                return std::nullopt;
+            return Kit::Prop{{c.x, y - 0.5f, c.z}, c.scale, c.yaw, kind};
+        });
 }
 
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
-    const auto& points = level.path.points;
-    Kit::PathProximity path(points);
-    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
-    std::vector<Kit::Prop> props = ScatterForest(level, path, tiles);
+    const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
+    std::vector<Kit::Prop> props = ScatterForest(level, layout);
     std::vector<Kit::PropKind> kinds{Broadleaf(kLeaves), Spruce(), Broadleaf(kAutumn), Birch(), ShoreRock()};
-    SceneObject& groundRoot = engine.createObject("Ground");
-    Kit::AddPropColliders(engine, groundRoot, props, kinds, path, kColliderReach);
+    SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, props, kinds);
     if (!drawn)
         return;
 
@@ -223,20 +197,9 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 grass = clearing ? Kit::Mix(kMeadow, kMeadowHigh, (p.y - 20.0f) / 160.0f) : kForestFloor;
         return Kit::Mix(kRock, grass, (n.y - 0.7f) * 5.0f);
     };
-    Kit::GroundLook ground;
-    ground.tileCells = 48;
-    ground.color = color;
-    ground.material = Kit::FlatLit();
-    ground.propMaterial = Kit::FlatLit();
-    ground.hideDistance = level.look.fogEnd;
-    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, props, kinds);
-
-    SceneObject& lake = engine.createObject("Lake", &groundRoot.transform());
-    lake.transform().setLocalPosition({kLakeCentre.x, water, kLakeCentre.y});
-    auto lakeMaterial = Material::create("Velomir/Lit");
-    lakeMaterial->setColor("_EmissionColor", {0.10f, 0.16f, 0.20f, 1.0f});
-    lake.addComponent<MeshRenderer>(Meshes::plane(kLakeRadii.x * 3.0f, kLakeRadii.y * 3.0f, 1, 1, kLake),
-                                    lakeMaterial);
+    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds);
+    Kit::Sheet(engine, groundRoot, "Lake", {kLakeCentre, kLakeRadii * 3.0f}, water, kLake,
+               glm::vec4(0.10f, 0.16f, 0.20f, 1.0f));
 }
 } // namespace
 

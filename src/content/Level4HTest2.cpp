@@ -10,7 +10,6 @@
 #include "content/LevelKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
-#include "platform/render/Material.h"
 #include "platform/render/MeshBuilders.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -23,7 +22,6 @@ namespace {
 constexpr float kPathSeconds = 160.0f;
 constexpr float kChunk = 1600.0f;
 constexpr float kMargin = 2600.0f;
-constexpr float kColliderReach = 90.0f;
 constexpr unsigned kSeed = 9049u;
 
 const glm::vec4 kCloudLit{1.0f, 0.92f, 0.84f, 1.0f};
@@ -69,11 +67,7 @@ TerrainShape CloudSea() {
 }
 
 LevelContent Make(int sceneIndex) {
-    LevelContent level = NewLevelContent(sceneIndex);
-    level.ground = CloudSea();
-    level.look = Sunset();
     FlightPathSpec spec;
-    spec.name = level.animationName;
     spec.seconds = kPathSeconds;
     spec.seed = 71u;
     spec.speed = 62.0f;
@@ -84,11 +78,11 @@ LevelContent Make(int sceneIndex) {
     spec.turnScale = 1.25f;
     spec.home = {0.0f, 3500.0f};
     spec.roam = 3600.0f;
-    level.path = BuildFlightPath(spec, level.ground);
+    LevelContent level = Kit::RouteOver(sceneIndex, CloudSea(), spec);
+    level.look = Sunset();
     // The sun straight ahead of the route's heading half a minute in, on the cloud line.
-    const auto& points = level.path.points;
-    glm::vec3 ahead = points[std::min<std::size_t>(points.size() - 1, 140)] - points[120];
-    level.look.sunEuler = {9.0f, glm::degrees(std::atan2(ahead.x, ahead.z)) + 180.0f + 12.0f, 0.0f};
+    level.look.sunEuler = {
+        9.0f, glm::degrees(Kit::HeadingBetween(level.path.points, 120, 140)) + 180.0f + 12.0f, 0.0f};
     return level;
 }
 
@@ -99,8 +93,8 @@ Kit::PropKind Tower() {
     const float puffs[][4] = {{0, 14, 0, 26},  {18, 22, 6, 18},  {-16, 24, -8, 19}, {4, 44, 2, 21},
                               {-8, 62, 4, 16}, {10, 66, -4, 13}, {0, 82, 0, 11}};
     for (const auto& p : puffs)
-        Meshes::append(*mesh, *Meshes::sphere(p[3], 8, 6, p[1] > 40 ? kCloudLit : kCloudRose),
-                       glm::translate(glm::mat4(1.0f), {p[0], p[1], p[2]}));
+        Kit::AppendAt(*mesh, Meshes::sphere(p[3], 8, 6, p[1] > 40 ? kCloudLit : kCloudRose),
+                      {p[0], p[1], p[2]});
     kind.mesh = mesh;
     kind.colliderCentre = {0.0f, 46.0f, 0.0f};
     kind.colliderSize = {60.0f, 92.0f, 50.0f};
@@ -111,45 +105,32 @@ Kit::PropKind Tower() {
 Kit::PropKind Puff() {
     Kit::PropKind kind;
     auto mesh = std::make_shared<Mesh>("CloudPuff");
-    Meshes::append(*mesh, *Meshes::sphere(12.0f, 8, 6, kCloudLit),
-                   glm::translate(glm::mat4(1.0f), {0, 8, 0}));
-    Meshes::append(*mesh, *Meshes::sphere(8.0f, 7, 5, kCloudRose),
-                   glm::translate(glm::mat4(1.0f), {13, 5, 3}));
-    Meshes::append(*mesh, *Meshes::sphere(7.0f, 7, 5, kCloudRose),
-                   glm::translate(glm::mat4(1.0f), {-12, 4, -2}));
+    Kit::AppendAt(*mesh, Meshes::sphere(12.0f, 8, 6, kCloudLit), {0, 8, 0});
+    Kit::AppendAt(*mesh, Meshes::sphere(8.0f, 7, 5, kCloudRose), {13, 5, 3});
+    Kit::AppendAt(*mesh, Meshes::sphere(7.0f, 7, 5, kCloudRose), {-12, 4, -2});
     kind.mesh = mesh;
     kind.colliderCentre = {0.0f, 7.0f, 0.0f};
     kind.colliderSize = {40.0f, 18.0f, 24.0f};
     return kind;
 }
 
-std::vector<Kit::Prop> ScatterClouds(const LevelContent& level, const Kit::PathProximity& path,
-                                     const Kit::Tiles& tiles) {
+std::vector<Kit::Prop> ScatterClouds(const LevelContent& level, const Kit::Layout& layout) {
     const TerrainShape& ground = level.ground;
     Random random(kSeed);
-    std::vector<Kit::Prop> props;
-    for (const glm::vec2& centre : tiles.centres) {
-        float distance = path.Distance(centre.x, centre.y);
-        // Puffs sit on the sea all round the route, so that it reads as cloud and not as dunes.
-        int count = distance < 900.0f ? 90 : 30;
-        for (int i = 0; i < count; ++i) {
-            float x = centre.x + random.range(-kChunk * 0.5f, kChunk * 0.5f);
-            float z = centre.y + random.range(-kChunk * 0.5f, kChunk * 0.5f);
-            float scale = random.range(0.7f, 1.5f);
-            float yaw = random.range(0.0f, 360.0f);
-            float pick = random.value();
-            float y = ground.height(x, z);
-            if (Peaks(x, z) > 20.0f)
-                continue;
-            int kind = pick < 0.18f ? 0 : 1;
+    // Puffs sit on the sea all round the route, so that it reads as cloud and not as dunes.
+    auto count = [](float distance) { return distance < 900.0f ? 90 : 30; };
+    return Kit::ScatterOverTiles(
+        layout, random, count, 0.7f, 1.5f, [&](const Kit::Candidate& c) -> std::optional<Kit::Prop> {
+            float y = ground.height(c.x, c.z);
+            if (Peaks(c.x, c.z) > 20.0f)
+                return std::nullopt;
+            int kind = c.pick < 0.18f ? 0 : 1;
             float top = kind == 0 ? 93.0f : 20.0f;
             // Towers pass beside the route, never under the rings.
-            if (!Kit::ClearOfRoute(path, {x, y, z}, top * scale, 60.0f + 30.0f * scale, 36.0f))
-                continue;
-            props.push_back({{x, y - 6.0f, z}, scale, yaw, kind});
-        }
-    }
-    return props;
+            if (!Kit::ClearOfRoute(layout.path, {c.x, y, c.z}, top * c.scale, 60.0f + 30.0f * c.scale, 36.0f))
+                return std::nullopt;
+            return Kit::Prop{{c.x, y - 6.0f, c.z}, c.scale, c.yaw, kind};
+        });
 }
 
 void AddSun(Engine& engine, const LevelLook& look) {
@@ -157,17 +138,8 @@ void AddSun(Engine& engine, const LevelLook& look) {
     float pitch = glm::radians(look.sunEuler.x), yaw = glm::radians(look.sunEuler.y);
     glm::vec3 toSun(-std::cos(pitch) * std::sin(yaw), 0.05f, -std::cos(pitch) * std::cos(yaw));
     toSun = glm::normalize(toSun);
-    SceneObject& sun = engine.createObject("Sun", &sky.transform());
-    sun.transform().setLocalPosition(toSun * 600.0f);
-    sun.transform().setLocalEulerAngles(
-        {-glm::degrees(std::asin(toSun.y)), glm::degrees(std::atan2(toSun.x, toSun.z)), 0.0f});
-    sun.addComponent<MeshRenderer>(Meshes::sphere(48.0f, 28, 18), Kit::Unlit(kSun));
-    SceneObject& glow = engine.createObject("SunGlow", &sun.transform());
-    glow.transform().setLocalPosition({0.0f, 0.0f, 60.0f});
-    auto glowMaterial = Material::create("Velomir/Additive");
-    glowMaterial->setMainTexture(Kit::SoftDot());
-    glowMaterial->setColor({1.0f, 0.5f, 0.25f, 1.0f});
-    glow.addComponent<MeshRenderer>(Meshes::quad(560.0f, 560.0f), glowMaterial);
+    Kit::AddSkyDisc(engine, sky, toSun, 600.0f,
+                    {"Sun", 48.0f, 28, 18, kSun, "SunGlow", 60.0f, 560.0f, {1.0f, 0.5f, 0.25f, 1.0f}});
 }
 
 // High wisps of cirrus catching the sunset: long thin streaks over the sun's half of the sky,
@@ -202,13 +174,10 @@ void AddCirrus(Engine& engine, const LevelLook& look) {
 }
 
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
-    const auto& points = level.path.points;
-    Kit::PathProximity path(points);
-    Kit::Tiles tiles = Kit::TilesAlong(path, points, kChunk, kMargin);
-    std::vector<Kit::Prop> props = ScatterClouds(level, path, tiles);
+    const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
+    std::vector<Kit::Prop> props = ScatterClouds(level, layout);
     std::vector<Kit::PropKind> kinds{Tower(), Puff()};
-    SceneObject& groundRoot = engine.createObject("Ground");
-    Kit::AddPropColliders(engine, groundRoot, props, kinds, path, kColliderReach);
+    SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, props, kinds);
     if (!drawn)
         return;
 
@@ -225,14 +194,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
                                     glm::dot(glm::vec3(n.x, 0.0f, n.z), sunward) + (p.y - 20.0f) / 50.0f);
         return Kit::Mix(kCloudShade, Kit::Mix(kCloudRose, kCloudLit, lit), 0.45f + 0.55f * lit);
     };
-    Kit::GroundLook ground;
-    ground.tileCells = 48;
-    ground.color = color;
     // Clouds are soft: smooth shading, unlike the faceted ground of the other levels.
-    ground.material = Material::create("Velomir/Lit");
-    ground.propMaterial = Material::create("Velomir/Lit");
-    ground.hideDistance = level.look.fogEnd;
-    Kit::BuildGround(engine, groundRoot, level.ground, tiles, ground, props, kinds);
+    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds, Kit::Shading::Smooth);
     AddSun(engine, level.look);
     AddCirrus(engine, level.look);
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "content/LevelBuilders.h"
-#include "content/SceneryKit.h"
+#include "content/LevelKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/Material.h"
@@ -32,8 +32,8 @@ LevelLook HighSummerSea() {
 }
 
 // The colours of its ground and props.
-Scenery::Palette Colours() {
-    Scenery::Palette palette{};
+Kit::Palette Colours() {
+    Kit::Palette palette{};
     palette.grassLow = {0.85f, 0.80f, 0.58f, 1.0f}; // beaches
     palette.grassHigh = {0.26f, 0.56f, 0.24f, 1.0f};
     palette.rock = {0.50f, 0.46f, 0.40f, 1.0f};
@@ -55,12 +55,12 @@ LevelContent Make(int sceneIndex) {
     spec.speed = 85.0f;
     spec.clearance = 420.0f;
     spec.seed = 707u;
-    LevelContent level = Scenery::RouteOver(sceneIndex, sea, spec);
+    LevelContent level = Kit::RouteOver(sceneIndex, sea, spec);
     level.look = HighSummerSea();
     // Islands where a broad noise rises over its threshold; the shelf around each shows through the
     // water as shallows.
     level.ground.height = [](float x, float z) {
-        float n = Scenery::fbm(x / 1500.0f, z / 1500.0f, 717u, 5);
+        float n = Kit::UnitFbm(x / 1500.0f, z / 1500.0f, 717u, 5);
         return std::min(240.0f, (n - 0.60f) * 1500.0f);
     };
     level.ground.waterLevel = 0.0f;
@@ -70,39 +70,34 @@ LevelContent Make(int sceneIndex) {
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
     if (!drawn)
         return;
-    const Scenery::Palette look = Colours();
-    Scenery::BuildGround(
+    const Kit::Palette look = Colours();
+    Kit::BuildPlainGround(
         engine, level,
         [&look](const glm::vec3& p, const glm::vec3& n) {
             if (p.y < -25.0f)
                 return glm::vec4(0.05f, 0.22f, 0.40f, 1.0f);
             if (p.y < 0.0f)
-                return Scenery::mix({0.10f, 0.55f, 0.62f, 1.0f}, {0.55f, 0.85f, 0.80f, 1.0f},
-                                    (p.y + 25.0f) / 25.0f);
+                return Kit::Mix({0.10f, 0.55f, 0.62f, 1.0f}, {0.55f, 0.85f, 0.80f, 1.0f},
+                                (p.y + 25.0f) / 25.0f);
             if (p.y < 8.0f)
                 return look.grassLow;
-            float woods = Scenery::noise(p.x / 300.0f, p.z / 300.0f, 29u);
-            glm::vec4 green =
-                Scenery::mix(look.grassHigh, look.foliage, p.y / 200.0f + (woods - 0.5f) * 1.5f);
-            return Scenery::mix(look.rock, green, (n.y - 0.6f) * 4.0f);
+            float woods = Kit::ValueNoise(p.x / 300.0f, p.z / 300.0f, 29u);
+            glm::vec4 green = Kit::Mix(look.grassHigh, look.foliage, p.y / 200.0f + (woods - 0.5f) * 1.5f);
+            return Kit::Mix(look.rock, green, (n.y - 0.6f) * 4.0f);
         },
         4000.0f, 48, 14000.0f);
-    glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const auto& p : level.path.points) {
-        lo = glm::min(lo, glm::vec2(p.x, p.z));
-        hi = glm::max(hi, glm::vec2(p.x, p.z));
-    }
-    glm::vec2 centre = (lo + hi) * 0.5f, size = hi - lo + glm::vec2(60000.0f);
+    const Kit::Extent extent = Kit::RouteExtent(level.path.points);
+    glm::vec2 centre = (extent.min + extent.max) * 0.5f, size = extent.max - extent.min + glm::vec2(60000.0f);
     auto seaMaterial = Material::create("Velomir/Unlit/Transparent");
-    SceneObject& sea = Scenery::MergedProps(engine, nullptr, "Sea",
-                                            Meshes::plane(size.x, size.y, 1, 1, look.water), seaMaterial);
+    SceneObject& sea = Kit::MergedProps(engine, nullptr, "Sea",
+                                        Meshes::plane(size.x, size.y, 1, 1, look.water), seaMaterial);
     sea.transform().setLocalPosition({centre.x, 0.0f, centre.y});
 
     // Sails and their wakes on the open water, thick enough to read from the route.
     Random random(7071u);
     auto boats = std::make_shared<Mesh>();
     for (std::size_t i = 0; i < level.path.points.size(); i += 10) {
-        Scenery::RouteFrame frame = Scenery::FrameAt(level.path, i);
+        Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
         glm::vec3 at = frame.position + frame.right * random.range(-2500.0f, 2500.0f) +
                        frame.forward * random.range(-800.0f, 800.0f);
         if (level.ground.height(at.x, at.z) > -20.0f)
@@ -110,14 +105,14 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         at.y = 0.0f;
         float yaw = random.range(0.0f, 6.283f);
         Meshes::append(*boats, *Meshes::box({6.0f, 3.0f, 18.0f}, {0.55f, 0.32f, 0.20f, 1.0f}),
-                       Scenery::Place(at + glm::vec3(0, 1.5f, 0), yaw));
+                       Kit::Place(at + glm::vec3(0, 1.5f, 0), yaw));
         Meshes::append(*boats, *Meshes::cone(7.0f, 24.0f, 3, look.trunk),
-                       Scenery::Place(at + glm::vec3(0, 15.0f, 0), yaw));
+                       Kit::Place(at + glm::vec3(0, 15.0f, 0), yaw));
         Meshes::append(*boats, *Meshes::box({8.0f, 0.5f, 60.0f}, {0.85f, 0.95f, 0.98f, 1.0f}),
-                       Scenery::Place(at + glm::vec3(0, 0.3f, 0), yaw, glm::vec3(1.0f)) *
+                       Kit::Place(at + glm::vec3(0, 0.3f, 0), yaw, glm::vec3(1.0f)) *
                            glm::translate(glm::mat4(1.0f), {0, 0, -38.0f}));
     }
-    Scenery::MergedProps(engine, nullptr, "Boats", boats, Scenery::FlatMaterial());
+    Kit::MergedProps(engine, nullptr, "Boats", boats, Kit::FlatLit());
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include "content/LevelBuilders.h"
 #include "content/LevelKit.h"
-#include "content/SceneryKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/MeshBuilders.h"
@@ -33,8 +32,8 @@ LevelLook WinterNight() {
 }
 
 // The colours of its ground and props.
-Scenery::Palette Colours() {
-    Scenery::Palette palette{};
+Kit::Palette Colours() {
+    Kit::Palette palette{};
     palette.grassLow = {0.80f, 0.84f, 0.95f, 1.0f}; // snow
     palette.grassHigh = {0.92f, 0.94f, 1.0f, 1.0f};
     palette.rock = {0.40f, 0.36f, 0.40f, 1.0f};
@@ -45,14 +44,14 @@ Scenery::Palette Colours() {
 }
 
 float Hills(float x, float z) {
-    return 34.0f * Scenery::fbm(x / 700.0f, z / 700.0f, 818u, 3) - 12.0f;
+    return 34.0f * Kit::UnitFbm(x / 700.0f, z / 700.0f, 818u, 3) - 12.0f;
 }
 
 glm::mat4 Facing(const glm::vec3& at, float yaw) {
-    return Scenery::Place(at, yaw);
+    return Kit::Place(at, yaw);
 }
 
-void AddHouse(Mesh& solid, Mesh& glow, const Scenery::Palette& look, Random& random, const glm::vec3& at,
+void AddHouse(Mesh& solid, Mesh& glow, const Kit::Palette& look, Random& random, const glm::vec3& at,
               float yaw) {
     const float w = random.range(12.0f, 18.0f), h = random.range(8.0f, 12.0f), d = random.range(10.0f, 14.0f);
     static const glm::vec4 walls[] = {{0.62f, 0.30f, 0.24f, 1.0f},
@@ -80,14 +79,14 @@ void AddHouse(Mesh& solid, Mesh& glow, const Scenery::Palette& look, Random& ran
                    base * glm::translate(glm::mat4(1.0f), {0, 2.0f, -(d * 0.5f + 0.1f)}));
 }
 
-void AddTree(Mesh& solid, Mesh& glow, const Scenery::Palette& look, Random& random, const glm::vec3& at,
+void AddTree(Mesh& solid, Mesh& glow, const Kit::Palette& look, Random& random, const glm::vec3& at,
              float scale) {
-    glm::mat4 base = Scenery::Place(at, random.range(0.0f, 3.0f), glm::vec3(scale));
+    glm::mat4 base = Kit::Place(at, random.range(0.0f, 3.0f), glm::vec3(scale));
     Meshes::append(solid, *Meshes::cylinder(1.0f, 4.0f, 5, look.trunk),
                    base * glm::translate(glm::mat4(1.0f), {0, 2.0f, 0}));
     Meshes::append(solid, *Meshes::cone(7.0f, 14.0f, 7, look.foliage),
                    base * glm::translate(glm::mat4(1.0f), {0, 10.0f, 0}));
-    Meshes::append(solid, *Meshes::cone(4.2f, 8.0f, 7, Scenery::mix(look.foliage, look.grassHigh, 0.55f)),
+    Meshes::append(solid, *Meshes::cone(4.2f, 8.0f, 7, Kit::Mix(look.foliage, look.grassHigh, 0.55f)),
                    base * glm::translate(glm::mat4(1.0f), {0, 17.0f, 0}));
     static const glm::vec4 bulbs[] = {{1.0f, 0.25f, 0.2f, 1.0f},
                                       {1.0f, 0.85f, 0.3f, 1.0f},
@@ -117,7 +116,7 @@ LevelContent Make(int sceneIndex) {
     spec.speed = 45.0f;
     spec.clearance = 62.0f;
     spec.seed = 808u;
-    LevelContent level = Scenery::RouteOver(sceneIndex, hills, spec);
+    LevelContent level = Kit::RouteOver(sceneIndex, hills, spec);
     level.look = WinterNight();
     return level;
 }
@@ -125,14 +124,13 @@ LevelContent Make(int sceneIndex) {
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
     if (!drawn)
         return;
-    const Scenery::Palette look = Colours();
+    const Kit::Palette look = Colours();
     Random random(8081u);
-    auto chunks = Scenery::BuildGround(
+    auto chunks = Kit::BuildPlainGround(
         engine, level,
         [&look](const glm::vec3& p, const glm::vec3& n) {
-            float drift = Scenery::noise(p.x / 40.0f, p.z / 40.0f, 3u);
-            return Scenery::mix(Scenery::mix(look.grassLow, look.grassHigh, drift), look.rock,
-                                (0.8f - n.y) * 3.0f);
+            float drift = Kit::ValueNoise(p.x / 40.0f, p.z / 40.0f, 3u);
+            return Kit::Mix(Kit::Mix(look.grassLow, look.grassHigh, drift), look.rock, (0.8f - n.y) * 3.0f);
         },
         1200.0f, 40, 1800.0f);
     (void)chunks;
@@ -141,7 +139,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     const auto& points = level.path.points;
     // Lanes of houses on both sides of the route, gaps for fields, a tree at every few doors.
     for (std::size_t i = 12; i + 4 < points.size(); i += 2) {
-        Scenery::RouteFrame frame = Scenery::FrameAt(level.path, i);
+        Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
         if ((i / 80) % 4 == 3)
             continue; // open fields between the hamlets
         for (int side = -1; side <= 1; side += 2) {
@@ -162,9 +160,9 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
                 glm::vec3 at = frame.position + frame.right * (side * 44.0f);
                 at.y = level.ground.height(at.x, at.z);
                 Meshes::append(*solid, *Meshes::cylinder(0.35f, 6.0f, 4, look.rock),
-                               Scenery::Place(at + glm::vec3(0, 3.0f, 0)));
+                               Kit::Place(at + glm::vec3(0, 3.0f, 0)));
                 Meshes::append(*glow, *Meshes::sphere(0.9f, 6, 4, {1.0f, 0.86f, 0.55f, 1.0f}),
-                               Scenery::Place(at + glm::vec3(0, 6.4f, 0)));
+                               Kit::Place(at + glm::vec3(0, 6.4f, 0)));
             }
         // The square: one great tree beside the route in every hamlet.
         if (i % 80 == 40) {
@@ -178,18 +176,18 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         for (int k = 0; k < 60; ++k) {
             float x = chunk.centre.x + random.range(-0.5f, 0.5f) * chunk.size;
             float z = chunk.centre.y + random.range(-0.5f, 0.5f) * chunk.size;
-            if (Scenery::DistanceToRoute(level.path, x, z) < 120.0f)
+            if (Kit::DistanceToSamples(level.path, x, z) < 120.0f)
                 continue;
             float s = random.range(0.8f, 1.5f);
-            glm::mat4 m = Scenery::Place({x, level.ground.height(x, z), z}, 0.0f, glm::vec3(s));
+            glm::mat4 m = Kit::Place({x, level.ground.height(x, z), z}, 0.0f, glm::vec3(s));
             Meshes::append(*solid, *Meshes::cone(6.0f, 18.0f, 6, look.foliage),
                            m * glm::translate(glm::mat4(1.0f), {0, 9.0f, 0}));
             Meshes::append(*solid, *Meshes::cone(3.2f, 6.0f, 6, look.grassHigh),
                            m * glm::translate(glm::mat4(1.0f), {0, 16.0f, 0}));
         }
     }
-    Scenery::MergedProps(engine, nullptr, "Village", solid, Scenery::FlatMaterial());
-    Scenery::MergedProps(engine, nullptr, "Lights", glow, Scenery::GlowMaterial());
+    Kit::MergedProps(engine, nullptr, "Village", solid, Kit::FlatLit());
+    Kit::MergedProps(engine, nullptr, "Lights", glow, Kit::Glow());
 
     // Snow falls round the camera wherever it flies; the flakes stay where they fell.
     SceneObject& snow = Kit::SkyAnchor(engine, "Snowfall");

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "content/LevelBuilders.h"
-#include "content/SceneryKit.h"
+#include "content/LevelKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/MeshBuilders.h"
@@ -31,8 +31,8 @@ LevelLook GoldenAfternoon() {
 }
 
 // The colours of its ground and props.
-Scenery::Palette Colours() {
-    Scenery::Palette palette{};
+Kit::Palette Colours() {
+    Kit::Palette palette{};
     palette.grassLow = {0.86f, 0.64f, 0.34f, 1.0f};  // sand in shade
     palette.grassHigh = {0.98f, 0.80f, 0.46f, 1.0f}; // sunlit crests
     palette.rock = {0.80f, 0.60f, 0.40f, 1.0f};      // sandstone
@@ -44,10 +44,10 @@ Scenery::Palette Colours() {
 
 // Crested dunes: sharpened waves whose crest lines wander, on broad swells.
 float Dunes(float x, float z) {
-    float warp = 160.0f * Scenery::noise(x / 900.0f, z / 900.0f, 91u);
+    float warp = 160.0f * Kit::ValueNoise(x / 900.0f, z / 900.0f, 91u);
     float wave = std::sin((x * 0.8f + z * 0.6f + warp) / 140.0f);
     float crest = 1.0f - std::abs(wave);
-    float swell = Scenery::fbm(x / 1800.0f, z / 1800.0f, 93u, 3);
+    float swell = Kit::UnitFbm(x / 1800.0f, z / 1800.0f, 93u, 3);
     return 55.0f * crest * crest * (0.5f + swell) + 90.0f * swell - 40.0f;
 }
 
@@ -68,13 +68,13 @@ LevelContent Make(int sceneIndex) {
     spec.speed = 58.0f;
     spec.clearance = 64.0f;
     spec.seed = 909u;
-    LevelContent level = Scenery::RouteOver(sceneIndex, dunes, spec);
+    LevelContent level = Kit::RouteOver(sceneIndex, dunes, spec);
     level.look = GoldenAfternoon();
     // Two oases beside the route sink into the sand; the route above them keeps its height.
     std::vector<Oasis> oases;
     for (float share : {0.3f, 0.72f}) {
-        Scenery::RouteFrame frame =
-            Scenery::FrameAt(level.path, static_cast<std::size_t>(share * level.path.points.size()));
+        Kit::RouteFrame frame =
+            Kit::FrameAt(level.path, static_cast<std::size_t>(share * level.path.points.size()));
         oases.push_back({frame.position + frame.right * 110.0f, 120.0f});
     }
     level.ground.height = [oases](float x, float z) {
@@ -83,7 +83,7 @@ LevelContent Make(int sceneIndex) {
             float d = glm::length(glm::vec2(x - o.centre.x, z - o.centre.z));
             float t = std::clamp((d - o.radius * 0.6f) / (o.radius * 1.6f), 0.0f, 1.0f);
             t = t * t * (3.0f - 2.0f * t);
-            h = Scenery::lerp(-6.0f, h, t);
+            h = Kit::Lerp(-6.0f, h, t);
         }
         return h;
     };
@@ -94,34 +94,32 @@ LevelContent Make(int sceneIndex) {
 void Build(Engine& engine, const LevelContent& level, bool drawn) {
     if (!drawn)
         return;
-    const Scenery::Palette look = Colours();
+    const Kit::Palette look = Colours();
     Random random(9091u);
-    Scenery::BuildGround(engine, level, [&look](const glm::vec3& p, const glm::vec3& n) {
+    Kit::BuildPlainGround(engine, level, [&look](const glm::vec3& p, const glm::vec3& n) {
         if (p.y < -1.0f)
-            return Scenery::mix(look.foliage, look.water, (-1.0f - p.y) / 4.0f);
+            return Kit::Mix(look.foliage, look.water, (-1.0f - p.y) / 4.0f);
         if (p.y < 3.0f)
-            return Scenery::mix(look.foliage, look.grassLow, (p.y + 1.0f) / 4.0f);
+            return Kit::Mix(look.foliage, look.grassLow, (p.y + 1.0f) / 4.0f);
         // Lit slopes facing the low sun glow; the lee sides stay deep gold.
         float facing = std::clamp(n.x * -0.6f + n.z * 0.2f + 0.5f, 0.0f, 1.0f);
-        return Scenery::mix(look.grassLow, look.grassHigh, facing);
+        return Kit::Mix(look.grassLow, look.grassHigh, facing);
     });
     auto solid = std::make_shared<Mesh>();
     const auto& points = level.path.points;
     // Palms round the pools.
     for (float share : {0.3f, 0.72f}) {
-        Scenery::RouteFrame frame =
-            Scenery::FrameAt(level.path, static_cast<std::size_t>(share * points.size()));
+        Kit::RouteFrame frame = Kit::FrameAt(level.path, static_cast<std::size_t>(share * points.size()));
         glm::vec3 centre = frame.position + frame.right * 110.0f;
-        SceneObject& pool =
-            Scenery::MergedProps(engine, nullptr, "Oasis", Meshes::cylinder(95.0f, 1.0f, 20, look.water),
-                                 Scenery::SmoothMaterial());
+        SceneObject& pool = Kit::MergedProps(engine, nullptr, "Oasis",
+                                             Meshes::cylinder(95.0f, 1.0f, 20, look.water), Kit::SmoothLit());
         pool.transform().setLocalPosition({centre.x, -2.5f, centre.z});
         for (int k = 0; k < 36; ++k) {
             float a = random.range(0.0f, 6.283f), r = random.range(80.0f, 130.0f);
             glm::vec3 at(centre.x + std::cos(a) * r, 0.0f, centre.z + std::sin(a) * r);
             at.y = level.ground.height(at.x, at.z);
             float s = random.range(0.8f, 1.3f), lean = random.range(-0.25f, 0.25f);
-            glm::mat4 m = Scenery::Place(at, random.range(0.0f, 6.283f), glm::vec3(s)) *
+            glm::mat4 m = Kit::Place(at, random.range(0.0f, 6.283f), glm::vec3(s)) *
                           glm::rotate(glm::mat4(1.0f), lean, {1, 0, 0});
             Meshes::append(*solid, *Meshes::cylinder(0.9f, 16.0f, 5, look.trunk),
                            m * glm::translate(glm::mat4(1.0f), {0, 8.0f, 0}));
@@ -136,11 +134,11 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     }
     // Ruins: colonnades, broken walls and stepped temples every so often along the route, low
     // enough to fly over and never nearer than the rings' reach.
-    const glm::vec4 stone = Scenery::mix(look.rock, look.grassHigh, 0.35f);
-    const glm::vec4 worn = Scenery::mix(look.rock, look.trunk, 0.25f);
+    const glm::vec4 stone = Kit::Mix(look.rock, look.grassHigh, 0.35f);
+    const glm::vec4 worn = Kit::Mix(look.rock, look.trunk, 0.25f);
     int site = 0;
     for (std::size_t i = 24; i + 4 < points.size(); i += 36, ++site) {
-        Scenery::RouteFrame frame = Scenery::FrameAt(level.path, i);
+        Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
         float side = random.range(0.0f, 1.0f) < 0.5f ? -1.0f : 1.0f;
         glm::vec3 origin = frame.position + frame.right * (side * random.range(55.0f, 90.0f));
         float yaw = std::atan2(frame.forward.x, frame.forward.z);
@@ -152,23 +150,22 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
                 // Some columns stand whole under their lintels; the rest are broken stumps.
                 float height = random.range(0.0f, 1.0f) < 0.3f ? random.range(3.0f, 9.0f) : 20.0f;
                 Meshes::append(*solid, *Meshes::box({6.0f, 2.0f, 6.0f}, worn),
-                               Scenery::Place(at + glm::vec3(0, 1.0f, 0), yaw));
+                               Kit::Place(at + glm::vec3(0, 1.0f, 0), yaw));
                 Meshes::append(*solid, *Meshes::cylinder(2.3f, height, 8, stone),
-                               Scenery::Place(at + glm::vec3(0, height * 0.5f + 1.0f, 0)));
+                               Kit::Place(at + glm::vec3(0, height * 0.5f + 1.0f, 0)));
                 if (height > 19.0f) {
                     Meshes::append(*solid, *Meshes::box({5.6f, 1.6f, 5.6f}, stone),
-                                   Scenery::Place(at + glm::vec3(0, height + 1.8f, 0), yaw));
+                                   Kit::Place(at + glm::vec3(0, height + 1.8f, 0), yaw));
                     if (c % 2 == 0 && c < 7)
-                        Meshes::append(
-                            *solid, *Meshes::box({4.0f, 2.4f, 15.0f}, worn),
-                            Scenery::Place(at + along * 5.5f + glm::vec3(0, height + 3.8f, 0), yaw));
+                        Meshes::append(*solid, *Meshes::box({4.0f, 2.4f, 15.0f}, worn),
+                                       Kit::Place(at + along * 5.5f + glm::vec3(0, height + 3.8f, 0), yaw));
                 }
             }
         }
         glm::vec3 wallAt = origin + across * (side * 30.0f);
         wallAt.y = level.ground.height(wallAt.x, wallAt.z);
         Meshes::append(*solid, *Meshes::box({5.0f, random.range(8.0f, 15.0f), 46.0f}, worn),
-                       Scenery::Place(wallAt, yaw + random.range(-0.2f, 0.2f)));
+                       Kit::Place(wallAt, yaw + random.range(-0.2f, 0.2f)));
         // Every other site keeps the stepped temple its colonnade once led to.
         if (site % 2 == 0) {
             glm::vec3 templeAt = origin + across * (side * 75.0f) + along * random.range(-20.0f, 20.0f);
@@ -177,13 +174,13 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
             for (int k = 0; k < 4; ++k) {
                 float w = width * (1.0f - 0.2f * k);
                 Meshes::append(*solid, *Meshes::box({w, step, w}, k % 2 ? worn : stone),
-                               Scenery::Place(templeAt + glm::vec3(0, step * (k + 0.5f), 0), yaw));
+                               Kit::Place(templeAt + glm::vec3(0, step * (k + 0.5f), 0), yaw));
             }
             Meshes::append(*solid, *Meshes::box({width * 0.25f, step * 1.6f, width * 0.25f}, stone),
-                           Scenery::Place(templeAt + glm::vec3(0, step * 4.8f, 0), yaw));
+                           Kit::Place(templeAt + glm::vec3(0, step * 4.8f, 0), yaw));
         }
     }
-    Scenery::MergedProps(engine, nullptr, "Ruins", solid, Scenery::FlatMaterial());
+    Kit::MergedProps(engine, nullptr, "Ruins", solid, Kit::FlatLit());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "content/CameraFollower.h"
+#include "content/LevelBuilders.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
@@ -46,6 +47,22 @@ float Fbm(float x, float z, unsigned seed, int octaves, float frequency, float g
     return sum;
 }
 
+float UnitFbm(float x, float z, unsigned seed, int octaves) {
+    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
+    for (int o = 0; o < octaves; ++o) {
+        sum += ValueNoise(x, z, seed + static_cast<unsigned>(o) * 31u) * amplitude;
+        total += amplitude;
+        x *= 2.03f;
+        z *= 2.03f;
+        amplitude *= 0.5f;
+    }
+    return sum / total;
+}
+
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
 float Smoothstep(float edge0, float edge1, float x) {
     float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
@@ -53,6 +70,39 @@ float Smoothstep(float edge0, float edge1, float x) {
 
 glm::vec4 Mix(const glm::vec4& a, const glm::vec4& b, float t) {
     return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
+
+LevelContent RouteOver(int sceneIndex, const TerrainShape& routeGround, FlightPathSpec spec) {
+    LevelContent level = NewLevelContent(sceneIndex);
+    spec.name = level.animationName;
+    level.ground = routeGround;
+    level.path = BuildFlightPath(spec, routeGround);
+    return level;
+}
+
+Extent RouteExtent(const std::vector<glm::vec3>& points) {
+    Extent extent;
+    for (const auto& p : points) {
+        extent.min = glm::min(extent.min, glm::vec2(p.x, p.z));
+        extent.max = glm::max(extent.max, glm::vec2(p.x, p.z));
+    }
+    return extent;
+}
+
+RouteFrame FrameAt(const FlightPath& path, std::size_t index) {
+    const auto& points = path.points;
+    index = std::min(index, points.size() - 1);
+    std::size_t next = std::min(index + 1, points.size() - 1);
+    std::size_t previous = next == index ? index - 1 : index;
+    glm::vec3 forward = points[next] - points[previous];
+    forward.y = 0.0f;
+    forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec3(0, 0, 1);
+    return {points[index], forward, glm::vec3(forward.z, 0.0f, -forward.x)};
+}
+
+float HeadingBetween(const std::vector<glm::vec3>& points, std::size_t from, std::size_t to) {
+    glm::vec3 ahead = points[std::min(points.size() - 1, to)] - points[from];
+    return std::atan2(ahead.x, ahead.z);
 }
 
 PathProximity::PathProximity(const std::vector<glm::vec3>& points, std::size_t stride) {
@@ -86,23 +136,24 @@ float PathProximity::Distance(float x, float z, float* pathY) const {
     return std::sqrt(best);
 }
 
+float DistanceToSamples(const FlightPath& path, float x, float z) {
+    float best = 1e30f;
+    for (std::size_t i = 0; i < path.points.size(); i += 4) {
+        float dx = path.points[i].x - x, dz = path.points[i].z - z;
+        best = std::min(best, dx * dx + dz * dz);
+    }
+    return std::sqrt(best);
+}
+
 Tiles TilesAlong(const PathProximity& path, const std::vector<glm::vec3>& points, float size, float margin) {
     Tiles tiles;
     tiles.size = size;
-    glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const auto& p : points) {
-        lo = glm::min(lo, glm::vec2(p.x, p.z));
-        hi = glm::max(hi, glm::vec2(p.x, p.z));
-    }
-    tiles.min = lo - glm::vec2(margin);
-    tiles.max = hi + glm::vec2(margin);
-    for (float tz = tiles.min.y; tz < tiles.max.y; tz += size)
-        for (float tx = tiles.min.x; tx < tiles.max.x; tx += size) {
-            glm::vec2 centre(tx + size * 0.5f, tz + size * 0.5f);
-            // Only the ground that can be seen from the route.
-            if (path.Distance(centre.x, centre.y) <= margin + size * 0.7f)
-                tiles.centres.push_back(centre);
-        }
+    const Extent extent = RouteExtent(points);
+    tiles.min = extent.min - glm::vec2(margin);
+    tiles.max = extent.max + glm::vec2(margin);
+    VisitTilesAlong(
+        points, size, margin, [&path](float x, float z) { return path.Distance(x, z); },
+        [&tiles](glm::vec2 centre) { tiles.centres.push_back(centre); });
     return tiles;
 }
 
@@ -172,6 +223,47 @@ void BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& ground
     });
 }
 
+std::vector<GroundChunk> BuildPlainGround(Engine& engine, const LevelContent& level,
+                                          const Meshes::ColorFunction& color, float chunk, int cells,
+                                          float margin) {
+    auto material = FlatLit();
+    const auto& heightAt = level.ground.height;
+    std::vector<GroundChunk> chunks;
+    SceneObject& root = engine.createObject("Ground");
+    auto distance = [&level](float x, float z) { return DistanceToSamples(level.path, x, z); };
+    VisitTilesAlong(level.path.points, chunk, margin, distance, [&](glm::vec2 centre) {
+        auto height = [&](float x, float z) { return heightAt(x + centre.x, z + centre.y); };
+        auto paint = [&](const glm::vec3& p, const glm::vec3& n) {
+            return color(p + glm::vec3(centre.x, 0.0f, centre.y), n);
+        };
+        MeshPtr mesh = Meshes::terrain(chunk, chunk, cells, cells, height, paint);
+        SceneObject& object = engine.createObject("Terrain", &root.transform());
+        object.transform().setLocalPosition({centre.x, 0.0f, centre.y});
+        object.addComponent<MeshRenderer>(mesh, material);
+        chunks.push_back({centre, chunk, &object});
+    });
+    return chunks;
+}
+
+SceneObject& MergedProps(Engine& engine, SceneObject* parent, const char* name, const MeshPtr& mesh,
+                         std::shared_ptr<Material> material) {
+    SceneObject& object = engine.createObject(name, parent ? &parent->transform() : nullptr);
+    object.addComponent<MeshRenderer>(mesh, std::move(material));
+    return object;
+}
+
+void SceneryCollider(Engine& engine, SceneObject& parent, const glm::vec3& centre, float radius) {
+    SceneObject& object = engine.createObject("Collider", &parent.transform());
+    object.transform().setPosition(centre);
+    object.addComponent<SphereCollider>().setRadius(radius);
+}
+
+glm::mat4 Place(const glm::vec3& at, float yawRadians, const glm::vec3& scale) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), at);
+    m = glm::rotate(m, yawRadians, glm::vec3(0, 1, 0));
+    return glm::scale(m, scale);
+}
+
 int AddPropColliders(Engine& engine, SceneObject& parent, const std::vector<Prop>& props,
                      const std::vector<PropKind>& kinds, const PathProximity& path, float near) {
     SceneObject& root = engine.createObject("Colliders", &parent.transform());
@@ -192,6 +284,64 @@ int AddPropColliders(Engine& engine, SceneObject& parent, const std::vector<Prop
         ++made;
     }
     return made;
+}
+
+void AppendAt(Mesh& mesh, const MeshPtr& part, const glm::vec3& at) {
+    Meshes::append(mesh, *part, glm::translate(glm::mat4(1.0f), at));
+}
+
+Layout LayOut(const LevelContent& level, float tileSize, float margin) {
+    Layout layout{PathProximity(level.path.points), {}};
+    layout.tiles = TilesAlong(layout.path, level.path.points, tileSize, margin);
+    return layout;
+}
+
+SceneObject& GroundWithColliders(Engine& engine, const Layout& layout, const std::vector<Prop>& props,
+                                 const std::vector<PropKind>& kinds, float reach) {
+    SceneObject& root = engine.createObject("Ground");
+    AddPropColliders(engine, root, props, kinds, layout.path, reach);
+    return root;
+}
+
+void DrawGround(Engine& engine, SceneObject& root, const LevelContent& level, const Tiles& tiles, int cells,
+                const Meshes::ColorFunction& color, const std::vector<Prop>& props,
+                const std::vector<PropKind>& kinds, Shading shading) {
+    GroundLook ground;
+    ground.tileCells = cells;
+    ground.color = color;
+    ground.material = shading == Shading::Flat ? FlatLit() : SmoothLit();
+    ground.propMaterial = shading == Shading::Flat ? FlatLit() : SmoothLit();
+    ground.hideDistance = level.look.fogEnd;
+    BuildGround(engine, root, level.ground, tiles, ground, props, kinds);
+}
+
+SceneObject& Sheet(Engine& engine, SceneObject& parent, const std::string& name, const Area& area, float y,
+                   const glm::vec4& color, const std::optional<glm::vec4>& emission) {
+    SceneObject& sheet = engine.createObject(name, &parent.transform());
+    sheet.transform().setLocalPosition({area.centre.x, y, area.centre.y});
+    auto material = SmoothLit();
+    if (emission)
+        material->setColor("_EmissionColor", *emission);
+    sheet.addComponent<MeshRenderer>(Meshes::plane(area.size.x, area.size.y, 1, 1, color), material);
+    return sheet;
+}
+
+SceneObject& AddSkyDisc(Engine& engine, SceneObject& sky, const glm::vec3& direction, float distance,
+                        const SkyDisc& disc) {
+    SceneObject& body = engine.createObject(disc.name, &sky.transform());
+    body.transform().setLocalPosition(direction * distance);
+    // Facing the camera, so the glow behind the disc is seen face on.
+    body.transform().setLocalEulerAngles(
+        {-glm::degrees(std::asin(direction.y)), glm::degrees(std::atan2(direction.x, direction.z)), 0.0f});
+    body.addComponent<MeshRenderer>(Meshes::sphere(disc.radius, disc.segments, disc.rings),
+                                    Unlit(disc.color));
+    SceneObject& glow = engine.createObject(disc.glowName, &body.transform());
+    glow.transform().setLocalPosition({0.0f, 0.0f, disc.glowBehind});
+    auto glowMaterial = Material::create("Velomir/Additive");
+    glowMaterial->setMainTexture(SoftDot());
+    glowMaterial->setColor(disc.glowColor);
+    glow.addComponent<MeshRenderer>(Meshes::quad(disc.glowSize, disc.glowSize), glowMaterial);
+    return body;
 }
 
 bool ClearOfRoute(const PathProximity& path, const glm::vec3& base, float top, float radius,
@@ -230,6 +380,14 @@ std::shared_ptr<Material> FlatLit() {
     auto material = Material::create("Velomir/Lit");
     material->setFloat("_Flat", 1.0f);
     return material;
+}
+
+std::shared_ptr<Material> SmoothLit() {
+    return Material::create("Velomir/Lit");
+}
+
+std::shared_ptr<Material> Glow() {
+    return Material::create("Velomir/Unlit");
 }
 
 std::shared_ptr<Material> Unlit(const glm::vec4& color, bool transparent) {

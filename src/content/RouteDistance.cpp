@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Corvane::Velomir::Content::Scenery {
+#include "content/LevelKit.h"
+
+namespace Corvane::Velomir::Content::Kit {
 
 RouteDistance::RouteDistance(const std::vector<glm::vec3>& route, float margin, float cell)
     : m_cell(cell), m_margin(margin) {
-    glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const auto& p : route) {
-        lo = glm::min(lo, glm::vec2(p.x, p.z));
-        hi = glm::max(hi, glm::vec2(p.x, p.z));
-    }
+    const Extent extent = RouteExtent(route);
+    const glm::vec2 lo = extent.min, hi = extent.max;
     m_origin = lo - glm::vec2(margin);
     m_width = static_cast<int>(std::ceil((hi.x - lo.x + 2 * margin) / cell)) + 1;
     m_height = static_cast<int>(std::ceil((hi.y - lo.y + 2 * margin) / cell)) + 1;
@@ -64,4 +63,4 @@ float RouteDistance::operator()(float x, float z) const {
     return top + (bottom - top) * tz;
 }
 
-} // namespace Corvane::Velomir::Content::Scenery
+} // namespace Corvane::Velomir::Content::Kit

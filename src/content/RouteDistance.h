@@ -4,7 +4,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-namespace Corvane::Velomir::Content::Scenery {
+namespace Corvane::Velomir::Content::Kit {
 
 class RouteDistance {
 public:
@@ -22,4 +22,4 @@ private:
     std::vector<float> m_distance;
 };
 
-} // namespace Corvane::Velomir::Content::Scenery
+} // namespace Corvane::Velomir::Content::Kit
