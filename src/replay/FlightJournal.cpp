@@ -183,6 +183,19 @@ std::vector<std::uint8_t> EncodeBody(const FlightJournal& j) {
         w.u32(p.frame);
         w.u8(static_cast<std::uint8_t>(p.press));
     }
+    // The clock readings: the clips' names, then each frame's count, then the readings.
+    if (j.hasReadings) {
+        w.u32(static_cast<std::uint32_t>(j.clips.size()));
+        for (const std::string& clip : j.clips)
+            w.text(clip);
+        w.u32(static_cast<std::uint32_t>(j.readings.size()));
+        for (const JournalFrame& f : j.frames)
+            w.u8(static_cast<std::uint8_t>(f.readingCount));
+        for (const JournalReading& reading : j.readings) {
+            w.u16(reading.clip);
+            w.f64(reading.time);
+        }
+    }
     return std::move(w.bytes);
 }
 
@@ -327,8 +340,52 @@ std::optional<FlightJournal> DecodeBody(std::span<const std::uint8_t> body, std:
         lastFrame = p.frame;
         j.presses.push_back(p);
     }
+    // A journal of version 1 ends here; later ones go on with the clock readings.
+    j.hasReadings = r.left() >= 4;
+    if (!j.hasReadings) {
+        if (r.left() != 0)
+            return fail("it has bytes after its last press");
+        return j;
+    }
+    std::uint32_t clips = r.u32();
+    if (clips > FlightJournal::kMaxClips || static_cast<std::uint64_t>(clips) * 4 > r.left())
+        return fail("its clock readings name too many sounds");
+    j.clips.reserve(clips);
+    for (std::uint32_t i = 0; i < clips; ++i) {
+        j.clips.push_back(r.text(FlightJournal::kMaxKeyLength));
+        if (r.failed())
+            return fail("its clock readings are cut short");
+    }
+    std::uint32_t readings = r.u32();
+    if (r.failed() ||
+        static_cast<std::uint64_t>(readings) >
+            static_cast<std::uint64_t>(frames) * FlightJournal::kMaxReadingsPerFrame ||
+        static_cast<std::uint64_t>(frames) + 10ull * readings > r.left())
+        return fail("its clock readings are cut short");
+    std::uint64_t readingTotal = 0;
+    for (JournalFrame& f : j.frames) {
+        std::uint8_t count = r.u8();
+        if (count > FlightJournal::kMaxReadingsPerFrame)
+            return fail("a frame's clock readings are damaged");
+        f.firstReading = static_cast<std::uint32_t>(readingTotal);
+        f.readingCount = count;
+        readingTotal += count;
+    }
+    if (readingTotal != readings)
+        return fail("its frames and clock readings do not agree");
+    j.readings.reserve(readings);
+    for (std::uint32_t i = 0; i < readings; ++i) {
+        JournalReading reading;
+        reading.clip = r.u16();
+        reading.time = r.f64();
+        if (r.failed())
+            return fail("its clock readings are cut short");
+        if (reading.clip >= clips || !std::isfinite(reading.time) || reading.time < 0.0)
+            return fail("clock reading " + std::to_string(i) + " is damaged");
+        j.readings.push_back(reading);
+    }
     if (r.left() != 0)
-        return fail("it has bytes after its last press");
+        return fail("it has bytes after its last press and its clock readings");
     return j;
 }
 
@@ -339,6 +396,15 @@ std::span<const InputEvent> FlightJournal::eventsOf(std::size_t index) const {
         return {};
     const JournalFrame& f = frames[index];
     return std::span<const InputEvent>(events).subspan(f.firstEvent, f.eventCount);
+}
+
+std::span<const JournalReading> FlightJournal::readingsOf(std::size_t index) const {
+    if (index >= frames.size())
+        return {};
+    const JournalFrame& f = frames[index];
+    if (static_cast<std::size_t>(f.firstReading) + f.readingCount > readings.size())
+        return {};
+    return std::span<const JournalReading>(readings).subspan(f.firstReading, f.readingCount);
 }
 
 std::vector<std::uint8_t> EncodeJournal(const FlightJournal& journal) {
@@ -371,7 +437,7 @@ std::optional<FlightJournal> DecodeJournal(std::span<const std::uint8_t> bytes, 
         error = "it is cut short";
         return std::nullopt;
     }
-    if (version != FlightJournal::kVersion) {
+    if (version != FlightJournal::kVersion && version != FlightJournal::kOldestVersion) {
         error = "it is of version " + std::to_string(version) + "; this game reads version " +
                 std::to_string(FlightJournal::kVersion);
         return std::nullopt;

@@ -54,6 +54,17 @@ struct JournalFrame {
     // This frame's events: `eventCount` of them, from `firstEvent` in FlightJournal::events.
     std::uint32_t firstEvent = 0;
     std::uint32_t eventCount = 0;
+    // What the playing sounds read of the sound clock: `readingCount` from `firstReading` in
+    // FlightJournal::readings.
+    std::uint32_t firstReading = 0;
+    std::uint32_t readingCount = 0;
+};
+
+// One playing sound's time in a frame, as the song clock gave it (on a sound card it follows the
+// device, which a replay does not have).
+struct JournalReading {
+    std::uint16_t clip = 0; // an index into FlightJournal::clips
+    double time = 0.0;
 };
 
 struct JournalPress {
@@ -63,13 +74,18 @@ struct JournalPress {
 };
 
 struct FlightJournal {
-    static constexpr std::uint32_t kVersion = 1;
+    // Version 3 adds the clock readings; version 1 (without them) is still read, and replays on
+    // the replaying game's own clock.
+    static constexpr std::uint32_t kVersion = 3;
+    static constexpr std::uint32_t kOldestVersion = 1;
     // Bounds on what a journal may hold; a file beyond them is refused before anything is read
     // into memory. A level lasts minutes: even at 240 frames a second these leave ample room.
     static constexpr std::uint32_t kMaxFrames = 2'000'000;
     static constexpr std::uint32_t kMaxEvents = 1'500'000;
     static constexpr std::uint32_t kMaxEventsPerFrame = 4096;
     static constexpr std::uint32_t kMaxPresses = 4096;
+    static constexpr std::uint32_t kMaxReadingsPerFrame = 64;
+    static constexpr std::uint32_t kMaxClips = 1024;
     static constexpr std::uint32_t kMaxPreferences = 4096;
     static constexpr std::uint32_t kMaxKeyLength = 256;
     static constexpr std::uint32_t kMaxStringLength = 65536;
@@ -101,9 +117,16 @@ struct FlightJournal {
     std::vector<JournalFrame> frames;
     std::vector<Platform::InputEvent> events;
     std::vector<JournalPress> presses;
+    // The names of the clips the readings were taken from, and the readings of every frame.
+    std::vector<std::string> clips;
+    std::vector<JournalReading> readings;
+    // Whether the journal holds clock readings (older ones do not).
+    bool hasReadings = true;
 
     // The events of frame `index`.
     std::span<const Platform::InputEvent> eventsOf(std::size_t index) const;
+    // The clock readings of frame `index`.
+    std::span<const JournalReading> readingsOf(std::size_t index) const;
 };
 
 // The journal as the bytes of its file.

@@ -36,9 +36,15 @@ FlightRecorder::FlightRecorder(Platform::Engine& engine, Platform::InputSystem& 
     m_clock = clock.get();
     m_engine.swapClock(std::move(clock));
     m_input.setFrameRecorder([this](std::span<const InputEvent> events) { OnFrameInput(events); });
+    m_audio = m_engine.subsystem<Platform::AudioSystem>();
+    if (m_audio)
+        m_audio->setClockReadingsHook(
+            [this](std::vector<Platform::ClockReading>& readings) { OnReadings(readings); });
 }
 
 FlightRecorder::~FlightRecorder() {
+    if (m_audio)
+        m_audio->setClockReadingsHook(nullptr);
     m_input.setFrameRecorder(nullptr);
     // Ours comes back out and the engine's own goes back in.
     std::unique_ptr<FrameClock> ours = m_engine.swapClock(m_clock->release());
@@ -50,9 +56,13 @@ void FlightRecorder::Begin(FlightJournal start) {
     m_journal.frames.clear();
     m_journal.events.clear();
     m_journal.presses.clear();
+    m_journal.clips.clear();
+    m_journal.readings.clear();
+    m_journal.hasReadings = true;
     // A level at 60 frames a second for a few minutes, and a gyroscope rate in most of them.
     m_journal.frames.reserve(16384);
     m_journal.events.reserve(16384);
+    m_journal.readings.reserve(16384);
     m_active = true;
     m_started = false;
     m_overflowed = false;
@@ -89,6 +99,29 @@ void FlightRecorder::OnStep(double step, double now) {
         return;
     m_journal.frames.back().step = step;
     m_journal.frames.back().now = now;
+}
+
+// Runs in the frame whose input was journaled last (the sound clock is read after the input).
+void FlightRecorder::OnReadings(const std::vector<Platform::ClockReading>& readings) {
+    if (!m_active || m_overflowed || m_journal.frames.empty())
+        return;
+    JournalFrame& frame = m_journal.frames.back();
+    frame.firstReading = static_cast<std::uint32_t>(m_journal.readings.size());
+    frame.readingCount = 0;
+    for (const Platform::ClockReading& reading : readings) {
+        if (frame.readingCount >= FlightJournal::kMaxReadingsPerFrame)
+            break; // more sounds playing at once than a journal keeps: the rest replay on their own
+        auto known = std::find(m_journal.clips.begin(), m_journal.clips.end(), reading.clip);
+        if (known == m_journal.clips.end()) {
+            if (m_journal.clips.size() >= FlightJournal::kMaxClips ||
+                reading.clip.size() > FlightJournal::kMaxKeyLength)
+                continue;
+            known = m_journal.clips.insert(m_journal.clips.end(), reading.clip);
+        }
+        m_journal.readings.push_back(
+            {static_cast<std::uint16_t>(known - m_journal.clips.begin()), reading.time});
+        ++frame.readingCount;
+    }
 }
 
 void FlightRecorder::NotePress(Press press) {
@@ -139,9 +172,16 @@ FlightPlayback::FlightPlayback(Platform::Engine& engine, Platform::InputSystem& 
     m_liveClock = m_engine.swapClock(std::make_unique<Clock>(journal));
     m_input.setScreenSize({journal.screenWidth, journal.screenHeight}, m_input.pixelsPerWindowUnit());
     m_input.setFramePlayback([this](std::vector<InputEvent>& events) { OnFrameInput(events); });
+    // The sounds read the clock the flight read (a journal without readings: the replay's own).
+    m_audio = journal.hasReadings ? m_engine.subsystem<Platform::AudioSystem>() : nullptr;
+    if (m_audio)
+        m_audio->setClockReadingsHook(
+            [this](std::vector<Platform::ClockReading>& readings) { OnReadings(readings); });
 }
 
 FlightPlayback::~FlightPlayback() {
+    if (m_audio)
+        m_audio->setClockReadingsHook(nullptr);
     m_input.setFramePlayback(nullptr);
     if (m_liveClock)
         m_engine.swapClock(std::move(m_liveClock));
@@ -159,6 +199,24 @@ void FlightPlayback::OnFrameInput(std::vector<InputEvent>& events) {
     std::span<const InputEvent> recorded = m_journal.eventsOf(m_frame);
     events.insert(events.end(), recorded.begin(), recorded.end());
     ++m_frame;
+}
+
+// Each playing sound takes the time the flight's sound of the same clip read in this frame (in
+// order, where several play one clip); one the flight did not have keeps the replay's own.
+void FlightPlayback::OnReadings(std::vector<Platform::ClockReading>& readings) {
+    if (m_frame == 0)
+        return;
+    std::span<const JournalReading> recorded = m_journal.readingsOf(m_frame - 1);
+    m_used.assign(recorded.size(), false);
+    for (Platform::ClockReading& reading : readings) {
+        for (std::size_t i = 0; i < recorded.size(); ++i) {
+            if (m_used[i] || m_journal.clips[recorded[i].clip] != reading.clip)
+                continue;
+            m_used[i] = true;
+            reading.time = recorded[i].time;
+            break;
+        }
+    }
 }
 
 std::span<const JournalPress> FlightPlayback::PressesAfterLastFrame() const {

@@ -1,7 +1,8 @@
 #pragma once
-// Where a flight's journal is written and read back: at the two doors through which the outside
-// reaches a frame. The frame clock (its step and reading) and the input system's events of the
-// frame (everything the backends and the autoplay pilot queued) are all the game reads from
+// Where a flight's journal is written and read back: at the three doors through which the outside
+// reaches a frame. The frame clock (its step and reading), the input system's events of the frame
+// (everything the backends and the autoplay pilot queued) and the sound clock (the time each
+// playing sound read, which on a sound card follows the device) are all the game reads from
 // outside, besides the presses of a scripted player, which the app notes itself.
 //
 // FlightRecorder journals flights of a running engine; FlightPlayback feeds a journal to a fresh
@@ -12,6 +13,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "replay/FlightJournal.h"
@@ -38,9 +40,11 @@ private:
     class Clock;
     void OnFrameInput(std::span<const Platform::InputEvent> events);
     void OnStep(double step, double now);
+    void OnReadings(const std::vector<Platform::ClockReading>& readings);
 
     Platform::Engine& m_engine;
     Platform::InputSystem& m_input;
+    Platform::AudioSystem* m_audio = nullptr;
     Clock* m_clock = nullptr; // owned by the engine while installed
     bool m_active = false;
     bool m_started = false; // the first frame has begun
@@ -67,10 +71,13 @@ public:
 private:
     class Clock;
     void OnFrameInput(std::vector<Platform::InputEvent>& events);
+    void OnReadings(std::vector<Platform::ClockReading>& readings);
 
     Platform::Engine& m_engine;
     Platform::InputSystem& m_input;
+    Platform::AudioSystem* m_audio = nullptr;
     const FlightJournal& m_journal;
+    std::vector<bool> m_used; // the frame's journaled readings already given out
     std::unique_ptr<Platform::FrameClock> m_liveClock;
     std::size_t m_frame = 0; // frames begun
     bool m_stopAsked = false;

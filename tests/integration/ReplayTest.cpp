@@ -12,6 +12,7 @@
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
 #include "integration/VelomirProcess.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/Localization.h"
@@ -259,6 +260,71 @@ TEST(Replays, WatchingFromTheResultPlaysTheFlightApartFromTheProgressAndTheBookO
         EXPECT_FALSE(last->activeInHierarchy());
     }
     Platform::Localization::setLanguage("en-US");
+}
+
+// A flight whose sound clock wandered (as a sound card's does against the frames) replays on the
+// clock it read, not on the replaying game's own: its replay gives exactly the flight's figures,
+// and the same journal flown on the mixer's clock (its readings left out) does not.
+TEST(Replays, AFlightReplaysOnTheSoundClockItReadNotOnTheReplaysOwn) {
+    auto figures = [](const nlohmann::json& json) {
+        nlohmann::json out;
+        for (const char* key :
+             {"success", "hits", "comboMax", "totalScore", "perfect", "great", "good", "miss"})
+            out[key] = json[key];
+        return out;
+    };
+    TempDir data;
+    App::SessionOptions options;
+    options.presentation = App::Presentation::None;
+    options.dataDir = data.path().string();
+    options.language = "en-US";
+    options.autoplay = true;
+    // The pilot steers clear of the notes after 20 s, so the flight fails where its clock says.
+    options.missBetween = std::pair{20.0f, 200.0f};
+    nlohmann::json flown;
+    {
+        App::GameSession game(options);
+        game.Boot();
+        auto* audio = game.engine().subsystem<Platform::AudioSystem>();
+        ASSERT_TRUE(audio && audio->clockReadingsHook());
+        // Late, on time, early by turns, a few frames each, and by far more than a sound card wanders:
+        // what the flight's sounds read (and its journal notes) is not what the mixer alone gives,
+        // and the pilot's steering (journaled as input) fits only that clock.
+        auto journal = audio->clockReadingsHook();
+        audio->setClockReadingsHook(
+            [journal, frame = 0](std::vector<Platform::ClockReading>& readings) mutable {
+                const double lag = (static_cast<double>((frame++ / 4) % 3) - 1.0) * 0.3;
+                for (Platform::ClockReading& reading : readings)
+                    reading.time = std::max(0.0, reading.time + lag);
+                journal(readings);
+            });
+        ASSERT_TRUE(game.StartLevel(0));
+        App::LevelOutcome o = game.RunLevel(600.0);
+        ASSERT_TRUE(o.finished);
+        flown = figures({{"success", o.success},
+                         {"hits", o.hits},
+                         {"comboMax", o.comboMax},
+                         {"totalScore", o.totalScore},
+                         {"perfect", o.perfect},
+                         {"great", o.great},
+                         {"good", o.good},
+                         {"miss", o.miss}});
+    }
+    auto journal = Replay::LastFlight(data.path());
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(figures(Replayed(*journal)), flown);
+
+    std::string error;
+    auto read = Replay::ReadJournal(*journal, error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_FALSE(read->readings.empty());
+    read->hasReadings = false;
+    read->readings.clear();
+    for (Replay::JournalFrame& frame : read->frames)
+        frame.readingCount = 0;
+    const fs::path steady = data / "steady.vjr";
+    ASSERT_TRUE(Replay::WriteJournal(steady, *read, error)) << error;
+    EXPECT_NE(figures(Replayed(steady)), flown);
 }
 
 } // namespace

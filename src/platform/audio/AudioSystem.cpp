@@ -70,6 +70,23 @@ void AudioSystem::afterClocks(Engine& engine) {
     for (std::size_t i = m_tracked.size(); i-- > 0;)
         if (i < m_tracked.size())
             m_tracked[i]->refresh(m_audibleFrame);
+    if (m_readingsHook)
+        passReadings();
+}
+
+void AudioSystem::passReadings() {
+    m_readings.clear();
+    m_read.clear();
+    for (std::size_t i = m_tracked.size(); i-- > 0;) {
+        AudioSource* s = m_tracked[i];
+        if (s->m_state != AudioSource::State::Playing || !s->m_clip)
+            continue;
+        m_readings.push_back({s->m_clip->name(), s->m_time});
+        m_read.push_back(s);
+    }
+    m_readingsHook(m_readings);
+    for (std::size_t i = 0; i < m_read.size() && i < m_readings.size(); ++i)
+        m_read[i]->m_time = m_readings[i].time;
 }
 
 void AudioSystem::registerSource(AudioSource& source) {

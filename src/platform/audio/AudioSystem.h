@@ -7,7 +7,9 @@
 //   engine.subsystem<AudioSystem>()->setListenerVolume(0.5f);  // fades of the whole mix
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
@@ -18,6 +20,12 @@
 namespace Corvane::Velomir::Platform {
 
 class AudioSource;
+
+// What one playing source read of the sound clock in a frame: its clip's name and its time.
+struct ClockReading {
+    std::string clip;
+    double time = 0.0;
+};
 
 struct AudioSystemOptions {
     enum class Device { Automatic, Headless, Sdl };
@@ -59,6 +67,13 @@ public:
 
     void afterClocks(Engine& engine) override;
 
+    // Sees a frame's clock readings right after the sources took them (in the order the sources
+    // were refreshed) and may change their times, which the sources then keep: a flight's journal
+    // notes them, a replay puts back the ones the flight read. Main thread; nullptr removes it.
+    using ClockReadingsHook = std::function<void(std::vector<ClockReading>& readings)>;
+    void setClockReadingsHook(ClockReadingsHook hook) { m_readingsHook = std::move(hook); }
+    const ClockReadingsHook& clockReadingsHook() const { return m_readingsHook; }
+
 private:
     friend class AudioSource;
     // Every source that has reached this system (so none is left pointing at it when it goes).
@@ -67,6 +82,7 @@ private:
     // The sources whose clip is playing or paused, refreshed every frame.
     void track(AudioSource& source);
     void untrack(AudioSource& source);
+    void passReadings();
 
     double m_timeBase;
     std::unique_ptr<AudioMixer> m_mixer; // declared before the device: outlives it
@@ -76,6 +92,9 @@ private:
     std::vector<AudioSource*> m_sources;
     std::vector<AudioSource*> m_tracked;
     std::uint64_t m_lastSourceId = 0;
+    ClockReadingsHook m_readingsHook;
+    std::vector<ClockReading> m_readings;
+    std::vector<AudioSource*> m_read; // whose reading each of m_readings is
 };
 
 // The listener of the current engine (the audio of the whole game), for fades.
