@@ -33,27 +33,9 @@ const glm::vec4 kStep{0.26f, 0.36f, 0.58f, 1.0f};
 const glm::vec4 kGo{0.20f, 0.56f, 0.30f, 1.0f};
 const glm::vec4 kQuiet{0.30f, 0.32f, 0.40f, 1.0f};
 
-SceneObject& Child(SceneObject& parent, const char* name) {
-    return parent.engine().createObject(name, &parent.transform());
-}
-
-RectTransform& Place(SceneObject& object, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-    auto* r = object.getComponent<RectTransform>();
-    if (!r)
-        r = &object.addComponent<RectTransform>();
-    r->place(anchor, position, size);
-    return *r;
-}
-
-Text& Caption(SceneObject& object, int size, const glm::vec4& color, TextAnchor alignment) {
-    Text& text = object.addComponent<Text>();
-    text.setFontSize(size);
-    text.setColor(color);
-    text.alignment = alignment;
-    text.wrap = false;
-    text.raycastTarget = false;
-    return text;
-}
+using Screens::Caption;
+using Screens::Child;
+using Screens::Place;
 
 // A text on a panel, placed from its parent's `anchor`; localised when `term` is given.
 Text& Words(SceneObject& parent, const char* name, const char* term, glm::vec2 anchor, glm::vec2 position,

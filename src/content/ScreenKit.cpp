@@ -126,7 +126,6 @@ SceneObject& GlowRing(SceneObject& parent, const char* name, const glm::vec4& co
     return ring;
 }
 
-namespace {
 RectTransform& Place(SceneObject& object, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
     auto* r = object.getComponent<RectTransform>();
     if (!r)
@@ -134,7 +133,16 @@ RectTransform& Place(SceneObject& object, glm::vec2 anchor, glm::vec2 position, 
     r->place(anchor, position, size);
     return *r;
 }
-} // namespace
+
+Text& Caption(SceneObject& object, int size, const glm::vec4& color, TextAnchor alignment) {
+    Text& text = object.addComponent<Text>();
+    text.setFontSize(size);
+    text.setColor(color);
+    text.alignment = alignment;
+    text.wrap = false;
+    text.raycastTarget = false;
+    return text;
+}
 
 SceneObject& OverlayCanvas(Engine& engine, const char* name, int sortingOrder) {
     SceneObject& root = engine.createObject(name);

@@ -8,12 +8,14 @@
 
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Text.h"
 
 namespace Corvane::Velomir::Platform {
 class Engine;
 class Image;
 class SceneObject;
 class Camera;
+class RectTransform;
 class Text;
 class Button;
 } // namespace Corvane::Velomir::Platform
@@ -25,6 +27,12 @@ struct Sky {
 };
 
 Platform::SceneObject& Child(Platform::SceneObject& parent, const char* name);
+// Places `object`'s rect (added when it has none) from its parent's `anchor`.
+Platform::RectTransform& Place(Platform::SceneObject& object, glm::vec2 anchor, glm::vec2 position,
+                               glm::vec2 size);
+// A text on `object` in the panels' style: one line, no tap target.
+Platform::Text& Caption(Platform::SceneObject& object, int size, const glm::vec4& color,
+                        Platform::TextAnchor alignment);
 
 // The scene's main camera with the sky, and a fader that is dark at first; `fadeIn` > 0 opens the
 // view by itself over that many seconds (the cut scenes), 0 leaves it to the loader (home).

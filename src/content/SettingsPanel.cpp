@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ScreenKit.h"
 #include "flow/SoundManager.h"
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioSource.h"
@@ -39,27 +40,9 @@ constexpr float kColumnA = 20.0f;
 constexpr float kColumnB = 270.0f;
 constexpr float kColumnWidth = 230.0f;
 
-SceneObject& Child(SceneObject& parent, const char* name) {
-    return parent.engine().createObject(name, &parent.transform());
-}
-
-RectTransform& Place(SceneObject& object, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-    auto* r = object.getComponent<RectTransform>();
-    if (!r)
-        r = &object.addComponent<RectTransform>();
-    r->place(anchor, position, size);
-    return *r;
-}
-
-Text& Caption(SceneObject& object, int size, const glm::vec4& color, TextAnchor alignment) {
-    Text& text = object.addComponent<Text>();
-    text.setFontSize(size);
-    text.setColor(color);
-    text.alignment = alignment;
-    text.wrap = false;
-    text.raycastTarget = false;
-    return text;
-}
+using Screens::Caption;
+using Screens::Child;
+using Screens::Place;
 
 // A localised text on the panel, placed from the panel's top centre.
 Text& Label(SceneObject& parent, const char* name, const char* term, glm::vec2 position, glm::vec2 size,

@@ -46,13 +46,6 @@ Animation& Director(SceneObject& root, std::shared_ptr<AnimationClip> clip) {
     return animation;
 }
 
-void Place(SceneObject& object, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-    auto* rect = object.getComponent<RectTransform>();
-    if (!rect)
-        rect = &object.addComponent<RectTransform>();
-    rect->place(anchor, position, size);
-}
-
 // Fades a text in after `delay` seconds of game time.
 void FadeInText(Engine& engine, Text& text, float delay, float duration) {
     glm::vec4 color = text.color();
