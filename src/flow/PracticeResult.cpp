@@ -57,16 +57,10 @@ void PracticeResult::Show(const PracticeSettings& settings, const PracticeRecord
     char accuracyText[32];
     std::snprintf(accuracyText, sizeof accuracyText, "%.1f%%", static_cast<double>(record.Accuracy()));
     figure(m_accuracyText, accuracyText);
-    if (m_plot) {
-        // Where in the song each note was: the player practises a passage of the song, not of the flight.
-        ScoreSystem::AccuracyRecord onSong;
-        onSong.Reset(accuracy.Notes().size());
-        for (ScoreSystem::JudgedNote note : accuracy.Notes()) {
-            note.time *= settings.speed;
-            onSong.Add(note);
-        }
-        m_plot->SetRecord(onSong, songSeconds);
-    }
+    // The record holds each note's time on the song as written (the note engine reports it so): the
+    // player practises a passage of the song, not of the slowed flight.
+    if (m_plot)
+        m_plot->SetRecord(accuracy, songSeconds);
     for (const Ref<Button>& button : {m_againBtn, m_backBtn})
         if (button)
             button->setInteractable(true);

@@ -42,6 +42,7 @@ public:
     // that is later.
     void SetRecord(const AccuracyRecord& record, float songSeconds = 0.0f);
     const AccuracyCounts& Counts() const { return m_counts; }
+    const std::vector<JudgedNote>& Notes() const { return m_notes; }
     // The seconds the time axis spans and its tick step.
     float TimeSpan() const { return m_timeSpan; }
     float TimeStep() const { return m_timeStep; }

@@ -1,6 +1,7 @@
 // Practice in the game headless: a practice plays only the notes after its point, on a clock slowed
 // with the song, pays nothing and writes nothing; without health loss a flight of misses does not
 // fail; and the level book's panel starts it with the player's choices and its result leads back.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -223,6 +224,10 @@ TEST_F(PracticeBook, ThePanelStartsThePracticeChosenAndItsResultLeadsAgainAndBac
     EXPECT_EQ(result.m_plot->Counts().Total(), 131);
     EXPECT_EQ(result.m_plot->Counts().perfect + result.m_plot->Counts().great + result.m_plot->Counts().good,
               131);
+    auto [first, last] = std::minmax_element(result.m_plot->Notes().begin(), result.m_plot->Notes().end(),
+                                             [](const auto& a, const auto& b) { return a.time < b.time; });
+    EXPECT_GE(first->time, 40.0f);
+    EXPECT_LE(last->time, 134.0f);
     keepPicture("practice-result-en-US");
     EXPECT_TRUE(ProgressKeys(data).empty());
 
