@@ -41,7 +41,7 @@ struct Palette {
     glm::vec4 grassLow, grassHigh, rock, water, foliage, trunk;
 };
 
-// A level's content with its route laid over `routeGround` (the spec takes the level's clip name);
+// A level's content with its route laid over `routeGround` (`FlightPathSpec` carries the level's clip name);
 // a level may then cut its real ground to fit the route.
 LevelContent RouteOver(int sceneIndex, const TerrainShape& routeGround, FlightPathSpec spec);
 
