@@ -83,7 +83,7 @@ protected:
 void BuildChartPreview(Engine& engine, int song, float start) {
     Engine::ConstructionScope scope(engine);
     const Content::LevelContent& level = Content::Level(song);
-    Content::LevelBuilderFor(song).build(engine, level, true);
+    Content::LevelBuilderFor(song).build(engine, level, true).finish();
     Content::ApplyLook(engine, level.look);
     // The scenery the notes keep clear of.
     for (Collider* collider : engine.findObjectsOfType<Collider>(true))

@@ -25,7 +25,7 @@ namespace {
 void BuildPathDrawing(Engine& engine, int levelIndex, bool trail) {
     Engine::ConstructionScope scope(engine);
     const Content::LevelContent& level = Content::Level(levelIndex);
-    Content::LevelBuilderFor(levelIndex).build(engine, level, true);
+    Content::LevelBuilderFor(levelIndex).build(engine, level, true).finish();
     Content::ApplyLook(engine, level.look);
 
     // The whole route from straight above: the camera over the middle of its bounds, high enough

@@ -71,7 +71,7 @@ Kit::PropKind Pine() {
     return kind;
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     const auto& points = level.path.points;
     const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
     const float water = level.ground.waterLevel;
@@ -97,7 +97,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     flight.drawn = drawn;
     AddDecorativeFlight(engine, flight);
     if (!drawn)
-        return;
+        co_return;
+    co_yield SceneStep{};
 
     auto color = [water](const glm::vec3& p, const glm::vec3& n) {
         float h = p.y;
@@ -106,7 +107,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 grass = Kit::Mix(kGrassLow, kGrassHigh, (h + 20.0f) / 90.0f);
         return Kit::Mix(kRock, grass, (n.y - 0.72f) * 6.0f);
     };
-    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, trees, kinds);
+    co_await Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, trees, kinds);
     Kit::Sheet(engine, groundRoot, "River", Kit::Covered(layout.tiles), water, kWater);
 }
 } // namespace

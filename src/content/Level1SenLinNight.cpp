@@ -197,14 +197,15 @@ void AddSky(Engine& engine, const LevelContent& level) {
     p.setMaterial(glow);
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
     std::vector<Kit::Prop> props = ScatterForest(level, layout);
     std::vector<Kit::PropKind> kinds{Pine(kNeedles), Snag(), Boulder(),
                                      Pine(Kit::Mix(kNeedles, kMoss, 0.5f))};
     SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, props, kinds);
     if (!drawn)
-        return;
+        co_return;
+    co_yield SceneStep{};
 
     const float water = level.ground.waterLevel;
     auto color = [water](const glm::vec3& p, const glm::vec3& n) {
@@ -213,7 +214,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 moss = Kit::Mix(kMoss, kMossHigh, (p.y + 30.0f) / 140.0f);
         return Kit::Mix(kRock, moss, (n.y - 0.7f) * 5.0f);
     };
-    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds);
+    co_await Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds);
     Kit::Sheet(engine, groundRoot, "Pools", Kit::Covered(layout.tiles), water, kPool,
                glm::vec4(0.03f, 0.05f, 0.10f, 1.0f));
     AddSky(engine, level);

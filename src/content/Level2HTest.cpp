@@ -198,13 +198,14 @@ void AddSun(Engine& engine, const LevelLook& look) {
                     {"Sun", 26.0f, 24, 16, kSun, "SunGlow", 30.0f, 300.0f, {0.9f, 0.45f, 0.25f, 1.0f}});
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
     std::vector<Kit::Prop> props = ScatterDesert(level, layout);
     std::vector<Kit::PropKind> kinds{Spire(), Cactus(), Shrub(), Boulder()};
     SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, props, kinds);
     if (!drawn)
-        return;
+        co_return;
+    co_yield SceneStep{};
 
     auto color = [](const glm::vec3& p, const glm::vec3& n) {
         if (n.y > 0.8f) {
@@ -214,7 +215,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         }
         return Kit::Mix(Strata(p.y), kUmber, (0.6f - n.y) * 0.5f);
     };
-    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 72, color, props, kinds);
+    co_await Kit::DrawGround(engine, groundRoot, level, layout.tiles, 72, color, props, kinds);
     Kit::Sheet(engine, groundRoot, "River", Kit::Covered(layout.tiles), level.ground.waterLevel, kRiver);
     AddSun(engine, level.look);
 }

@@ -181,13 +181,14 @@ std::vector<Kit::Prop> ScatterForest(const LevelContent& level, const Kit::Layou
         });
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
     std::vector<Kit::Prop> props = ScatterForest(level, layout);
     std::vector<Kit::PropKind> kinds{Broadleaf(kLeaves), Spruce(), Broadleaf(kAutumn), Birch(), ShoreRock()};
     SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, props, kinds);
     if (!drawn)
-        return;
+        co_return;
+    co_yield SceneStep{};
 
     const float water = level.ground.waterLevel;
     auto color = [water](const glm::vec3& p, const glm::vec3& n) {
@@ -197,7 +198,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         glm::vec4 grass = clearing ? Kit::Mix(kMeadow, kMeadowHigh, (p.y - 20.0f) / 160.0f) : kForestFloor;
         return Kit::Mix(kRock, grass, (n.y - 0.7f) * 5.0f);
     };
-    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds);
+    co_await Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds);
     Kit::Sheet(engine, groundRoot, "Lake", {kLakeCentre, kLakeRadii * 3.0f}, water, kLake,
                glm::vec4(0.10f, 0.16f, 0.20f, 1.0f));
 }

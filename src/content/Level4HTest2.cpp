@@ -173,13 +173,14 @@ void AddCirrus(Engine& engine, const LevelLook& look) {
     layer.addComponent<MeshRenderer>(streaks, Kit::Unlit(glm::vec4(1.0f, 1.0f, 1.0f, 0.6f), true));
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     const Kit::Layout layout = Kit::LayOut(level, kChunk, kMargin);
     std::vector<Kit::Prop> props = ScatterClouds(level, layout);
     std::vector<Kit::PropKind> kinds{Tower(), Puff()};
     SceneObject& groundRoot = Kit::GroundWithColliders(engine, layout, props, kinds);
     if (!drawn)
-        return;
+        co_return;
+    co_yield SceneStep{};
 
     const glm::vec3 sunward = -glm::vec3(std::sin(glm::radians(level.look.sunEuler.y)), 0.0f,
                                          std::cos(glm::radians(level.look.sunEuler.y)));
@@ -195,7 +196,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         return Kit::Mix(kCloudShade, Kit::Mix(kCloudRose, kCloudLit, lit), 0.45f + 0.55f * lit);
     };
     // Clouds are soft: smooth shading, unlike the faceted ground of the other levels.
-    Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds, Kit::Shading::Smooth);
+    co_await Kit::DrawGround(engine, groundRoot, level, layout.tiles, 48, color, props, kinds,
+                             Kit::Shading::Smooth);
     AddSun(engine, level.look);
     AddCirrus(engine, level.look);
 }

@@ -83,7 +83,7 @@ LevelContent Make(int sceneIndex) {
     return level;
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     const Kit::Palette look = Colours();
     // Where the spires stand comes from its own numbers, so a run that draws nothing places them
     // exactly where a drawn one does; their looks use another sequence.
@@ -120,11 +120,13 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         }
     }
     if (!drawn)
-        return;
+        co_return;
     Kit::MergedProps(engine, &spires, "SpireMesh", spireMesh, Kit::SmoothLit());
+    co_yield SceneStep{};
 
     // Ice below, rock on the steep walls, snow on every gentler slope above the valley.
-    auto chunks = Kit::BuildPlainGround(
+    std::vector<Kit::GroundChunk> chunks;
+    co_await Kit::BuildPlainGround(
         engine, level,
         [&look](const glm::vec3& p, const glm::vec3& n) {
             if (p.y < 12.0f) {
@@ -134,7 +136,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
             glm::vec4 snow = Kit::Mix(look.grassHigh, look.grassLow, 0.3f - p.y / 3000.0f);
             return Kit::Mix(look.rock, snow, (n.y - 0.62f) * 5.0f);
         },
-        1600.0f, 56);
+        1600.0f, 56, 2400.0f, &chunks);
+    co_yield SceneStep{};
     // Boulders dropped by the ice along the valley's edges.
     auto boulders = std::make_shared<Mesh>();
     for (const auto& chunk : chunks) {

@@ -102,7 +102,7 @@ LevelContent Make(int sceneIndex) {
     return level;
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     const Kit::Palette look = Colours();
     // Where the near islands stand comes from its own numbers, so a run that draws nothing places
     // them exactly where a drawn one does; their looks and the far islands use another sequence.
@@ -133,7 +133,8 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
             AddIsland(*rock, *water, look, paint, top, radius, std::atan2(towardRoute.z, towardRoute.x));
     }
     if (!drawn)
-        return;
+        co_return;
+    co_yield SceneStep{};
     // Far islands: the archipelago in the sky that the route threads through.
     for (std::size_t i = 0; i < points.size(); i += 12) {
         Kit::RouteFrame frame = Kit::FrameAt(level.path, i);
@@ -151,6 +152,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     Kit::MergedProps(engine, &islands, "IslandMesh", rock, Kit::FlatLit());
     auto waterMaterial = Material::create("Velomir/Unlit/Transparent");
     Kit::MergedProps(engine, &islands, "Waterfalls", water, waterMaterial);
+    co_yield SceneStep{};
 
     // The sea of clouds far below, soft billows on a pale floor.
     const Kit::Extent extent = Kit::RouteExtent(points);

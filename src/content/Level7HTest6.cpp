@@ -67,11 +67,11 @@ LevelContent Make(int sceneIndex) {
     return level;
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     if (!drawn)
-        return;
+        co_return;
     const Kit::Palette look = Colours();
-    Kit::BuildPlainGround(
+    co_await Kit::BuildPlainGround(
         engine, level,
         [&look](const glm::vec3& p, const glm::vec3& n) {
             if (p.y < -25.0f)
@@ -86,6 +86,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
             return Kit::Mix(look.rock, green, (n.y - 0.6f) * 4.0f);
         },
         4000.0f, 48, 14000.0f);
+    co_yield SceneStep{};
     const Kit::Extent extent = Kit::RouteExtent(level.path.points);
     glm::vec2 centre = (extent.min + extent.max) * 0.5f, size = extent.max - extent.min + glm::vec2(60000.0f);
     auto seaMaterial = Material::create("Velomir/Unlit/Transparent");

@@ -121,19 +121,20 @@ LevelContent Make(int sceneIndex) {
     return level;
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     if (!drawn)
-        return;
+        co_return;
     const Kit::Palette look = Colours();
     Random random(8081u);
-    auto chunks = Kit::BuildPlainGround(
+    std::vector<Kit::GroundChunk> chunks;
+    co_await Kit::BuildPlainGround(
         engine, level,
         [&look](const glm::vec3& p, const glm::vec3& n) {
             float drift = Kit::ValueNoise(p.x / 40.0f, p.z / 40.0f, 3u);
             return Kit::Mix(Kit::Mix(look.grassLow, look.grassHigh, drift), look.rock, (0.8f - n.y) * 3.0f);
         },
-        1200.0f, 40, 1800.0f);
-    (void)chunks;
+        1200.0f, 40, 1800.0f, &chunks);
+    co_yield SceneStep{};
     auto solid = std::make_shared<Mesh>();
     auto glow = std::make_shared<Mesh>();
     const auto& points = level.path.points;
@@ -170,9 +171,15 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
             at.y = level.ground.height(at.x, at.z);
             AddTree(*solid, *glow, look, random, at, 3.2f);
         }
+        if (i % 40 == 0)
+            co_yield SceneStep{};
     }
+    co_yield SceneStep{};
     // The woods around the village.
-    for (const auto& chunk : chunks) {
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        const Kit::GroundChunk& chunk = chunks[c];
+        if (c % 8 == 7)
+            co_yield SceneStep{};
         for (int k = 0; k < 60; ++k) {
             float x = chunk.centre.x + random.range(-0.5f, 0.5f) * chunk.size;
             float z = chunk.centre.y + random.range(-0.5f, 0.5f) * chunk.size;
@@ -188,6 +195,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
     }
     Kit::MergedProps(engine, nullptr, "Village", solid, Kit::FlatLit());
     Kit::MergedProps(engine, nullptr, "Lights", glow, Kit::Glow());
+    co_yield SceneStep{};
 
     // Snow falls round the camera wherever it flies; the flakes stay where they fell.
     SceneObject& snow = Kit::SkyAnchor(engine, "Snowfall");

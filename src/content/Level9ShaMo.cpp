@@ -91,12 +91,12 @@ LevelContent Make(int sceneIndex) {
     return level;
 }
 
-void Build(Engine& engine, const LevelContent& level, bool drawn) {
+SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
     if (!drawn)
-        return;
+        co_return;
     const Kit::Palette look = Colours();
     Random random(9091u);
-    Kit::BuildPlainGround(engine, level, [&look](const glm::vec3& p, const glm::vec3& n) {
+    co_await Kit::BuildPlainGround(engine, level, [&look](const glm::vec3& p, const glm::vec3& n) {
         if (p.y < -1.0f)
             return Kit::Mix(look.foliage, look.water, (-1.0f - p.y) / 4.0f);
         if (p.y < 3.0f)
@@ -105,6 +105,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
         float facing = std::clamp(n.x * -0.6f + n.z * 0.2f + 0.5f, 0.0f, 1.0f);
         return Kit::Mix(look.grassLow, look.grassHigh, facing);
     });
+    co_yield SceneStep{};
     auto solid = std::make_shared<Mesh>();
     const auto& points = level.path.points;
     // Palms round the pools.
@@ -132,6 +133,7 @@ void Build(Engine& engine, const LevelContent& level, bool drawn) {
             }
         }
     }
+    co_yield SceneStep{};
     // Ruins: colonnades, broken walls and stepped temples every so often along the route, low
     // enough to fly over and never nearer than the rings' reach.
     const glm::vec4 stone = Kit::Mix(look.rock, look.grassHigh, 0.35f);

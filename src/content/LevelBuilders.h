@@ -3,6 +3,7 @@
 // and naming its function in the table of LevelBuilders.cpp; levels without one fly level 0's
 // meadow on a route of their own.
 #include "content/LevelContent.h"
+#include "platform/core/SceneBuild.h"
 
 namespace Corvane::Velomir::Platform {
 class Engine;
@@ -14,9 +15,10 @@ struct LevelBuilder {
     // The ground, route and look: plain data, made once per run (the flight rig and the note
     // manager take the route's clip when they are built).
     LevelContent (*make)(int sceneIndex) = nullptr;
-    // The scenery of the loaded scene. Colliders are built in every run, since the note scheduler
-    // keeps rings clear of them; meshes, particles and sky dressing only when `drawn`.
-    void (*build)(Platform::Engine& engine, const LevelContent& level, bool drawn) = nullptr;
+    // The scenery of the loaded scene, built in steps (see SceneBuild: a step of a few
+    // milliseconds at most). Colliders are built in every run, since the note scheduler keeps rings
+    // clear of them; meshes, particles and sky dressing only when `drawn`.
+    Platform::SceneBuild (*build)(Platform::Engine& engine, const LevelContent& level, bool drawn) = nullptr;
 };
 
 // The builder of scene index 0..9.

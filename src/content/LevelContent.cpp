@@ -37,12 +37,13 @@ void ApplyLook(Engine& engine, const LevelLook& look) {
 }
 
 namespace {
-void BuildLevelScene(Engine& engine, int sceneIndex) {
+SceneBuild BuildLevelScene(Engine& engine, int sceneIndex) {
     const LevelContent& level = Level(sceneIndex);
     ApplyLook(engine, level.look);
+    co_yield SceneStep{};
     // Scenery is only looked at, but its colliders shape where rings go: a run that draws nothing
     // (simulation) still gets those.
-    LevelBuilderFor(sceneIndex).build(engine, level, engine.subsystem<RenderSystem>() != nullptr);
+    co_await LevelBuilderFor(sceneIndex).build(engine, level, engine.subsystem<RenderSystem>() != nullptr);
 }
 } // namespace
 
@@ -57,8 +58,8 @@ const LevelContent& Level(int sceneIndex) {
 
 void RegisterLevelScenes(Engine& engine) {
     for (int i = 0; i < 10; ++i)
-        engine.registerScene(GameManager::kSceneTable[i].sceneName,
-                             [i](Engine& e) { BuildLevelScene(e, i); });
+        engine.registerSteppedScene(GameManager::kSceneTable[i].sceneName,
+                                    [i](Engine& e) { return BuildLevelScene(e, i); });
 }
 
 } // namespace Corvane::Velomir::Content

@@ -179,8 +179,8 @@ std::pair<int, int> TileIndex(const Tiles& tiles, float x, float z) {
 }
 } // namespace
 
-void BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& ground, const Tiles& tiles,
-                 const GroundLook& look, const std::vector<Prop>& props, const std::vector<PropKind>& kinds) {
+SceneBuild BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& ground, const Tiles& tiles,
+                       GroundLook look, const std::vector<Prop>& props, const std::vector<PropKind>& kinds) {
     std::set<std::pair<int, int>> included;
     for (const glm::vec2& c : tiles.centres)
         included.insert(TileIndex(tiles, c.x, c.y));
@@ -202,36 +202,42 @@ void BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& ground
         return included.count(TileIndex(tiles, centre.x, centre.y)) > 0;
     };
     std::vector<glm::mat4> placements;
-    BuildTerrain(engine, parent.transform(), ground, layout, [&](SceneObject& tile, glm::vec2 centre) {
-        auto found = byTile.find(TileIndex(tiles, centre.x, centre.y));
-        if (found == byTile.end())
-            return;
-        const glm::vec3 origin(centre.x, 0.0f, centre.y);
-        for (std::size_t k = 0; k < kinds.size(); ++k) {
-            placements.clear();
-            for (const Prop* prop : found->second)
-                if (prop->kind == static_cast<int>(k))
-                    placements.push_back(PropMatrix(*prop, origin));
-            PropSet set;
-            set.name = kinds[k].mesh->name.empty() ? "Props" : kinds[k].mesh->name;
-            set.detailed = kinds[k].mesh.get();
-            set.simple = kinds[k].simple.get();
-            set.hideDistance = look.hideDistance;
-            set.material = look.propMaterial;
-            AddTileProps(engine, tile, layout, set, placements);
-        }
-    });
+    co_await BuildTerrain(engine, parent.transform(), ground, layout,
+                          [&](SceneObject& tile, glm::vec2 centre) {
+                              auto found = byTile.find(TileIndex(tiles, centre.x, centre.y));
+                              if (found == byTile.end())
+                                  return;
+                              const glm::vec3 origin(centre.x, 0.0f, centre.y);
+                              for (std::size_t k = 0; k < kinds.size(); ++k) {
+                                  placements.clear();
+                                  for (const Prop* prop : found->second)
+                                      if (prop->kind == static_cast<int>(k))
+                                          placements.push_back(PropMatrix(*prop, origin));
+                                  PropSet set;
+                                  set.name = kinds[k].mesh->name.empty() ? "Props" : kinds[k].mesh->name;
+                                  set.detailed = kinds[k].mesh.get();
+                                  set.simple = kinds[k].simple.get();
+                                  set.hideDistance = look.hideDistance;
+                                  set.material = look.propMaterial;
+                                  AddTileProps(engine, tile, layout, set, placements);
+                              }
+                          });
 }
 
-std::vector<GroundChunk> BuildPlainGround(Engine& engine, const LevelContent& level,
-                                          const Meshes::ColorFunction& color, float chunk, int cells,
-                                          float margin) {
+SceneBuild BuildPlainGround(Engine& engine, const LevelContent& level, Meshes::ColorFunction color,
+                            float chunk, int cells, float margin, std::vector<GroundChunk>* made) {
     auto material = FlatLit();
     const auto& heightAt = level.ground.height;
-    std::vector<GroundChunk> chunks;
     SceneObject& root = engine.createObject("Ground");
     auto distance = [&level](float x, float z) { return DistanceToSamples(level.path, x, z); };
-    VisitTilesAlong(level.path.points, chunk, margin, distance, [&](glm::vec2 centre) {
+    std::vector<glm::vec2> centres;
+    VisitTilesAlong(level.path.points, chunk, margin, distance,
+                    [&](glm::vec2 centre) { centres.push_back(centre); });
+    // Tiles of about the same number of vertices a step, whatever their size.
+    const std::size_t perStep =
+        std::max<std::size_t>(1, 4096 / static_cast<std::size_t>((cells + 1) * (cells + 1)));
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        const glm::vec2 centre = centres[i];
         auto height = [&](float x, float z) { return heightAt(x + centre.x, z + centre.y); };
         auto paint = [&](const glm::vec3& p, const glm::vec3& n) {
             return color(p + glm::vec3(centre.x, 0.0f, centre.y), n);
@@ -240,9 +246,11 @@ std::vector<GroundChunk> BuildPlainGround(Engine& engine, const LevelContent& le
         SceneObject& object = engine.createObject("Terrain", &root.transform());
         object.transform().setLocalPosition({centre.x, 0.0f, centre.y});
         object.addComponent<MeshRenderer>(mesh, material);
-        chunks.push_back({centre, chunk, &object});
-    });
-    return chunks;
+        if (made)
+            made->push_back({centre, chunk, &object});
+        if ((i + 1) % perStep == 0)
+            co_yield SceneStep{};
+    }
 }
 
 SceneObject& MergedProps(Engine& engine, SceneObject* parent, const char* name, const MeshPtr& mesh,
@@ -303,16 +311,16 @@ SceneObject& GroundWithColliders(Engine& engine, const Layout& layout, const std
     return root;
 }
 
-void DrawGround(Engine& engine, SceneObject& root, const LevelContent& level, const Tiles& tiles, int cells,
-                const Meshes::ColorFunction& color, const std::vector<Prop>& props,
-                const std::vector<PropKind>& kinds, Shading shading) {
+SceneBuild DrawGround(Engine& engine, SceneObject& root, const LevelContent& level, const Tiles& tiles,
+                      int cells, Meshes::ColorFunction color, const std::vector<Prop>& props,
+                      const std::vector<PropKind>& kinds, Shading shading) {
     GroundLook ground;
     ground.tileCells = cells;
     ground.color = color;
     ground.material = shading == Shading::Flat ? FlatLit() : SmoothLit();
     ground.propMaterial = shading == Shading::Flat ? FlatLit() : SmoothLit();
     ground.hideDistance = level.look.fogEnd;
-    BuildGround(engine, root, level.ground, tiles, ground, props, kinds);
+    co_await BuildGround(engine, root, level.ground, tiles, std::move(ground), props, kinds);
 }
 
 SceneObject& Sheet(Engine& engine, SceneObject& parent, const std::string& name, const Area& area, float y,

@@ -13,6 +13,7 @@
 
 #include "content/LevelContent.h"
 #include "platform/core/Random.h"
+#include "platform/core/SceneBuild.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshBuilders.h"
 
@@ -131,20 +132,23 @@ struct GroundLook {
     std::shared_ptr<Platform::Material> propMaterial;
     float hideDistance = 1e30f;
 };
-void BuildGround(Platform::Engine& engine, Platform::SceneObject& parent, const TerrainShape& ground,
-                 const Tiles& tiles, const GroundLook& look, const std::vector<Prop>& props,
-                 const std::vector<PropKind>& kinds);
+// Built in steps, a tile a step.
+Platform::SceneBuild BuildGround(Platform::Engine& engine, Platform::SceneObject& parent,
+                                 const TerrainShape& ground, const Tiles& tiles, GroundLook look,
+                                 const std::vector<Prop>& props, const std::vector<PropKind>& kinds);
 
 // The plain ground: one mesh a tile, the same at every distance, coloured per vertex, under one
-// "Ground" object (the tiles within `margin` of every fourth route sample).
+// "Ground" object (the tiles within `margin` of every fourth route sample), built in steps of a few
+// tiles; the tiles made are added to `made` when given.
 struct GroundChunk {
     glm::vec2 centre;
     float size;
     Platform::SceneObject* object;
 };
-std::vector<GroundChunk> BuildPlainGround(Platform::Engine& engine, const LevelContent& level,
-                                          const Platform::Meshes::ColorFunction& color, float chunk = 1600.0f,
-                                          int cells = 48, float margin = 2400.0f);
+Platform::SceneBuild BuildPlainGround(Platform::Engine& engine, const LevelContent& level,
+                                      Platform::Meshes::ColorFunction color, float chunk = 1600.0f,
+                                      int cells = 48, float margin = 2400.0f,
+                                      std::vector<GroundChunk>* made = nullptr);
 
 // One object holding a merged mesh of props (a forest, a street of houses).
 Platform::SceneObject& MergedProps(Platform::Engine& engine, Platform::SceneObject* parent, const char* name,
@@ -208,10 +212,10 @@ Platform::SceneObject& GroundWithColliders(Platform::Engine& engine, const Layou
 // The drawn ground under `root`: the tiles coloured by `color`, `cells` a side, with the props merged
 // per tile and hidden past the fog's end (fog-coloured anyway), faceted or smooth.
 enum class Shading { Flat, Smooth };
-void DrawGround(Platform::Engine& engine, Platform::SceneObject& root, const LevelContent& level,
-                const Tiles& tiles, int cells, const Platform::Meshes::ColorFunction& color,
-                const std::vector<Prop>& props, const std::vector<PropKind>& kinds,
-                Shading shading = Shading::Flat);
+Platform::SceneBuild DrawGround(Platform::Engine& engine, Platform::SceneObject& root,
+                                const LevelContent& level, const Tiles& tiles, int cells,
+                                Platform::Meshes::ColorFunction color, const std::vector<Prop>& props,
+                                const std::vector<PropKind>& kinds, Shading shading = Shading::Flat);
 
 // A level sheet of one colour over `area` at height `y` (the water of a level), lit smooth, glowing
 // faintly with `emission` where given (still water at night or in the morning haze).

@@ -15,6 +15,9 @@
 namespace Corvane::Velomir::Content {
 
 namespace {
+// Threads a terrain's meshes are built on.
+const std::size_t kBuildThreads = std::max(std::thread::hardware_concurrency(), 1u);
+
 // Smooth value noise: cheap, deterministic and good enough for hills.
 float hash(int x, int z, unsigned seed) {
     unsigned h =
@@ -222,19 +225,19 @@ private:
 };
 } // namespace
 
-void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const TerrainShape& shape,
-                  const TerrainLayout& layout,
-                  const std::function<void(Platform::SceneObject& tile, glm::vec2 centre)>& onTile) {
+Platform::SceneBuild BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, TerrainShape shape,
+                                  TerrainLayout layout, TileCallback onTile) {
     using namespace Platform;
     const float tile = std::max(layout.tileSize, 1.0f);
     const int perSide = std::max(layout.chunksPerSide, 1);
     const int levels = std::max(layout.detailLevels, 1);
     const double chunk = static_cast<double>(tile) / perSide;
     const int chunkCells = std::max(layout.tileCells / perSide, 1);
+    const auto chunksPerTile = static_cast<std::size_t>(perSide * perSide);
 
-    // First where every tile and chunk goes, then their meshes, spread over the machine's cores
-    // (the height and colour functions are plain functions of position), then the objects, in
-    // order, on this thread.
+    // First where every tile and chunk goes; then, a batch of tiles a step, their meshes spread
+    // over the machine's cores (the height and colour functions are plain functions of position),
+    // and their objects in order on this thread, a tile a step.
     struct Tile {
         glm::vec2 centre;
         std::size_t firstChunk;
@@ -261,57 +264,66 @@ void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const T
                                       {}});
         }
     }
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < chunks.size(); i = next++) {
-            ChunkMeshBuilder builder(shape, layout, chunks[i].origin, chunk, chunkCells);
-            int cells = chunkCells;
-            for (int level = 0; level < levels; ++level) {
-                chunks[i].levels.push_back(builder.build(cells));
-                if (cells / 2 < 2)
-                    break;
-                cells /= 2;
+    auto buildMeshes = [&](std::size_t from, std::size_t to) {
+        std::atomic<std::size_t> next{from};
+        auto work = [&] {
+            for (std::size_t i = next++; i < to; i = next++) {
+                ChunkMeshBuilder builder(shape, layout, chunks[i].origin, chunk, chunkCells);
+                int cells = chunkCells;
+                for (int level = 0; level < levels; ++level) {
+                    chunks[i].levels.push_back(builder.build(cells));
+                    if (cells / 2 < 2)
+                        break;
+                    cells /= 2;
+                }
             }
-        }
+        };
+        std::size_t helpers = std::min<std::size_t>(kBuildThreads - 1, (to - from) / 4);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < helpers; ++i)
+            threads.emplace_back(work);
+        work();
+        for (auto& t : threads)
+            t.join();
     };
-    std::size_t helpers =
-        std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u) - 1, chunks.size() / 4);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (auto& t : threads)
-        t.join();
 
     // VELOMIR_TERRAIN_FULL=1 draws every chunk at its finest level, seen or not: the view without
     // culling and levels of detail, to hold the usual one against.
     const char* full = std::getenv("VELOMIR_TERRAIN_FULL");
     const bool everything = full && *full && std::string_view(full) != "0";
-    for (const Tile& t : tiles) {
-        SceneObject& tileObject = engine.createObject("Terrain", &parent);
-        tileObject.transform().setLocalPosition({t.centre.x, 0.0f, t.centre.y});
-        for (std::size_t c = 0; c < static_cast<std::size_t>(perSide * perSide); ++c) {
-            Chunk& piece = chunks[t.firstChunk + c];
-            glm::vec2 local{static_cast<float>(piece.origin.x + chunk * 0.5) - t.centre.x,
-                            static_cast<float>(piece.origin.y + chunk * 0.5) - t.centre.y};
-            SceneObject& ground = engine.createObject("Ground", &tileObject.transform());
-            ground.transform().setLocalPosition({local.x, 0.0f, local.y});
-            auto& renderer = ground.addComponent<LodMeshRenderer>(layout.material);
-            if (everything) {
-                renderer.frustumCulling = false;
-                renderer.addLevel(std::move(piece.levels.front()));
-                continue;
+    const std::size_t tilesPerBatch = std::max<std::size_t>(1, kBuildThreads * 2 / chunksPerTile);
+    for (std::size_t batch = 0; batch < tiles.size(); batch += tilesPerBatch) {
+        const std::size_t batchEnd = std::min(tiles.size(), batch + tilesPerBatch);
+        buildMeshes(tiles[batch].firstChunk, tiles[batchEnd - 1].firstChunk + chunksPerTile);
+        co_yield SceneStep{};
+        for (std::size_t index = batch; index < batchEnd; ++index) {
+            const Tile& t = tiles[index];
+            SceneObject& tileObject = engine.createObject("Terrain", &parent);
+            tileObject.transform().setLocalPosition({t.centre.x, 0.0f, t.centre.y});
+            for (std::size_t c = 0; c < chunksPerTile; ++c) {
+                Chunk& piece = chunks[t.firstChunk + c];
+                glm::vec2 local{static_cast<float>(piece.origin.x + chunk * 0.5) - t.centre.x,
+                                static_cast<float>(piece.origin.y + chunk * 0.5) - t.centre.y};
+                SceneObject& ground = engine.createObject("Ground", &tileObject.transform());
+                ground.transform().setLocalPosition({local.x, 0.0f, local.y});
+                auto& renderer = ground.addComponent<LodMeshRenderer>(layout.material);
+                if (everything) {
+                    renderer.frustumCulling = false;
+                    renderer.addLevel(std::move(piece.levels.front()));
+                    continue;
+                }
+                float distance = layout.detailDistance;
+                for (std::size_t level = 0; level < piece.levels.size(); ++level) {
+                    bool last = level + 1 == piece.levels.size();
+                    renderer.addLevel(std::move(piece.levels[level]),
+                                      last ? std::numeric_limits<float>::max() : distance);
+                    distance *= 2.0f;
+                }
             }
-            float distance = layout.detailDistance;
-            for (std::size_t level = 0; level < piece.levels.size(); ++level) {
-                bool last = level + 1 == piece.levels.size();
-                renderer.addLevel(std::move(piece.levels[level]),
-                                  last ? std::numeric_limits<float>::max() : distance);
-                distance *= 2.0f;
-            }
+            if (onTile)
+                onTile(tileObject, t.centre);
+            co_yield SceneStep{};
         }
-        if (onTile)
-            onTile(tileObject, t.centre);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/SceneBuild.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
@@ -53,12 +54,13 @@ struct TerrainLayout {
 };
 
 // Builds the ground under `parent`: one "Terrain" object per tile, at the tile's centre (height 0),
-// in rows of increasing z then x. `onTile` is called for each tile as it is made, to add its props in
-// the tile's own coordinates. The meshes are built on several threads at once: the shape's height
-// and the layout's colour must be plain functions of their arguments (no shared state written).
-void BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, const TerrainShape& shape,
-                  const TerrainLayout& layout,
-                  const std::function<void(Platform::SceneObject& tile, glm::vec2 centre)>& onTile = {});
+// in rows of increasing z then x, a tile a step. `onTile` is called for each tile as it is made, to
+// add its props in the tile's own coordinates. The meshes are built on several threads at once: the
+// shape's height and the layout's colour must be plain functions of their arguments (no shared
+// state written).
+using TileCallback = std::function<void(Platform::SceneObject& tile, glm::vec2 centre)>;
+Platform::SceneBuild BuildTerrain(Platform::Engine& engine, Platform::Transform& parent, TerrainShape shape,
+                                  TerrainLayout layout, TileCallback onTile = {});
 
 // Props of one kind scattered over a tile (trees, rocks): each placement puts a copy of `detailed`
 // there, in the tile's coordinates. They are gathered into one mesh per terrain chunk, drawn with

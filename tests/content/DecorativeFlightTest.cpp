@@ -19,7 +19,7 @@ protected:
 TEST_F(DecorativeFlightTest, TheMeadowsPlanesCircleBesideTheRouteAndKeepTheirHeight) {
     const LevelContent& level = Level(0);
     Platform::Random untouched = engine.random();
-    LevelBuilderFor(0).build(engine, level, false);
+    LevelBuilderFor(0).build(engine, level, false).finish();
     engine.frame();
     EXPECT_EQ(engine.random().range(0, 1 << 30), untouched.range(0, 1 << 30))
         << "scenery draws no game random numbers";

@@ -150,7 +150,7 @@ protected:
     // whose ring circle has a collider in it.
     int CrowdedSamples(int sceneIndex, float radius) {
         const Content::LevelContent& level = Level(sceneIndex);
-        Content::LevelBuilderFor(sceneIndex).build(engine, level, false);
+        Content::LevelBuilderFor(sceneIndex).build(engine, level, false).finish();
         int crowded = 0;
         for (const glm::vec3& p : level.path.points)
             crowded += physics->checkSphere(p, radius);

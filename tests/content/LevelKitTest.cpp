@@ -125,8 +125,11 @@ TEST_F(LevelKitScene, ThePlainGroundLiesUnderTheWholeRoute) {
         level.path.points.push_back({600.0f * std::sin(t), 80.0f, 150.0f * static_cast<float>(i) * 0.1f});
     }
     const float chunk = 300.0f, margin = 450.0f;
-    const auto chunks = Kit::BuildPlainGround(
-        engine, level, [](const glm::vec3&, const glm::vec3&) { return glm::vec4(1.0f); }, chunk, 4, margin);
+    std::vector<Kit::GroundChunk> chunks;
+    Kit::BuildPlainGround(
+        engine, level, [](const glm::vec3&, const glm::vec3&) { return glm::vec4(1.0f); }, chunk, 4, margin,
+        &chunks)
+        .finish();
     ASSERT_FALSE(chunks.empty());
     Platform::SceneObject* root = engine.find("Ground");
     ASSERT_NE(root, nullptr);

@@ -50,8 +50,9 @@ TEST_F(TerrainTest, ChunkLevelsCoverTheirSquareAndShareTheirBorders) {
     TerrainShape hills = MeadowHills(5u);
     TerrainLayout layout = SmallLayout();
     std::vector<glm::vec2> tiles;
-    BuildTerrain(engine, root.transform(), hills, layout,
-                 [&](SceneObject&, glm::vec2 centre) { tiles.push_back(centre); });
+    BuildTerrain(engine, root.transform(), hills, layout, [&](SceneObject&, glm::vec2 centre) {
+        tiles.push_back(centre);
+    }).finish();
     ASSERT_EQ(tiles.size(), 2u);
     EXPECT_FLOAT_EQ(tiles[0].x, layout.min.x + 800.0f);
     EXPECT_FLOAT_EQ(tiles[1].x, layout.min.x + 2400.0f);
@@ -110,8 +111,9 @@ TEST_F(TerrainTest, LeftOutTilesAreNotBuilt) {
     TerrainLayout layout = SmallLayout();
     layout.includeTile = [&](glm::vec2 centre) { return centre.x > layout.min.x + 1600.0f; };
     int built = 0;
-    BuildTerrain(engine, root.transform(), MeadowHills(5u), layout,
-                 [&](SceneObject&, glm::vec2) { ++built; });
+    BuildTerrain(engine, root.transform(), MeadowHills(5u), layout, [&](SceneObject&, glm::vec2) {
+        ++built;
+    }).finish();
     EXPECT_EQ(built, 1);
     EXPECT_EQ(lodsUnder(root).size(), 4u);
 }

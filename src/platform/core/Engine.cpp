@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/core/Log.h"
+#include "platform/core/WallClock.h"
 
 namespace Corvane::Velomir::Platform {
 
@@ -27,8 +28,9 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-    // Tear down in a defined order: tasks first (their frames may hold references), then objects
-    // (their components may still talk to subsystems), then the subsystems themselves.
+    // Tear down in a defined order: tasks and a scene build first (their frames may hold
+    // references), then objects (their components may still talk to subsystems), then the
+    // subsystems themselves.
     destroyAllObjects();
     m_subsystemIndex.clear();
     while (!m_subsystems.empty())
@@ -296,6 +298,7 @@ void Engine::destroyImmediate(SceneObject& object) {
 }
 
 void Engine::destroyAllObjects() {
+    m_sceneBuild.reset();
     m_tasks.clear();
     m_delayed.clear();
     m_delayedAdded.clear();
@@ -471,7 +474,11 @@ SceneObject* Engine::instantiate(std::string_view templateName, Transform* paren
 // ---- scenes
 
 void Engine::registerScene(std::string name, SceneBuilder builder) {
-    m_scenes[std::move(name)] = std::move(builder);
+    m_scenes[std::move(name)] = {std::move(builder), {}};
+}
+
+void Engine::registerSteppedScene(std::string name, SteppedSceneBuilder builder) {
+    m_scenes[std::move(name)] = {{}, std::move(builder)};
 }
 
 bool Engine::hasScene(std::string_view name) const {
@@ -495,8 +502,13 @@ bool Engine::loadSceneNow(std::string_view name) {
         Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
         return false;
     }
+    m_sceneBuild.reset();
     unloadScene();
-    buildScene(std::string(name));
+    beginSceneBuild(std::string(name));
+    while (m_sceneBuild.running()) {
+        ConstructionScope scope(*this);
+        m_sceneBuild.step();
+    }
     return true;
 }
 
@@ -507,53 +519,89 @@ bool Engine::subsystemsHaveSceneReady() {
     return ready;
 }
 
-void Engine::finishPendingLoads() {
-    if (!m_preparing.empty() && subsystemsHaveSceneReady()) {
-        for (auto& load : m_preparing) {
-            load->progress = 1.0f;
-            load->isDone = true;
-        }
-        m_preparing.clear();
+void Engine::completePreparedLoads() {
+    for (auto& load : m_preparing) {
+        load->progress = 1.0f;
+        load->isDone = true;
     }
-    if (m_loads.empty())
-        return;
-    // A load asked for in frame N reports progress at the end of N and completes at the end of N+1;
-    // when several are pending the last one asked for wins, as each load replaces the scene.
-    std::shared_ptr<SceneLoad> ready;
+    m_preparing.clear();
+}
+
+void Engine::finishPendingLoads() {
+    if (!m_sceneBuild.running() && !m_preparing.empty() && subsystemsHaveSceneReady())
+        completePreparedLoads();
+    // A load asked for in frame N reports progress at the end of N and is built from the end of
+    // N+1; when several are pending the last one asked for wins, as each load replaces the scene.
+    bool due = false;
     for (auto& load : m_loads) {
         if (load->requestedAtFrame < m_time.frameCount)
-            ready = load;
+            due = true;
         else
             load->progress = 0.9f;
     }
-    if (!ready)
-        return;
-    std::vector<std::shared_ptr<SceneLoad>> completed;
-    for (auto it = m_loads.begin(); it != m_loads.end();) {
-        if ((*it)->requestedAtFrame < m_time.frameCount) {
-            completed.push_back(*it);
-            it = m_loads.erase(it);
-        } else {
-            ++it;
+    if (due) {
+        std::vector<std::shared_ptr<SceneLoad>> completed;
+        for (auto it = m_loads.begin(); it != m_loads.end();) {
+            if ((*it)->requestedAtFrame < m_time.frameCount) {
+                completed.push_back(*it);
+                it = m_loads.erase(it);
+            } else {
+                ++it;
+            }
         }
+        for (auto& load : completed) {
+            m_sceneBuild.reset();
+            unloadScene();
+            beginSceneBuild(load->sceneName);
+            m_preparing.push_back(load);
+        }
+        advanceSceneBuild();
+    } else if (m_sceneBuild.running()) {
+        advanceSceneBuild();
     }
-    for (auto& load : completed) {
-        unloadScene();
-        buildScene(load->sceneName);
-        m_preparing.push_back(load);
+}
+
+void Engine::beginSceneBuild(const std::string& name) {
+    m_activeScene = name;
+    SceneEntry& entry = m_scenes[name];
+    if (entry.stepped) {
+        m_sceneBuild = entry.stepped(*this);
+        return;
     }
-    // A scene with nothing left to prepare is done in the frame that built it.
+    ConstructionScope scope(*this);
+    entry.whole(*this);
+}
+
+void Engine::advanceSceneBuild() {
+    const double started = m_buildPace.secondsPerFrame > 0.0 ? WallClock::current().seconds() : 0.0;
+    for (int steps = 1; m_sceneBuild.running(); ++steps) {
+        {
+            // What a step built wakes at its end.
+            ConstructionScope scope(*this);
+            try {
+                m_sceneBuild.step();
+            } catch (const std::exception& e) {
+                Log::error("Scene '" + m_activeScene + "' failed to build: " + e.what());
+            }
+        }
+        if (m_buildPace.stepsPerFrame > 0 && steps >= m_buildPace.stepsPerFrame)
+            break;
+        if (m_buildPace.secondsPerFrame > 0.0 &&
+            WallClock::current().seconds() - started >= m_buildPace.secondsPerFrame)
+            break;
+    }
+    if (m_sceneBuild.running()) {
+        for (auto& load : m_preparing)
+            load->progress = 0.9f;
+        return;
+    }
+    // A scene with nothing left to prepare is done in the frame its build ends.
     for (auto& s : m_subsystems)
         s->sceneBuilt(*this);
     for (auto& load : m_preparing)
         load->progress = 0.95f;
-    if (subsystemsHaveSceneReady()) {
-        for (auto& load : m_preparing) {
-            load->progress = 1.0f;
-            load->isDone = true;
-        }
-        m_preparing.clear();
-    }
+    if (subsystemsHaveSceneReady())
+        completePreparedLoads();
 }
 
 void Engine::unloadScene() {
@@ -563,12 +611,6 @@ void Engine::unloadScene() {
             doomed.push_back(root);
     for (SceneObject* root : doomed)
         destroyNow(*root);
-}
-
-void Engine::buildScene(const std::string& name) {
-    m_activeScene = name;
-    ConstructionScope scope(*this);
-    m_scenes[name](*this);
 }
 
 // ---- delayed calls

@@ -18,6 +18,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/Random.h"
+#include "platform/core/SceneBuild.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Task.h"
 #include "platform/core/Time.h"
@@ -62,6 +63,15 @@ struct SceneLoad {
     bool isDone = false;
     float progress = 0.0f;
     std::int64_t requestedAtFrame = 0;
+};
+
+// How the steps of a scene built in steps are spread over the frames after its load: all in the
+// frame that builds the scene (both limits 0, the default: nothing shows the frames in between), or
+// so many steps a frame, or steps until so much wall-clock time of the frame is spent; at least one
+// step a frame either way.
+struct SceneBuildPace {
+    int stepsPerFrame = 0;
+    double secondsPerFrame = 0.0;
 };
 
 struct EngineOptions {
@@ -170,6 +180,14 @@ public:
     // --- scenes
     using SceneBuilder = std::function<void(Engine&)>;
     void registerScene(std::string name, SceneBuilder builder);
+    // A scene built in steps: an asynchronous load builds it at the pace set below and is done
+    // once its last step ran and the subsystems have it ready; loadSceneNow builds it whole.
+    using SteppedSceneBuilder = std::function<SceneBuild(Engine&)>;
+    void registerSteppedScene(std::string name, SteppedSceneBuilder builder);
+    void setSceneBuildPace(SceneBuildPace pace) { m_buildPace = pace; }
+    const SceneBuildPace& sceneBuildPace() const { return m_buildPace; }
+    // Whether a scene's build still has steps to run.
+    bool sceneBuilding() const { return m_sceneBuild.running(); }
     bool hasScene(std::string_view name) const;
     // Starts loading; it completes at the end of the next frame at the earliest. Unknown names log
     // an error and give nothing.
@@ -223,7 +241,11 @@ private:
     void finishPendingLoads();
     bool subsystemsHaveSceneReady();
     void unloadScene();
-    void buildScene(const std::string& name);
+    // Starts the build of `name` (a whole builder runs at once) and makes it the active scene.
+    void beginSceneBuild(const std::string& name);
+    // Runs this frame's steps of the build under way; once it is over, tells the subsystems.
+    void advanceSceneBuild();
+    void completePreparedLoads();
 
     void registerComponent(Component& component);
     void activated(SceneObject& object);
@@ -272,9 +294,15 @@ private:
     std::vector<Ref<SceneObject>> m_constructed;
 
     std::unordered_map<std::string, TemplateBuilder> m_templates;
-    std::unordered_map<std::string, SceneBuilder> m_scenes;
+    struct SceneEntry {
+        SceneBuilder whole;
+        SteppedSceneBuilder stepped;
+    };
+    std::unordered_map<std::string, SceneEntry> m_scenes;
+    SceneBuild m_sceneBuild;
+    SceneBuildPace m_buildPace;
     std::vector<std::shared_ptr<SceneLoad>> m_loads;
-    // Built, waiting for the subsystems to have the scene ready.
+    // Built or being built, waiting for the build's end and the subsystems to have the scene ready.
     std::vector<std::shared_ptr<SceneLoad>> m_preparing;
     std::string m_activeScene;
     double m_fixedAccumulator = 0.0;

@@ -726,23 +726,31 @@ void GlRenderer::beginWarmUp() {
     glScissor(0, 0, 1, 1);
 }
 
-void GlRenderer::warmUp(const DrawItem& item) {
+std::size_t GlRenderer::warmUp(const DrawItem& item) {
     const Material& material = *item.material;
     ProgramInfo* info = program(*material.shader());
     if (!info)
-        return;
+        return 0;
     bool screen = material.shader()->desc().input == VertexInput::ScreenQuad;
     const Mesh& mesh = screen ? *m_screenQuad : *item.mesh;
     SubMesh sub = screen ? SubMesh{0, 6} : mesh.subMesh(item.subMesh);
+    const auto& g = mesh.gpu();
+    std::size_t cost =
+        g.context == m_context && g.uploadedVersion == mesh.version() ? 0 : mesh.positions.size();
     bindMaterial(*info, material);
     prepareMesh(mesh);
     m_warmMaterials.insert(&material);
     if (sub.indexCount < 3)
-        return;
+        return cost;
+    if (!info->drawn) {
+        info->drawn = true;
+        cost += kFirstDrawCost;
+    }
     setModelConstant(item.model);
     const void* first =
         reinterpret_cast<void*>(static_cast<std::size_t>(sub.indexStart) * sizeof(std::uint32_t));
     glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, first);
+    return cost;
 }
 
 void GlRenderer::endWarmUp() {

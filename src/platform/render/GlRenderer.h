@@ -56,10 +56,13 @@ public:
     // draw's mesh, textures and pipeline state are uploaded and used once on its first triangle,
     // inside one pixel that endWarmUp clears again. A software rasteriser compiles a pipeline the
     // first time it draws with it, which is what makes a new scene's first frame stall.
+    // warmUp says what it cost, in vertices uploaded, a program's first draw counting as
+    // kFirstDrawCost of them (what a software rasteriser's compile costs, about).
     bool isWarm(const DrawItem& item) const;
     void beginWarmUp();
-    void warmUp(const DrawItem& item);
+    std::size_t warmUp(const DrawItem& item);
     void endWarmUp();
+    static constexpr std::size_t kFirstDrawCost = 50000;
     // A scene was replaced: the materials it drew with are gone.
     void forgetWarmUps() { m_warmMaterials.clear(); }
     void renderCamera(const Camera& camera, RenderContext& context, const PassLighting& lighting);
@@ -90,6 +93,7 @@ private:
         int matrix = -1;
         const Material* boundMaterial = nullptr;
         std::uint64_t boundVersion = 0;
+        bool drawn = false; // by a warm-up
     };
     struct Batch {
         const DrawItem* item;

@@ -76,9 +76,13 @@ RenderSystem::RenderSystem(Engine& engine, RenderOptions options)
     Log::info("Renderer: OpenGL ES on " + m_gl->deviceName() + " (SDL video driver '" +
               m_window->videoDriver() + "', " + std::to_string(m_samples) + "x multisampling)");
     m_gl->prepareShaders();
+    if (m_options.drawEveryFrame)
+        engine.setSceneBuildPace(m_options.headless ? SceneBuildPace{kHeadlessSceneBuildSteps, 0.0}
+                                                    : SceneBuildPace{0, kSceneBuildSliceSeconds});
 }
 
 RenderSystem::~RenderSystem() {
+    m_engine.setSceneBuildPace({});
     // The GL objects go before the context that made them.
     m_gl.reset();
     m_window.reset();
@@ -146,7 +150,7 @@ bool RenderSystem::sceneReady(Engine&) {
 }
 
 void RenderSystem::warmUpSlice(double until) {
-    std::size_t warmed = 0;
+    std::size_t cost = 0;
     m_gl->beginWarmUp();
     for (const Ref<Camera>& camera : m_warmSkies)
         if (camera && camera->skyMaterial) {
@@ -164,8 +168,8 @@ void RenderSystem::warmUpSlice(double until) {
         r->collect(m_warmContext);
         for (const DrawItem& item : m_warmContext.items)
             if (!m_gl->isWarm(item))
-                m_gl->warmUp(item);
-        if (m_options.headless ? ++warmed >= kHeadlessWarmUpSlice : WallClock::current().seconds() >= until)
+                cost += m_gl->warmUp(item);
+        if (m_options.headless ? cost >= kHeadlessWarmUpSlice : WallClock::current().seconds() >= until)
             break;
     }
     m_gl->endWarmUp();

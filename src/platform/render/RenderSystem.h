@@ -89,9 +89,14 @@ public:
     void sceneBuilt(Engine& engine) override;
     bool sceneReady(Engine& engine) override;
     // Time a frame gives to putting a new scene on the device; headless, where runs must repeat
-    // frame for frame, a fixed number of renderers instead.
+    // frame for frame, a fixed amount of work instead (GlRenderer::warmUp's measure: vertices
+    // uploaded, and a program's first draw).
     static constexpr double kWarmUpSliceSeconds = 0.012;
-    static constexpr std::size_t kHeadlessWarmUpSlice = 64;
+    static constexpr std::size_t kHeadlessWarmUpSlice = 50000;
+    // Frames drawn as they come also spread a scene built in steps over the frames after its load:
+    // so much time a frame, or headless so many steps.
+    static constexpr double kSceneBuildSliceSeconds = 0.010;
+    static constexpr int kHeadlessSceneBuildSteps = 6;
 
 private:
     void drawFrame();
