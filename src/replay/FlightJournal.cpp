@@ -20,8 +20,9 @@ constexpr std::size_t kHeaderBytes = kMagic.size() + 3 * 4;
 constexpr std::size_t kCrcBytes = 4;
 
 // Frame flags: the step differs from the frame before (an f64 follows); events follow (a u16 count);
-// the clock's reading is not the last one plus the step (an f64 follows).
-constexpr std::uint8_t kNewStep = 1, kHasEvents = 2, kNewNow = 4;
+// the clock's reading is not the last one plus the step (an f64 follows); a load ended with the
+// frame (version 4).
+constexpr std::uint8_t kNewStep = 1, kHasEvents = 2, kNewNow = 4, kLoadEnded = 8;
 
 bool Same(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -158,6 +159,8 @@ std::vector<std::uint8_t> EncodeBody(const FlightJournal& j) {
             flags |= kHasEvents;
         if (!Same(f.now, now + f.step))
             flags |= kNewNow;
+        if (f.loadEnded && j.hasLoadEnds)
+            flags |= kLoadEnded;
         w.u8(flags);
         if (flags & kNewStep)
             w.f64(f.step);
@@ -203,9 +206,11 @@ bool Finite(float v) {
     return std::isfinite(v);
 }
 
-std::optional<FlightJournal> DecodeBody(std::span<const std::uint8_t> body, std::string& error) {
+std::optional<FlightJournal> DecodeBody(std::span<const std::uint8_t> body, std::uint32_t version,
+                                        std::string& error) {
     Reader r(body);
     FlightJournal j;
+    j.hasLoadEnds = version >= 4;
     auto fail = [&](const std::string& why) {
         error = why;
         return std::optional<FlightJournal>();
@@ -286,7 +291,7 @@ std::optional<FlightJournal> DecodeBody(std::span<const std::uint8_t> body, std:
     std::uint64_t eventTotal = 0;
     for (std::uint32_t i = 0; i < frames; ++i) {
         std::uint8_t flags = r.u8();
-        if (flags & ~(kNewStep | kHasEvents | kNewNow))
+        if (flags & ~(kNewStep | kHasEvents | kNewNow | (j.hasLoadEnds ? kLoadEnded : 0)))
             return fail("frame " + std::to_string(i) + " is damaged");
         if (flags & kNewStep)
             step = r.f64();
@@ -301,7 +306,12 @@ std::optional<FlightJournal> DecodeBody(std::span<const std::uint8_t> body, std:
             return fail("frame " + std::to_string(i) + " turns the clock back");
         if ((flags & kHasEvents) && (count == 0 || count > FlightJournal::kMaxEventsPerFrame))
             return fail("frame " + std::to_string(i) + " has a damaged event count");
-        j.frames.push_back({step, now, static_cast<std::uint32_t>(eventTotal), count});
+        JournalFrame& frame = j.frames.emplace_back();
+        frame.step = step;
+        frame.now = now;
+        frame.firstEvent = static_cast<std::uint32_t>(eventTotal);
+        frame.eventCount = count;
+        frame.loadEnded = (flags & kLoadEnded) != 0;
         eventTotal += count;
     }
     if (eventTotal != events)
@@ -437,7 +447,7 @@ std::optional<FlightJournal> DecodeJournal(std::span<const std::uint8_t> bytes, 
         error = "it is cut short";
         return std::nullopt;
     }
-    if (version != FlightJournal::kVersion && version != FlightJournal::kOldestVersion) {
+    if (!FlightJournal::Readable(version)) {
         error = "it is of version " + std::to_string(version) + "; this game reads version " +
                 std::to_string(FlightJournal::kVersion);
         return std::nullopt;
@@ -470,7 +480,7 @@ std::optional<FlightJournal> DecodeJournal(std::span<const std::uint8_t> bytes, 
         error = "its body cannot be unpacked";
         return std::nullopt;
     }
-    return DecodeBody(body, error);
+    return DecodeBody(body, version, error);
 }
 
 bool WriteJournal(const std::filesystem::path& file, const FlightJournal& journal, std::string& error) {

@@ -3,7 +3,8 @@
 // flight can be flown again exactly. It holds what the flight started from (the level, the plane,
 // the seed and the generator's state, the steering settings, the saved progress, the screen) and,
 // frame by frame, what the game read: the frame's time step, the raw input events (gyroscope rates,
-// touches, keys, mouse, controllers) and the presses a scripted player made on the result screen.
+// touches, keys, mouse, controllers), whether a scene load ended with the frame, and the presses a
+// scripted player made on the result screen.
 //
 // On disk a journal is small, versioned and checked:
 //
@@ -58,6 +59,9 @@ struct JournalFrame {
     // FlightJournal::readings.
     std::uint32_t firstReading = 0;
     std::uint32_t readingCount = 0;
+    // A scene load ended at the end of this frame (the level's, after the fade): a replay ends its
+    // own there too, however long its build takes.
+    bool loadEnded = false;
 };
 
 // One playing sound's time in a frame, as the song clock gave it (on a sound card it follows the
@@ -74,10 +78,11 @@ struct JournalPress {
 };
 
 struct FlightJournal {
-    // Version 3 adds the clock readings; version 1 (without them) is still read, and replays on
-    // the replaying game's own clock.
-    static constexpr std::uint32_t kVersion = 3;
-    static constexpr std::uint32_t kOldestVersion = 1;
+    // Version 3 adds the clock readings, version 4 the frames loads ended in; versions 1 (without
+    // either: replays on the replaying game's own clock) and 3 (its loads end when they are ready)
+    // are still read.
+    static constexpr std::uint32_t kVersion = 4;
+    static bool Readable(std::uint32_t version) { return version == 1 || version == 3 || version == 4; }
     // Bounds on what a journal may hold; a file beyond them is refused before anything is read
     // into memory. A level lasts minutes: even at 240 frames a second these leave ample room.
     static constexpr std::uint32_t kMaxFrames = 2'000'000;
@@ -120,8 +125,10 @@ struct FlightJournal {
     // The names of the clips the readings were taken from, and the readings of every frame.
     std::vector<std::string> clips;
     std::vector<JournalReading> readings;
-    // Whether the journal holds clock readings (older ones do not).
+    // Whether the journal holds clock readings, and marks the frames its loads ended in (older ones
+    // do not).
     bool hasReadings = true;
+    bool hasLoadEnds = true;
 
     // The events of frame `index`.
     std::span<const Platform::InputEvent> eventsOf(std::size_t index) const;

@@ -59,6 +59,8 @@ void FlightRecorder::Begin(FlightJournal start) {
     m_journal.clips.clear();
     m_journal.readings.clear();
     m_journal.hasReadings = true;
+    m_journal.hasLoadEnds = true;
+    m_loadsEnded = m_engine.loadsEnded();
     // A level at 60 frames a second for a few minutes, and a gyroscope rate in most of them.
     m_journal.frames.reserve(16384);
     m_journal.events.reserve(16384);
@@ -68,9 +70,19 @@ void FlightRecorder::Begin(FlightJournal start) {
     m_overflowed = false;
 }
 
+void FlightRecorder::NoteLoadEnds() {
+    if (m_engine.loadsEnded() == m_loadsEnded)
+        return;
+    m_loadsEnded = m_engine.loadsEnded();
+    if (!m_journal.frames.empty())
+        m_journal.frames.back().loadEnded = true;
+}
+
 void FlightRecorder::OnFrameInput(std::span<const InputEvent> events) {
     if (!m_active || m_overflowed)
         return;
+    // The frame before this one ended with its load, if one ended.
+    NoteLoadEnds();
     if (!m_started) {
         m_started = true;
         m_journal.random = m_engine.random().state();
@@ -137,6 +149,7 @@ std::optional<FlightJournal> FlightRecorder::Finish() {
     m_active = false;
     if (m_overflowed || m_journal.frames.empty())
         return std::nullopt;
+    NoteLoadEnds();
     return std::move(m_journal);
 }
 
@@ -177,9 +190,24 @@ FlightPlayback::FlightPlayback(Platform::Engine& engine, Platform::InputSystem& 
     if (m_audio)
         m_audio->setClockReadingsHook(
             [this](std::vector<Platform::ClockReading>& readings) { OnReadings(readings); });
+    // The level's load ends in the frame the flight's did, whether this game builds and prepares its
+    // scene faster (no frames drawn) or slower (a slower machine) than the flight's did.
+    m_timesLoads = journal.hasLoadEnds && std::any_of(journal.frames.begin(), journal.frames.end(),
+                                                      [](const JournalFrame& f) { return f.loadEnded; });
+    if (m_timesLoads)
+        m_engine.setLoadTiming([this] { return LoadEndingNow(); });
+}
+
+Platform::Engine::LoadEnding FlightPlayback::LoadEndingNow() const {
+    using Ending = Platform::Engine::LoadEnding;
+    if (m_frame == 0 || m_frame > m_journal.frames.size())
+        return Ending::WhenReady;
+    return m_journal.frames[m_frame - 1].loadEnded ? Ending::Now : Ending::Hold;
 }
 
 FlightPlayback::~FlightPlayback() {
+    if (m_timesLoads)
+        m_engine.setLoadTiming(nullptr);
     if (m_audio)
         m_audio->setClockReadingsHook(nullptr);
     m_input.setFramePlayback(nullptr);

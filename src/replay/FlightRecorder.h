@@ -41,6 +41,7 @@ private:
     void OnFrameInput(std::span<const Platform::InputEvent> events);
     void OnStep(double step, double now);
     void OnReadings(const std::vector<Platform::ClockReading>& readings);
+    void NoteLoadEnds();
 
     Platform::Engine& m_engine;
     Platform::InputSystem& m_input;
@@ -49,6 +50,7 @@ private:
     bool m_active = false;
     bool m_started = false; // the first frame has begun
     bool m_overflowed = false;
+    std::uint64_t m_loadsEnded = 0; // the engine's count when last looked at
     FlightJournal m_journal;
 };
 
@@ -72,6 +74,7 @@ private:
     class Clock;
     void OnFrameInput(std::vector<Platform::InputEvent>& events);
     void OnReadings(std::vector<Platform::ClockReading>& readings);
+    Platform::Engine::LoadEnding LoadEndingNow() const;
 
     Platform::Engine& m_engine;
     Platform::InputSystem& m_input;
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<Platform::FrameClock> m_liveClock;
     std::size_t m_frame = 0; // frames begun
     bool m_stopAsked = false;
+    bool m_timesLoads = false; // the journal marks where its loads ended
 };
 
 } // namespace Corvane::Velomir::Replay

@@ -3,6 +3,7 @@
 // journal is refused; the journal folder keeps the last 20 flights and every level's best.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -325,6 +326,69 @@ TEST(Replays, AFlightReplaysOnTheSoundClockItReadNotOnTheReplaysOwn) {
     const fs::path steady = data / "steady.vjr";
     ASSERT_TRUE(Replay::WriteJournal(steady, *read, error)) << error;
     EXPECT_NE(figures(Replayed(steady)), flown);
+}
+
+// Frames a session runs from the level's start until the level is set up (its load ended).
+int FramesUntilSetUp(const std::function<void()>& frame) {
+    for (int frames = 1; frames < 2000; ++frames) {
+        frame();
+        if (GameManager::instance && GameManager::instance->state == GameManager::GameState::Playing)
+            return frames;
+    }
+    return -1;
+}
+
+// A flight drawn as it was flown builds its scene in steps and puts it on the device before its load
+// ends, frames later than a game that draws nothing: the replay, which draws nothing, still ends the
+// level's load in the frame the flight's ended in, and flies from there frame for frame. Without
+// those marks (older journals) its load ends as soon as its own build is done.
+TEST(Replays, AFlightDrawnAsItFlewReplaysUndrawnFromTheFrameItsLoadEnded) {
+    TempDir data;
+    App::SessionOptions options;
+    options.presentation = App::Presentation::Offscreen;
+    options.drawEveryFrame = true;
+    options.frameWidth = 320;
+    options.frameHeight = 180;
+    options.dataDir = data.path().string();
+    options.language = "en-US";
+    options.autoplay = true;
+    options.missBetween = std::pair{20.0f, 200.0f};
+    int flownSetUp = 0;
+    App::LevelOutcome flown;
+    {
+        App::GameSession game(options);
+        game.Boot();
+        ASSERT_TRUE(game.StartLevel(0));
+        flownSetUp = FramesUntilSetUp([&game] { game.Frame(); });
+        flown = game.RunLevel(600.0);
+        ASSERT_TRUE(flown.finished);
+    }
+    auto file = Replay::LastFlight(data.path());
+    ASSERT_TRUE(file);
+    std::string error;
+    auto journal = Replay::ReadJournal(*file, error);
+    ASSERT_TRUE(journal) << error;
+
+    auto replaySetUp = [&](const Replay::FlightJournal& flight) {
+        App::SessionOptions watch;
+        watch.presentation = App::Presentation::None;
+        watch.replay = &flight;
+        App::GameSession game(watch);
+        game.Boot();
+        if (!game.BeginReplay())
+            return -1;
+        return FramesUntilSetUp([&game] { game.StepReplay(); });
+    };
+    EXPECT_EQ(replaySetUp(*journal), flownSetUp);
+    EXPECT_EQ(Result(Replayed(*file))["totalScore"].get<int>(), flown.totalScore);
+
+    int marked = 0;
+    for (Replay::JournalFrame& frame : journal->frames)
+        marked += std::exchange(frame.loadEnded, false) ? 1 : 0;
+    EXPECT_EQ(marked, 1) << "the level's load, after the fade";
+    const int early = replaySetUp(*journal);
+    EXPECT_GT(early, 0);
+    EXPECT_LT(early, flownSetUp) << "drawn, the flight's scene took frames to build and put on the device";
 }
 
 } // namespace

@@ -30,6 +30,7 @@ FlightJournal Sample() {
     j.preferences = {{"coins", 321}, {"select_flight", 2}, {"best4_grade", std::string("SS")}};
     // Three frames: a steady step twice, then a long one with a clock that jumped.
     j.frames = {{1.0 / 60.0, 2.0 / 60.0, 0, 2}, {1.0 / 60.0, 3.0 / 60.0, 2, 0}, {0.25, 0.5, 2, 1}};
+    j.frames[1].loadEnded = true;
     InputEvent gyro{InputEvent::Kind::GyroRate, false, 0, 0, {}, {0.1f, -0.2f, 0.0f}};
     InputEvent finger{
         InputEvent::Kind::FingerDown, true, 0, (std::int64_t{1} << 48) + 3, {12.5f, 700.0f}, {}};
@@ -64,7 +65,9 @@ TEST(FlightJournal, EverythingComesBackAsItWentIn) {
         EXPECT_EQ(out->frames[i].step, in.frames[i].step) << i;
         EXPECT_EQ(out->frames[i].now, in.frames[i].now) << i;
         EXPECT_EQ(out->eventsOf(i).size(), in.eventsOf(i).size()) << i;
+        EXPECT_EQ(out->frames[i].loadEnded, in.frames[i].loadEnded) << i;
     }
+    EXPECT_TRUE(out->hasLoadEnds);
     ASSERT_EQ(out->events.size(), 3u);
     EXPECT_EQ(out->events[1].kind, InputEvent::Kind::FingerDown);
     EXPECT_EQ(out->events[1].id, in.events[1].id);
@@ -77,7 +80,8 @@ TEST(FlightJournal, EverythingComesBackAsItWentIn) {
 }
 
 // A file around `body`, with a right checksum: what a forger (or a bug) would write.
-std::vector<std::uint8_t> Wrapped(const std::vector<std::uint8_t>& body) {
+std::vector<std::uint8_t> Wrapped(const std::vector<std::uint8_t>& body,
+                                  std::uint32_t version = FlightJournal::kVersion) {
     uLongf stored = compressBound(static_cast<uLong>(body.size()));
     std::vector<std::uint8_t> file(20 + stored + 4);
     compress2(file.data() + 20, &stored, body.data(), static_cast<uLong>(body.size()), 6);
@@ -88,7 +92,7 @@ std::vector<std::uint8_t> Wrapped(const std::vector<std::uint8_t>& body) {
         for (int i = 0; i < 4; ++i)
             file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
-    put(8, FlightJournal::kVersion);
+    put(8, version);
     put(12, static_cast<std::uint32_t>(stored));
     put(16, static_cast<std::uint32_t>(body.size()));
     put(file.size() - 4,
@@ -96,9 +100,11 @@ std::vector<std::uint8_t> Wrapped(const std::vector<std::uint8_t>& body) {
     return file;
 }
 
-// The sample's body, unpacked, with `edit` applied.
-template <class Edit> std::vector<std::uint8_t> EditedBody(Edit edit) {
-    std::vector<std::uint8_t> file = EncodeJournal(Sample());
+// A journal's body (the sample's), unpacked, with `edit` applied, in a file of `version`.
+template <class Edit>
+std::vector<std::uint8_t> EditedBody(Edit edit, const FlightJournal& journal = Sample(),
+                                     std::uint32_t version = FlightJournal::kVersion) {
+    std::vector<std::uint8_t> file = EncodeJournal(journal);
     std::uint32_t size = 0;
     for (int i = 0; i < 4; ++i)
         size |= static_cast<std::uint32_t>(file[16 + static_cast<std::size_t>(i)]) << (8 * i);
@@ -106,7 +112,14 @@ template <class Edit> std::vector<std::uint8_t> EditedBody(Edit edit) {
     uLongf got = size;
     uncompress(body.data(), &got, file.data() + 20, static_cast<uLong>(file.size() - 24));
     edit(body);
-    return Wrapped(body);
+    return Wrapped(body, version);
+}
+
+FlightJournal WithoutLoadEnds() {
+    FlightJournal j = Sample();
+    for (JournalFrame& frame : j.frames)
+        frame.loadEnded = false;
+    return j;
 }
 
 TEST(FlightJournal, CountsAndValuesThatLieAreRefusedThoughTheChecksumIsRight) {
@@ -130,6 +143,9 @@ TEST(FlightJournal, CountsAndValuesThatLieAreRefusedThoughTheChecksumIsRight) {
          "too many"},
         {"trailing bytes", EditedBody([](auto& b) { b.push_back(0); }), "after its last press"},
         {"cut inside the events", EditedBody([](auto& b) { b.resize(b.size() - 20); }), "cut short"},
+        // Version 3 marked no loads: a frame that says so is damaged, and one without reads.
+        {"version 3 with a load's end", EditedBody([](auto&) {}, Sample(), 3), "frame 1 is damaged"},
+        {"version 3", EditedBody([](auto&) {}, WithoutLoadEnds(), 3), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -505,10 +505,7 @@ bool Engine::loadSceneNow(std::string_view name) {
     m_sceneBuild.reset();
     unloadScene();
     beginSceneBuild(std::string(name));
-    while (m_sceneBuild.running()) {
-        ConstructionScope scope(*this);
-        m_sceneBuild.step();
-    }
+    finishSceneBuild();
     return true;
 }
 
@@ -520,15 +517,19 @@ bool Engine::subsystemsHaveSceneReady() {
 }
 
 void Engine::completePreparedLoads() {
+    if (m_preparing.empty())
+        return;
     for (auto& load : m_preparing) {
         load->progress = 1.0f;
         load->isDone = true;
     }
     m_preparing.clear();
+    ++m_loadsEnded;
 }
 
 void Engine::finishPendingLoads() {
-    if (!m_sceneBuild.running() && !m_preparing.empty() && subsystemsHaveSceneReady())
+    const bool timed = static_cast<bool>(m_loadTiming);
+    if (!timed && !m_sceneBuild.running() && !m_preparing.empty() && subsystemsHaveSceneReady())
         completePreparedLoads();
     // A load asked for in frame N reports progress at the end of N and is built from the end of
     // N+1; when several are pending the last one asked for wins, as each load replaces the scene.
@@ -559,6 +560,25 @@ void Engine::finishPendingLoads() {
     } else if (m_sceneBuild.running()) {
         advanceSceneBuild();
     }
+    if (!timed || m_preparing.empty())
+        return;
+    switch (m_loadTiming()) {
+    case LoadEnding::Hold:
+        break;
+    case LoadEnding::Now:
+        // Whatever is left of the build runs now; what the subsystems have not prepared yet they
+        // prepare in the frames that show it.
+        if (m_sceneBuild.running()) {
+            finishSceneBuild();
+            endSceneBuild();
+        }
+        completePreparedLoads();
+        break;
+    case LoadEnding::WhenReady:
+        if (!m_sceneBuild.running() && subsystemsHaveSceneReady())
+            completePreparedLoads();
+        break;
+    }
 }
 
 void Engine::beginSceneBuild(const std::string& name) {
@@ -575,15 +595,7 @@ void Engine::beginSceneBuild(const std::string& name) {
 void Engine::advanceSceneBuild() {
     const double started = m_buildPace.secondsPerFrame > 0.0 ? WallClock::current().seconds() : 0.0;
     for (int steps = 1; m_sceneBuild.running(); ++steps) {
-        {
-            // What a step built wakes at its end.
-            ConstructionScope scope(*this);
-            try {
-                m_sceneBuild.step();
-            } catch (const std::exception& e) {
-                Log::error("Scene '" + m_activeScene + "' failed to build: " + e.what());
-            }
-        }
+        runSceneStep();
         if (m_buildPace.stepsPerFrame > 0 && steps >= m_buildPace.stepsPerFrame)
             break;
         if (m_buildPace.secondsPerFrame > 0.0 &&
@@ -595,13 +607,32 @@ void Engine::advanceSceneBuild() {
             load->progress = 0.9f;
         return;
     }
+    endSceneBuild();
     // A scene with nothing left to prepare is done in the frame its build ends.
+    if (!m_loadTiming && subsystemsHaveSceneReady())
+        completePreparedLoads();
+}
+
+void Engine::runSceneStep() {
+    // What a step built wakes at its end.
+    ConstructionScope scope(*this);
+    try {
+        m_sceneBuild.step();
+    } catch (const std::exception& e) {
+        Log::error("Scene '" + m_activeScene + "' failed to build: " + e.what());
+    }
+}
+
+void Engine::finishSceneBuild() {
+    while (m_sceneBuild.running())
+        runSceneStep();
+}
+
+void Engine::endSceneBuild() {
     for (auto& s : m_subsystems)
         s->sceneBuilt(*this);
     for (auto& load : m_preparing)
         load->progress = 0.95f;
-    if (subsystemsHaveSceneReady())
-        completePreparedLoads();
 }
 
 void Engine::unloadScene() {

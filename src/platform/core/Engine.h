@@ -188,6 +188,15 @@ public:
     const SceneBuildPace& sceneBuildPace() const { return m_buildPace; }
     // Whether a scene's build still has steps to run.
     bool sceneBuilding() const { return m_sceneBuild.running(); }
+    // Scene loads ended so far (done, one count per frame that ended any).
+    std::uint64_t loadsEnded() const { return m_loadsEnded; }
+    // When a waiting load (built, or still building) may end, asked at the end of every frame one
+    // waits: a replay ends its loads in the frames the flight's ended in, however long its own build
+    // or preparation takes. Without one (the default), a load ends when its build is over and the
+    // subsystems have it ready.
+    enum class LoadEnding { WhenReady, Hold, Now };
+    using LoadTiming = std::function<LoadEnding()>;
+    void setLoadTiming(LoadTiming timing) { m_loadTiming = std::move(timing); }
     bool hasScene(std::string_view name) const;
     // Starts loading; it completes at the end of the next frame at the earliest. Unknown names log
     // an error and give nothing.
@@ -245,6 +254,10 @@ private:
     void beginSceneBuild(const std::string& name);
     // Runs this frame's steps of the build under way; once it is over, tells the subsystems.
     void advanceSceneBuild();
+    void runSceneStep();
+    // Runs every step left at once.
+    void finishSceneBuild();
+    void endSceneBuild();
     void completePreparedLoads();
 
     void registerComponent(Component& component);
@@ -301,6 +314,8 @@ private:
     std::unordered_map<std::string, SceneEntry> m_scenes;
     SceneBuild m_sceneBuild;
     SceneBuildPace m_buildPace;
+    LoadTiming m_loadTiming;
+    std::uint64_t m_loadsEnded = 0;
     std::vector<std::shared_ptr<SceneLoad>> m_loads;
     // Built or being built, waiting for the build's end and the subsystems to have the scene ready.
     std::vector<std::shared_ptr<SceneLoad>> m_preparing;

@@ -197,6 +197,39 @@ TEST_F(SteppedSceneTest, WithoutAPaceOrNowItIsBuiltWholeAndALaterLoadReplacesIt)
     EXPECT_EQ(pieces("Piece", 5), 0);
 }
 
+// A replay's load timing: a load ready early is held; told to end, a load still building ends at
+// once, every step run and the subsystems told of the scene; left to itself it ends when ready.
+TEST_F(SteppedSceneTest, ALoadTimingHoldsAReadyLoadAndEndsABuildingOneAtOnce) {
+    auto& preparer = engine.addSubsystem<Preparer>();
+    registerPieces("Piece", 5);
+    engine.setSceneBuildPace({1, 0.0});
+    Engine::LoadEnding ending = Engine::LoadEnding::Hold;
+    engine.setLoadTiming([&ending] { return ending; });
+
+    auto building = engine.loadSceneAsync("Piece");
+    engine.frame();
+    EXPECT_EQ(pieces("Piece", 5), 1);
+    ending = Engine::LoadEnding::Now;
+    const std::uint64_t ended = engine.loadsEnded();
+    engine.frame();
+    EXPECT_TRUE(building->isDone);
+    EXPECT_EQ(pieces("Piece", 5), 5);
+    EXPECT_FALSE(engine.sceneBuilding());
+    EXPECT_EQ(preparer.built, 1);
+    EXPECT_EQ(engine.loadsEnded(), ended + 1);
+
+    ending = Engine::LoadEnding::Hold;
+    engine.setSceneBuildPace({});
+    auto held = engine.loadSceneAsync("Piece");
+    engine.runFrames(4);
+    EXPECT_EQ(pieces("Piece", 5), 5);
+    EXPECT_FALSE(held->isDone) << "built and ready, but held";
+    ending = Engine::LoadEnding::WhenReady;
+    engine.frame();
+    EXPECT_TRUE(held->isDone);
+    EXPECT_EQ(engine.loadsEnded(), ended + 2);
+}
+
 // A build that throws is logged with its scene's name, and its load still ends: nothing waits for
 // a build that cannot go on.
 TEST_F(SteppedSceneTest, ABuildThatThrowsIsLoggedAndItsLoadEnds) {
