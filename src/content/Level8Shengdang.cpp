@@ -135,8 +135,11 @@ SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
         },
         1200.0f, 40, 1800.0f, &chunks);
     co_yield SceneStep{};
-    auto solid = std::make_shared<Mesh>();
-    auto glow = std::make_shared<Mesh>();
+    Kit::ChunkedProps solid, glow;
+    const MeshPtr lampPost = Meshes::cylinder(0.35f, 6.0f, 4, look.rock);
+    const MeshPtr lamp = Meshes::sphere(0.9f, 6, 4, {1.0f, 0.86f, 0.55f, 1.0f});
+    const MeshPtr crown = Meshes::cone(6.0f, 18.0f, 6, look.foliage);
+    const MeshPtr top = Meshes::cone(3.2f, 6.0f, 6, look.grassHigh);
     const auto& points = level.path.points;
     // Lanes of houses on both sides of the route, gaps for fields, a tree at every few doors.
     for (std::size_t i = 12; i + 4 < points.size(); i += 2) {
@@ -151,25 +154,23 @@ SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
             at.y = level.ground.height(at.x, at.z) - 0.5f;
             float yaw = std::atan2(frame.right.x, frame.right.z) + (side > 0 ? 3.14159f : 0.0f);
             if (random.range(0.0f, 1.0f) < 0.7f)
-                AddHouse(*solid, *glow, look, random, at, yaw);
+                AddHouse(solid.at(at), glow.at(at), look, random, at, yaw);
             else
-                AddTree(*solid, *glow, look, random, at, random.range(0.9f, 1.3f));
+                AddTree(solid.at(at), glow.at(at), look, random, at, random.range(0.9f, 1.3f));
         }
         // Lamps along the lane, nearer the route than the doors.
         if (i % 4 == 0)
             for (int side = -1; side <= 1; side += 2) {
                 glm::vec3 at = frame.position + frame.right * (side * 44.0f);
                 at.y = level.ground.height(at.x, at.z);
-                Meshes::append(*solid, *Meshes::cylinder(0.35f, 6.0f, 4, look.rock),
-                               Kit::Place(at + glm::vec3(0, 3.0f, 0)));
-                Meshes::append(*glow, *Meshes::sphere(0.9f, 6, 4, {1.0f, 0.86f, 0.55f, 1.0f}),
-                               Kit::Place(at + glm::vec3(0, 6.4f, 0)));
+                Meshes::append(solid.at(at), *lampPost, Kit::Place(at + glm::vec3(0, 3.0f, 0)));
+                Meshes::append(glow.at(at), *lamp, Kit::Place(at + glm::vec3(0, 6.4f, 0)));
             }
         // The square: one great tree beside the route in every hamlet.
         if (i % 80 == 40) {
             glm::vec3 at = frame.position + frame.right * 75.0f;
             at.y = level.ground.height(at.x, at.z);
-            AddTree(*solid, *glow, look, random, at, 3.2f);
+            AddTree(solid.at(at), glow.at(at), look, random, at, 3.2f);
         }
         if (i % 40 == 0)
             co_yield SceneStep{};
@@ -186,15 +187,14 @@ SceneBuild Build(Engine& engine, const LevelContent& level, bool drawn) {
             if (Kit::DistanceToSamples(level.path, x, z) < 120.0f)
                 continue;
             float s = random.range(0.8f, 1.5f);
-            glm::mat4 m = Kit::Place({x, level.ground.height(x, z), z}, 0.0f, glm::vec3(s));
-            Meshes::append(*solid, *Meshes::cone(6.0f, 18.0f, 6, look.foliage),
-                           m * glm::translate(glm::mat4(1.0f), {0, 9.0f, 0}));
-            Meshes::append(*solid, *Meshes::cone(3.2f, 6.0f, 6, look.grassHigh),
-                           m * glm::translate(glm::mat4(1.0f), {0, 16.0f, 0}));
+            const glm::vec3 at(x, level.ground.height(x, z), z);
+            glm::mat4 m = Kit::Place(at, 0.0f, glm::vec3(s));
+            Meshes::append(solid.at(at), *crown, m * glm::translate(glm::mat4(1.0f), {0, 9.0f, 0}));
+            Meshes::append(solid.at(at), *top, m * glm::translate(glm::mat4(1.0f), {0, 16.0f, 0}));
         }
     }
-    Kit::MergedProps(engine, nullptr, "Village", solid, Kit::FlatLit());
-    Kit::MergedProps(engine, nullptr, "Lights", glow, Kit::Glow());
+    solid.build(engine, nullptr, "Village", Kit::FlatLit(), level.look.fogEnd);
+    glow.build(engine, nullptr, "Lights", Kit::Glow(), level.look.fogEnd);
     co_yield SceneStep{};
 
     // Snow falls round the camera wherever it flies; the flakes stay where they fell.

@@ -10,6 +10,7 @@
 #include "content/LevelBuilders.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/LodMeshRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture.h"
@@ -251,6 +252,30 @@ SceneBuild BuildPlainGround(Engine& engine, const LevelContent& level, Meshes::C
         if ((i + 1) % perStep == 0)
             co_yield SceneStep{};
     }
+}
+
+Mesh& ChunkedProps::at(const glm::vec3& position) {
+    const std::pair<int, int> key{static_cast<int>(std::floor(position.x / m_size)),
+                                  static_cast<int>(std::floor(position.z / m_size))};
+    MeshPtr& mesh = m_chunks[key];
+    if (!mesh)
+        mesh = std::make_shared<Mesh>();
+    return *mesh;
+}
+
+SceneObject& ChunkedProps::build(Engine& engine, SceneObject* parent, const char* name,
+                                 std::shared_ptr<Material> material, float hideDistance) const {
+    SceneObject& root = engine.createObject(name, parent ? &parent->transform() : nullptr);
+    auto nothing = std::make_shared<Mesh>();
+    for (const auto& [key, mesh] : m_chunks) {
+        if (mesh->indices.empty())
+            continue;
+        SceneObject& chunk = engine.createObject(name, &root.transform());
+        auto& renderer = chunk.addComponent<LodMeshRenderer>(material);
+        renderer.addLevel(mesh, hideDistance);
+        renderer.addLevel(nothing);
+    }
+    return root;
 }
 
 SceneObject& MergedProps(Engine& engine, SceneObject* parent, const char* name, const MeshPtr& mesh,

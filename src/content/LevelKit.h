@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -149,6 +150,24 @@ Platform::SceneBuild BuildPlainGround(Platform::Engine& engine, const LevelConte
                                       Platform::Meshes::ColorFunction color, float chunk = 1600.0f,
                                       int cells = 48, float margin = 2400.0f,
                                       std::vector<GroundChunk>* made = nullptr);
+
+// Props merged per square chunk of the world (x, z) instead of into one mesh: each chunk is one draw
+// that the camera culls, left out beyond `hideDistance` (set it to the fog's end, where a prop is
+// the fog's colour anyway), so a village strung along the whole route costs what the view holds.
+class ChunkedProps {
+public:
+    explicit ChunkedProps(float chunkSize = 500.0f) : m_size(chunkSize) {}
+    // The mesh of the chunk that holds `position`, to append a prop standing there (in world
+    // coordinates).
+    Platform::Mesh& at(const glm::vec3& position);
+    // An object `name` under `parent` (a root when null) with one child per chunk.
+    Platform::SceneObject& build(Platform::Engine& engine, Platform::SceneObject* parent, const char* name,
+                                 std::shared_ptr<Platform::Material> material, float hideDistance) const;
+
+private:
+    float m_size;
+    std::map<std::pair<int, int>, Platform::MeshPtr> m_chunks;
+};
 
 // One object holding a merged mesh of props (a forest, a street of houses).
 Platform::SceneObject& MergedProps(Platform::Engine& engine, Platform::SceneObject* parent, const char* name,
