@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "content/LevelKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/LodMeshRenderer.h"
@@ -17,26 +18,6 @@ namespace Corvane::Velomir::Content {
 namespace {
 // Threads a terrain's meshes are built on.
 const std::size_t kBuildThreads = std::max(std::thread::hardware_concurrency(), 1u);
-
-// Smooth value noise: cheap, deterministic and good enough for hills.
-float hash(int x, int z, unsigned seed) {
-    unsigned h =
-        static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(z) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xffffff) / static_cast<float>(0xffffff);
-}
-
-float valueNoise(float x, float z, unsigned seed) {
-    int xi = static_cast<int>(std::floor(x));
-    int zi = static_cast<int>(std::floor(z));
-    float fx = x - static_cast<float>(xi);
-    float fz = z - static_cast<float>(zi);
-    auto smooth = [](float t) { return t * t * (3.0f - 2.0f * t); };
-    float sx = smooth(fx), sz = smooth(fz);
-    float a = hash(xi, zi, seed), b = hash(xi + 1, zi, seed);
-    float c = hash(xi, zi + 1, seed), d = hash(xi + 1, zi + 1, seed);
-    return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sz;
-}
 } // namespace
 
 TerrainShape MeadowHills(unsigned seed) {
@@ -46,8 +27,9 @@ TerrainShape MeadowHills(unsigned seed) {
         float h = 0.0f;
         float amplitude = 70.0f, frequency = 1.0f / 900.0f;
         for (int octave = 0; octave < 4; ++octave) {
-            h += (valueNoise(x * frequency, z * frequency, seed + static_cast<unsigned>(octave)) - 0.5f) *
-                 amplitude;
+            h +=
+                (Kit::ValueNoise(x * frequency, z * frequency, seed + static_cast<unsigned>(octave)) - 0.5f) *
+                amplitude;
             amplitude *= 0.45f;
             frequency *= 2.1f;
         }
