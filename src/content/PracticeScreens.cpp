@@ -27,8 +27,6 @@ const glm::vec4 kPlate{0.08f, 0.12f, 0.22f, 0.95f};
 const glm::vec4 kGold{1.0f, 0.84f, 0.35f, 1.0f};
 const glm::vec4 kCream{1.0f, 0.97f, 0.9f, 1.0f};
 const glm::vec4 kDim{0.70f, 0.75f, 0.85f, 1.0f};
-const glm::vec4 kBox{0.18f, 0.25f, 0.40f, 1.0f};
-const glm::vec4 kCheck{0.45f, 0.85f, 1.0f, 1.0f};
 const glm::vec4 kStep{0.26f, 0.36f, 0.58f, 1.0f};
 const glm::vec4 kGo{0.20f, 0.56f, 0.30f, 1.0f};
 const glm::vec4 kQuiet{0.30f, 0.32f, 0.40f, 1.0f};
@@ -55,39 +53,6 @@ Button& WordsButton(SceneObject& parent, const char* name, const char* term, glm
     Screens::MakeRounded(*button.object().getComponent<Image>(), color);
     LocalizedText::attach(*button.object().find("Label")->getComponent<Text>(), term);
     return button;
-}
-
-// A toggle: a box with its check mark on the left, the caption beside it.
-Toggle& Option(SceneObject& parent, const char* name, glm::vec2 position, float width, const char* term,
-               const std::string& fixedCaption, ToggleGroup* group) {
-    SceneObject& object = Child(parent, name);
-    Place(object, {0.5f, 1.0f}, position, {width, 56.0f});
-    Image& back = object.addComponent<Image>();
-    back.setColor(kBox);
-    Toggle& toggle = object.addComponent<Toggle>();
-    toggle.setTargetGraphic(&back);
-    toggle.setIsOnWithoutNotify(false);
-    SceneObject& box = Child(object, "Box");
-    Place(box, {0.0f, 0.5f}, {30.0f, 0.0f}, {34.0f, 34.0f});
-    Image& boxImage = box.addComponent<Image>();
-    boxImage.setColor({0.06f, 0.09f, 0.16f, 1.0f});
-    boxImage.raycastTarget = false;
-    SceneObject& mark = Child(box, "Checkmark");
-    Place(mark, {0.5f, 0.5f}, {0.0f, 0.0f}, {22.0f, 22.0f});
-    Image& markImage = mark.addComponent<Image>();
-    markImage.setColor(kCheck);
-    markImage.raycastTarget = false;
-    toggle.setGraphic(&markImage);
-    SceneObject& caption = Child(object, "Label");
-    Place(caption, {0.0f, 0.5f}, {74.0f, 0.0f}, {width - 80.0f, 50.0f});
-    Text& text = Caption(caption, 26, kCream, TextAnchor::MiddleLeft);
-    if (term)
-        LocalizedText::attach(text, term);
-    else
-        text.setText(fixedCaption);
-    if (group)
-        toggle.setGroup(group);
-    return toggle;
 }
 
 Button& StepButton(SceneObject& parent, const char* name, glm::vec2 position, const char* sign) {
@@ -148,8 +113,8 @@ SceneObject& BuildPracticePanel(Engine& engine, H_Book& book) {
         std::string name = "Speed" + PracticeSettings::SpeedText(PracticeSettings::k_speeds[i]);
         name.pop_back();
         practice.m_speedToggles[i] =
-            &Option(panel, name.c_str(), {speedX[i], -140.0f}, 150.0f, nullptr,
-                    PracticeSettings::SpeedText(PracticeSettings::k_speeds[i]), &group);
+            &Screens::CheckOption(panel, name.c_str(), {speedX[i], -140.0f}, 150.0f, nullptr,
+                                  PracticeSettings::SpeedText(PracticeSettings::k_speeds[i]), &group);
     }
 
     // Where in the song: earlier, the point, later.
@@ -163,8 +128,8 @@ SceneObject& BuildPracticePanel(Engine& engine, H_Book& book) {
 
     // Health: whether a miss costs it (and a flight can fail).
     heading("HealthHead", "practiceHealth", -320.0f);
-    practice.m_healthLossToggle =
-        &Option(panel, "HealthLoss", {130.0f, -320.0f}, 470.0f, "practiceHealthLoss", "", nullptr);
+    practice.m_healthLossToggle = &Screens::CheckOption(panel, "HealthLoss", {130.0f, -320.0f}, 470.0f,
+                                                        "practiceHealthLoss", "", nullptr);
 
     practice.m_closeBtn =
         &WordsButton(panel, "Close", "practiceClose", {-150.0f, -190.0f}, {240.0f, 64.0f}, kQuiet, 30);

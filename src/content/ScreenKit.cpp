@@ -22,6 +22,7 @@
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 namespace Corvane::Velomir::Content::Screens {
 
@@ -183,6 +184,44 @@ Button& LabelledButton(SceneObject& parent, const char* name, const std::string&
     text.wrap = false;
     text.raycastTarget = false;
     return button;
+}
+
+Toggle& CheckOption(SceneObject& parent, const char* name, glm::vec2 position, float width, const char* term,
+                    const std::string& fixedCaption, ToggleGroup* group, Text** caption) {
+    static const glm::vec4 kBack{0.18f, 0.25f, 0.40f, 1.0f}, kCheck{0.45f, 0.85f, 1.0f, 1.0f},
+        kCream{1.0f, 0.97f, 0.9f, 1.0f};
+    SceneObject& object = Child(parent, name);
+    Place(object, {0.5f, 1.0f}, position, {width, 56.0f});
+    Image& back = object.addComponent<Image>();
+    back.setColor(kBack);
+    Toggle& toggle = object.addComponent<Toggle>();
+    toggle.setTargetGraphic(&back);
+    toggle.setIsOnWithoutNotify(false);
+
+    SceneObject& box = Child(object, "Box");
+    Place(box, {0.0f, 0.5f}, {30.0f, 0.0f}, {34.0f, 34.0f});
+    Image& boxImage = box.addComponent<Image>();
+    boxImage.setColor({0.06f, 0.09f, 0.16f, 1.0f});
+    boxImage.raycastTarget = false;
+    SceneObject& mark = Child(box, "Checkmark");
+    Place(mark, {0.5f, 0.5f}, {0.0f, 0.0f}, {22.0f, 22.0f});
+    Image& markImage = mark.addComponent<Image>();
+    markImage.setColor(kCheck);
+    markImage.raycastTarget = false;
+    toggle.setGraphic(&markImage);
+
+    SceneObject& label = Child(object, "Label");
+    Place(label, {0.0f, 0.5f}, {76.0f, 0.0f}, {width - 84.0f, 50.0f});
+    Text& text = Caption(label, 26, kCream, TextAnchor::MiddleLeft);
+    if (term && *term)
+        LocalizedText::attach(text, term);
+    else
+        text.setText(fixedCaption);
+    if (group)
+        toggle.setGroup(group);
+    if (caption)
+        *caption = &text;
+    return toggle;
 }
 
 SceneObject& SkipButton(SceneObject& canvas) {

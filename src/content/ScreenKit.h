@@ -18,6 +18,8 @@ class Camera;
 class RectTransform;
 class Text;
 class Button;
+class Toggle;
+class ToggleGroup;
 } // namespace Corvane::Velomir::Platform
 
 namespace Corvane::Velomir::Content::Screens {
@@ -61,6 +63,13 @@ Platform::Text& Label(Platform::SceneObject& parent, const char* name, const std
 Platform::Button& LabelledButton(Platform::SceneObject& parent, const char* name, const std::string& caption,
                                  glm::vec2 anchor, glm::vec2 position, glm::vec2 rectSize,
                                  const glm::vec4& color, int fontSize);
+// A check option of the menus' panels, `width` wide, placed from the top middle of `parent`: a box
+// with its check mark on the left, the caption beside it (`term` empty: written as given, as a
+// language's own name reads the same in every language), in `group` when given; off until the
+// panel shows what is stored, so that building it writes nothing. `caption` receives its text.
+Platform::Toggle& CheckOption(Platform::SceneObject& parent, const char* name, glm::vec2 position,
+                              float width, const char* term, const std::string& fixedCaption,
+                              Platform::ToggleGroup* group, Platform::Text** caption = nullptr);
 // The blinking "double-tap to skip" button, bottom right.
 Platform::SceneObject& SkipButton(Platform::SceneObject& canvas);
 

@@ -29,8 +29,6 @@ namespace {
 const glm::vec4 kPlate{0.08f, 0.12f, 0.22f, 0.94f};
 const glm::vec4 kGold{1.0f, 0.84f, 0.35f, 1.0f};
 const glm::vec4 kCream{1.0f, 0.97f, 0.9f, 1.0f};
-const glm::vec4 kBox{0.18f, 0.25f, 0.40f, 1.0f};
-const glm::vec4 kCheck{0.45f, 0.85f, 1.0f, 1.0f};
 const glm::vec4 kStep{0.26f, 0.36f, 0.58f, 1.0f};
 
 // The grid of the panel, in canvas units from the panel's top centre: a heading column on the left
@@ -52,45 +50,6 @@ Text& Label(SceneObject& parent, const char* name, const char* term, glm::vec2 p
     Text& text = Caption(object, fontSize, color, alignment);
     LocalizedText::attach(text, term);
     return text;
-}
-
-// A toggle: a box with its check mark on the left, the caption beside it. `term` empty: the caption
-// is written as given (a language's own name reads the same in every language).
-Toggle& Option(SceneObject& parent, const char* name, glm::vec2 position, const char* term,
-               const std::string& fixedCaption, ToggleGroup* group, Text** captionOut = nullptr) {
-    SceneObject& object = Child(parent, name);
-    Place(object, {0.5f, 1.0f}, position, {kColumnWidth, 56.0f});
-    Image& back = object.addComponent<Image>();
-    back.setColor(kBox);
-    Toggle& toggle = object.addComponent<Toggle>();
-    toggle.setTargetGraphic(&back);
-    // Off until the panel shows the stored settings: building it writes nothing.
-    toggle.setIsOnWithoutNotify(false);
-
-    SceneObject& box = Child(object, "Box");
-    Place(box, {0.0f, 0.5f}, {30.0f, 0.0f}, {34.0f, 34.0f});
-    Image& boxImage = box.addComponent<Image>();
-    boxImage.setColor({0.06f, 0.09f, 0.16f, 1.0f});
-    boxImage.raycastTarget = false;
-    SceneObject& mark = Child(box, "Checkmark");
-    Place(mark, {0.5f, 0.5f}, {0.0f, 0.0f}, {22.0f, 22.0f});
-    Image& markImage = mark.addComponent<Image>();
-    markImage.setColor(kCheck);
-    markImage.raycastTarget = false;
-    toggle.setGraphic(&markImage);
-
-    SceneObject& caption = Child(object, "Label");
-    Place(caption, {0.0f, 0.5f}, {76.0f, 0.0f}, {kColumnWidth - 84.0f, 50.0f});
-    Text& text = Caption(caption, 26, kCream, TextAnchor::MiddleLeft);
-    if (term && *term)
-        LocalizedText::attach(text, term);
-    else
-        text.setText(fixedCaption);
-    if (group)
-        toggle.setGroup(group);
-    if (captionOut)
-        *captionOut = &text;
-    return toggle;
 }
 
 Button& StepButton(SceneObject& parent, const char* name, glm::vec2 position, const char* sign) {
@@ -248,17 +207,19 @@ void BuildSettingsPanel(SceneObject& canvasObject) {
     heading("ControlHead", "settingsControl", -130.0f);
     SceneObject& modes = Child(panel, "ControlModes");
     auto& modeGroup = modes.addComponent<ToggleGroup>();
-    setting.m_gyro = &Option(panel, "Gyro", {kColumnA, -130.0f}, "settingsTilt", "", &modeGroup);
-    setting.m_joystick = &Option(panel, "Joystick", {kColumnB, -130.0f}, "settingsStick", "", &modeGroup);
+    setting.m_gyro = &Screens::CheckOption(panel, "Gyro", {kColumnA, -130.0f}, kColumnWidth, "settingsTilt",
+                                           "", &modeGroup);
+    setting.m_joystick = &Screens::CheckOption(panel, "Joystick", {kColumnB, -130.0f}, kColumnWidth,
+                                               "settingsStick", "", &modeGroup);
 
     // The tilt options.
     setting.m_reverseText = &heading("ReverseHead", "settingsInvert", -210.0f);
     Text* invertX = nullptr;
     Text* invertY = nullptr;
-    setting.m_reverseXToggle =
-        &Option(panel, "ReverseX", {kColumnA, -210.0f}, "settingsAxisX", "", nullptr, &invertX);
-    setting.m_reverseYToggle =
-        &Option(panel, "ReverseY", {kColumnB, -210.0f}, "settingsAxisY", "", nullptr, &invertY);
+    setting.m_reverseXToggle = &Screens::CheckOption(panel, "ReverseX", {kColumnA, -210.0f}, kColumnWidth,
+                                                     "settingsAxisX", "", nullptr, &invertX);
+    setting.m_reverseYToggle = &Screens::CheckOption(panel, "ReverseY", {kColumnB, -210.0f}, kColumnWidth,
+                                                     "settingsAxisY", "", nullptr, &invertY);
 
     setting.m_senHead = &heading("SensitivityHead", "settingsSensitivity", -310.0f);
     Text& senXCaption = Label(panel, "SensitivityXCaption", "settingsAxisX", {kColumnA, -282.0f},
@@ -277,8 +238,10 @@ void BuildSettingsPanel(SceneObject& canvasObject) {
     heading("LanguageHead", "settingsLanguage", -430.0f);
     SceneObject& languages = Child(panel, "Languages");
     auto& languageGroup = languages.addComponent<ToggleGroup>();
-    setting.m_chinese = &Option(panel, "Chinese", {kColumnA, -430.0f}, nullptr, "中文", &languageGroup);
-    setting.m_english = &Option(panel, "English", {kColumnB, -430.0f}, nullptr, "English", &languageGroup);
+    setting.m_chinese = &Screens::CheckOption(panel, "Chinese", {kColumnA, -430.0f}, kColumnWidth, nullptr,
+                                              "中文", &languageGroup);
+    setting.m_english = &Screens::CheckOption(panel, "English", {kColumnB, -430.0f}, kColumnWidth, nullptr,
+                                              "English", &languageGroup);
 
     // The audio offset: the stored value and the way to measure it.
     heading("AudioOffsetHead", "settingsAudioOffset", -515.0f);
