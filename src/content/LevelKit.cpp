@@ -203,26 +203,27 @@ SceneBuild BuildGround(Engine& engine, SceneObject& parent, const TerrainShape& 
         return included.count(TileIndex(tiles, centre.x, centre.y)) > 0;
     };
     std::vector<glm::mat4> placements;
-    co_await BuildTerrain(engine, parent.transform(), ground, layout,
-                          [&](SceneObject& tile, glm::vec2 centre) {
-                              auto found = byTile.find(TileIndex(tiles, centre.x, centre.y));
-                              if (found == byTile.end())
-                                  return;
-                              const glm::vec3 origin(centre.x, 0.0f, centre.y);
-                              for (std::size_t k = 0; k < kinds.size(); ++k) {
-                                  placements.clear();
-                                  for (const Prop* prop : found->second)
-                                      if (prop->kind == static_cast<int>(k))
-                                          placements.push_back(PropMatrix(*prop, origin));
-                                  PropSet set;
-                                  set.name = kinds[k].mesh->name.empty() ? "Props" : kinds[k].mesh->name;
-                                  set.detailed = kinds[k].mesh.get();
-                                  set.simple = kinds[k].simple.get();
-                                  set.hideDistance = look.hideDistance;
-                                  set.material = look.propMaterial;
-                                  AddTileProps(engine, tile, layout, set, placements);
-                              }
-                          });
+    // Each tile gathers its own props as it is made.
+    auto addProps = [&](SceneObject& tile, glm::vec2 centre) {
+        auto found = byTile.find(TileIndex(tiles, centre.x, centre.y));
+        if (found == byTile.end())
+            return;
+        const glm::vec3 origin(centre.x, 0.0f, centre.y);
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            placements.clear();
+            for (const Prop* prop : found->second)
+                if (prop->kind == static_cast<int>(k))
+                    placements.push_back(PropMatrix(*prop, origin));
+            PropSet set;
+            set.name = kinds[k].mesh->name.empty() ? "Props" : kinds[k].mesh->name;
+            set.detailed = kinds[k].mesh.get();
+            set.simple = kinds[k].simple.get();
+            set.hideDistance = look.hideDistance;
+            set.material = look.propMaterial;
+            AddTileProps(engine, tile, layout, set, placements);
+        }
+    };
+    co_await BuildTerrain(engine, parent.transform(), ground, layout, addProps);
 }
 
 SceneBuild BuildPlainGround(Engine& engine, const LevelContent& level, Meshes::ColorFunction color,
@@ -341,7 +342,7 @@ SceneBuild DrawGround(Engine& engine, SceneObject& root, const LevelContent& lev
                       const std::vector<PropKind>& kinds, Shading shading) {
     GroundLook ground;
     ground.tileCells = cells;
-    ground.color = color;
+    ground.color = std::move(color);
     ground.material = shading == Shading::Flat ? FlatLit() : SmoothLit();
     ground.propMaterial = shading == Shading::Flat ? FlatLit() : SmoothLit();
     ground.hideDistance = level.look.fogEnd;
