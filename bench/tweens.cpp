@@ -1,13 +1,11 @@
 // The tween step with the game's pool full: 120 running tweens of every kind, advanced once per
 // frame. Goal: well under 10 us per frame and no allocation per frame (counted through a global
 // operator new).
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "CountedAllocations.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/TweenSystem.h"
@@ -15,34 +13,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/subsystems/StandardSubsystems.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-// Replacements that count every allocation; kept out of line so that the compiler does not pair
-// an inlined new with the free() below.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
