@@ -67,6 +67,12 @@ Task LoadingController::LoadScene(std::string sceneName, bool askForInterstitial
     }
     while (!load->isDone)
         co_await Wait::nextFrame();
+    // Another load took the player elsewhere while this one was under way: what was to follow this
+    // scene does not belong on that one.
+    if (load->replaced) {
+        ShowLoading(false);
+        co_return;
+    }
     if (beforeHiding)
         beforeHiding();
     ShowLoading(false);
@@ -78,7 +84,7 @@ Task LoadingController::WaitForLoad(std::shared_ptr<SceneLoad> load, std::functi
     while (!load->isDone)
         co_await Wait::nextFrame();
     ShowLoading(false);
-    if (then)
+    if (then && !load->replaced)
         then();
 }
 

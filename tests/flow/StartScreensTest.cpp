@@ -54,6 +54,13 @@ protected:
                 scenes.push_back(engine.activeSceneName());
         }
     }
+    // A room that takes ten steps to build.
+    static SceneBuild SlowRoom(Engine& engine) {
+        for (int i = 0; i < 10; ++i) {
+            engine.createObject("RoomPart");
+            co_yield SceneStep{};
+        }
+    }
     bool runUntilScene(const std::string& scene, double seconds) {
         return runUntil([&] { return engine.activeSceneName() == scene; }, seconds);
     }
@@ -206,6 +213,25 @@ TEST_F(StartScreensTest, ShopVisitsAlternateBetweenTheDayAndTheNightRoom) {
         rooms.push_back(engine.activeSceneName());
     }
     EXPECT_EQ(rooms, (std::vector<std::string>{"Shop", "Shop_rian", "Shop"}));
+}
+
+// A load that another replaces while its scene still goes up in steps calls nothing back: what was
+// to follow the shop does not run on the screen the player was taken to instead.
+TEST_F(StartScreensTest, AShopLoadReplacedWhileItBuildsCallsNothingBack) {
+    GameManager& gm = boot();
+    engine.registerSteppedScene("Shop", [](Engine& e) { return SlowRoom(e); });
+    engine.registerScene("Elsewhere", [](Engine& e) { e.createObject("ElsewhereRoom"); });
+    engine.setSceneBuildPace({1, 0.0});
+    bool loaded = false;
+    gm.loadingController->LoadShopScene([&loaded] { loaded = true; });
+    ASSERT_TRUE(runUntil([&] { return engine.activeSceneName() == "Shop"; }, 1.0));
+    ASSERT_TRUE(engine.sceneBuilding());
+    engine.loadSceneAsync("Elsewhere");
+    runSeconds(1.0);
+    EXPECT_EQ(engine.activeSceneName(), "Elsewhere");
+    EXPECT_NE(engine.find("ElsewhereRoom"), nullptr);
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(gm.state, GameManager::GameState::InShop);
 }
 
 TEST_F(StartScreensTest, AnIntroStepOutsideTheFourLoadsNothing) {

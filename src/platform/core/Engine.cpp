@@ -551,6 +551,8 @@ void Engine::finishPendingLoads() {
             }
         }
         for (auto& load : completed) {
+            for (auto& earlier : m_preparing)
+                earlier->replaced = true;
             m_sceneBuild.reset();
             unloadScene();
             beginSceneBuild(load->sceneName);

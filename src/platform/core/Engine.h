@@ -63,6 +63,9 @@ struct SceneLoad {
     bool isDone = false;
     float progress = 0.0f;
     std::int64_t requestedAtFrame = 0;
+    // A newer load replaced the scene before this one was up: it reads as done with the newer one,
+    // but the scene shown is not its own.
+    bool replaced = false;
 };
 
 // How the steps of a scene built in steps are spread over the frames after its load: all in the

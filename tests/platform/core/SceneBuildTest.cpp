@@ -193,6 +193,8 @@ TEST_F(SteppedSceneTest, WithoutAPaceOrNowItIsBuiltWholeAndALaterLoadReplacesIt)
     engine.frame();
     EXPECT_TRUE(second->isDone);
     EXPECT_TRUE(first->isDone) << "a replaced load ends with the one that replaced it";
+    EXPECT_TRUE(first->replaced);
+    EXPECT_FALSE(second->replaced);
     engine.runFrames(5);
     EXPECT_EQ(pieces("Piece", 5), 0);
 }
