@@ -17,21 +17,8 @@ namespace {
 using namespace AudioTesting;
 using namespace std::string_literals;
 
-// Clips live in a fresh resource root per test; the cache is emptied around each.
-class AudioClipTest : public ::testing::Test {
+class AudioClipTest : public ClipFilesTest {
 protected:
-    LogCapture log;
-    Testing::TempDir root;
-
-    void SetUp() override {
-        AudioClips::clear();
-        Resources::setRoots({root.path()});
-    }
-    void TearDown() override {
-        AudioClips::clear();
-        Resources::setRoots({});
-    }
-
     void writeBytes(const std::string& file, const std::string& bytes) {
         std::filesystem::create_directories((root / file).parent_path());
         std::ofstream(root / file, std::ios::binary) << bytes;

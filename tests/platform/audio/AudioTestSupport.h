@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/ClipDecoder.h"
 #include "platform/audio/HeadlessAudioDevice.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
 #include "support/EngineTest.h"
 
@@ -46,6 +49,27 @@ inline std::vector<float> sine(int frames, int channels, int rate, double hz, fl
         return amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * f / rate + c));
     });
 }
+
+// Clips in files of a fresh resource root per test: the clip cache is emptied around each test, the
+// decoder hears that clips are listened to, and the decoding thread is idle before the test's folder
+// goes.
+class ClipFilesTest : public ::testing::Test {
+protected:
+    LogCapture log;
+    Testing::TempDir root;
+
+    void SetUp() override {
+        AudioClips::clear();
+        Resources::setRoots({root.path()});
+        ClipDecoder::setAudible(true);
+    }
+    void TearDown() override {
+        ClipDecoder::waitIdle();
+        AudioClips::clear();
+        Resources::setRoots({});
+        ClipDecoder::setAudible(true);
+    }
+};
 
 // A headless engine (1/60 s frames) whose audio system writes its whole mix to a WAV file.
 class AudioEngineTest : public Testing::EngineTest {

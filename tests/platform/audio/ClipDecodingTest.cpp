@@ -13,20 +13,8 @@ namespace {
 using namespace AudioTesting;
 
 // A clip written to a file, to be opened (header only) the way the game loads its clips.
-class ClipDecodingTest : public ::testing::Test {
+class ClipDecodingTest : public ClipFilesTest {
 protected:
-    LogCapture log;
-    Testing::TempDir root;
-    void SetUp() override {
-        AudioClips::clear();
-        Resources::setRoots({root.path()});
-    }
-    void TearDown() override {
-        ClipDecoder::waitIdle();
-        AudioClips::clear();
-        Resources::setRoots({});
-        ClipDecoder::setAudible(true);
-    }
     std::filesystem::path write(const std::string& name, double seconds, int rate = 44100,
                                 AudioFileFormat format = AudioFileFormat::OggVorbis) {
         int frames = static_cast<int>(seconds * rate);

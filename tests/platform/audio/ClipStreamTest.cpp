@@ -30,21 +30,8 @@ double level(const AudioClip& clip, double at) {
 
 // A song longer than a stream's window, in a file, with every frame telling where it is (a ramp
 // under a tone), so a frame from the wrong place shows.
-class ClipStreamTest : public ::testing::Test {
+class ClipStreamTest : public ClipFilesTest {
 protected:
-    LogCapture log;
-    Testing::TempDir root;
-    void SetUp() override {
-        AudioClips::clear();
-        Resources::setRoots({root.path()});
-        ClipDecoder::setAudible(true);
-    }
-    void TearDown() override {
-        ClipDecoder::waitIdle();
-        AudioClips::clear();
-        Resources::setRoots({});
-        ClipDecoder::setAudible(true);
-    }
     std::filesystem::path write(const std::string& name, double seconds, int rate, int channels) {
         const int frames = static_cast<int>(seconds * rate);
         auto path = root / (name + ".wav");

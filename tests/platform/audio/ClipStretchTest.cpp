@@ -55,15 +55,11 @@ double level(const AudioClip& clip, double from, double to) {
     return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0.0;
 }
 
-class ClipStretchTest : public ::testing::Test {
+class ClipStretchTest : public ClipFilesTest {
 protected:
-    LogCapture log;
-    Testing::TempDir root;
     std::int64_t sourceFrames = 0;
     void SetUp() override {
-        AudioClips::clear();
-        Resources::setRoots({root.path()});
-        ClipDecoder::setAudible(true);
+        ClipFilesTest::SetUp();
         // Half a second of silence, then a held stereo tone at half scale.
         const int silent = static_cast<int>(kSilence * kRate);
         const int frames = silent + static_cast<int>(kToneSeconds * kRate);
@@ -75,11 +71,6 @@ protected:
                    static_cast<float>(std::sin(2.0 * std::numbers::pi * kTone * (f - silent) / kRate + c));
         });
         ASSERT_TRUE(writeAudioFile(root / "tone.ogg", tone, 2, kRate, AudioFileFormat::OggVorbis));
-    }
-    void TearDown() override {
-        ClipDecoder::waitIdle();
-        AudioClips::clear();
-        Resources::setRoots({});
     }
 };
 
