@@ -24,6 +24,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "scoring/AccuracyPlot.h"
+#include "scoring/Combo.h"
 #include "scoring/HealthSystem.h"
 #include "scoring/ScoreSystem.h"
 #include "shop/H_UIClick.h"
@@ -37,6 +38,9 @@ namespace {
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kGold{1.0f, 0.84f, 0.35f, 1.0f};
 const glm::vec4 kPanel{0.08f, 0.12f, 0.22f, 0.78f};
+const glm::vec4 kMissRed{1.0f, 0.32f, 0.26f, 1.0f};
+// The ring around the flight's texts: near black with a touch of the panels' blue.
+const glm::vec4 kOutline{0.02f, 0.03f, 0.07f, 1.0f};
 // World units per canvas unit of the pause menu, 12 m in front of the camera.
 constexpr float kPauseMenuScale = 0.011f;
 
@@ -59,6 +63,13 @@ Text& text(SceneObject& object, const std::string& value, int size, const glm::v
     t.setColor(color);
     t.alignment = alignment;
     t.wrap = false;
+    return t;
+}
+
+// A text over the 3D scene: a dark ring keeps it legible on any sky.
+Text& outlined(Text& t, float width) {
+    t.outlineWidth = width;
+    t.outlineColor = kOutline;
     return t;
 }
 
@@ -291,12 +302,14 @@ void BuildResultScreen(SceneObject& result) {
     score.m_rebornBtn = &revive;
     score.m_rebornBtnTexts.push_back(revive.object().find("Label")->getComponent<Text>());
     SceneObject& hint = child(reborn, "VideoHint");
-    rect(hint, {0.5f, 0.5f}, {0.0f, -58.0f}, {600.0f, 34.0f});
-    localize(text(hint, Localization::translate("rebornVideoHint"), 22, kDimText), "rebornVideoHint");
+    // What a revive gives and what it costs, on up to two lines.
+    rect(hint, {0.5f, 0.5f}, {0.0f, -60.0f}, {600.0f, 52.0f});
+    localize(text(hint, Localization::translate("rebornVideoHint"), 20, kDimText), "rebornVideoHint").wrap =
+        true;
     hint.addComponent<Button>();
     score.m_rebornBtnTexts.push_back(hint.getComponent<Text>());
     score.m_skipBtn = &labelledButton(reborn, "SkipBtn", Localization::translate("rebornSkip"), {0.5f, 0.5f},
-                                      {0.0f, -116.0f}, {0.30f, 0.32f, 0.38f, 1.0f}, [] {});
+                                      {0.0f, -122.0f}, {0.30f, 0.32f, 0.38f, 1.0f}, [] {});
     localizeLabel(*score.m_skipBtn, "rebornSkip");
     reborn.setActive(false);
 }
@@ -411,13 +424,22 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
     }
 
     // The combo: caption with the count below it (its first child), right of centre so that the
-    // next ring stays clear.
+    // next ring stays clear. Outlined, as every text over the flight: the scenes run from night to
+    // snow, and a bright text on a bright sky reads no better than a dark one at night.
     SceneObject& combo = *ui.find("ComboTitle");
     rect(combo, {1.0f, 0.5f}, {-150.0f, 130.0f}, {240.0f, 40.0f});
-    text(combo, "COMBO", 26, kGold);
+    outlined(localize(text(combo, Localization::translate("comboTitle"), 26, kGold), "comboTitle"), 2.5f);
     SceneObject& count = ui.engine().createObject("Count", &combo.transform());
     rect(count, {0.5f, 0.5f}, {0.0f, -52.0f}, {240.0f, 70.0f});
-    text(count, "x0", 54, kWhite);
+    outlined(text(count, "x0", 54, kWhite), 3.5f);
+    // A miss flashes its word where the combo stood, the combo itself gone until the next hit:
+    // health is not shown, so this is how a player learns what cost the flight.
+    SceneObject& miss = ui.engine().createObject("Miss", &combo.transform());
+    rect(miss, {0.5f, 0.5f}, {0.0f, -40.0f}, {240.0f, 70.0f});
+    Text& missText = outlined(
+        localize(text(miss, Localization::translate("flightMiss"), 46, kMissRed), "flightMiss"), 3.5f);
+    if (auto* counter = combo.getComponent<ScoreSystem::Combo>())
+        counter->m_missText = &missText;
 
     // Invincibility: a thin bar at the bottom that runs down with the protected time.
     auto& health = *vehicles.getComponent<ScoreSystem::HealthSystem>();
@@ -437,7 +459,7 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
     slider.setFillRect(&fillRect);
     SceneObject& label = child(bar, "Label");
     rect(label, {0.5f, 1.0f}, {0.0f, 18.0f}, {420.0f, 26.0f});
-    localize(text(label, Localization::translate("invincible"), 20, kWhite), "invincible");
+    outlined(localize(text(label, Localization::translate("invincible"), 20, kWhite), "invincible"), 2.0f);
     health.rapidUI = &bar;
     health.invincibleProgress = &slider;
 

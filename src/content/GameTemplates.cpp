@@ -56,6 +56,8 @@ using namespace Platform;
 
 namespace {
 
+// Metres: about two pixels of the chase camera's view at the phone's size.
+constexpr float k_planeOutlineWidth = 0.08f;
 constexpr const char* kSoundEffects[] = {"SFXPickup", "SFXHit", "SFXCrash", "book1", "book2", "book3",
                                          "book4",     "book5",  "unlock",   "miss",  "didi",  "didi_end"};
 constexpr const char* kMusic[] = {"adventures_in_magical", "kashmir"};
@@ -177,11 +179,19 @@ void BuildFlightRig(SceneObject& root) {
     guide.setActive(false);
     SceneObject& mesh = child(player, "Mesh");
     auto material = Material::create("Velomir/Lit");
+    // A pale rim around the flown aeroplane, so a red one stays apart from red rock and from a
+    // night sky.
+    auto outline = Material::create("Velomir/Unlit");
+    outline->setColor({1.0f, 0.96f, 0.84f, 1.0f});
+    outline->cull = CullMode::Front;
     // Every aeroplane's model; the one chosen in the shop is shown when a level is set up.
     auto& models = root.addComponent<H_ChangeFlight>();
     for (int i = 0; i < kPlaneCount; ++i) {
         SceneObject& model = child(mesh, ("Flight" + std::to_string(i)).c_str());
-        model.addComponent<MeshRenderer>(PlaneMesh(i), material);
+        MeshPtr planeMesh = PlaneMesh(i);
+        model.addComponent<MeshRenderer>(planeMesh, material);
+        child(model, "Outline")
+            .addComponent<MeshRenderer>(OutlineMesh(*planeMesh, k_planeOutlineWidth), outline);
         model.setActive(i == 0);
         models.flights.emplace_back(&model);
     }
@@ -226,6 +236,8 @@ void BuildNoteManager(SceneObject& root) {
     }
     SceneObject& source = child(root, "Audio Source");
     manager.audioSong = &source.addComponent<AudioSource>();
+    // The song follows the music volume; the notes' own clips are effects, the player's doing.
+    manager.audioSong->setGroup(AudioGroup::Music);
 
     SceneObject& preFlightParent = child(root, "PreFlightParent");
     auto& pathAnimation = preFlightParent.addComponent<Animation>();

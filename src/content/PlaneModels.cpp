@@ -1,6 +1,8 @@
 #include "content/PlaneModels.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <tuple>
 
 #include "platform/render/MeshBuilders.h"
 
@@ -99,6 +101,36 @@ MeshPtr TrainerMesh(const glm::vec4& body, const glm::vec4& wing) {
     Add(*mesh, Meshes::box({0.14f, 1.4f, 1.0f}, body), At({0, 0.8f, -3.1f}));
     Add(*mesh, Meshes::box({0.9f, 0.5f, 1.3f}, kGlass), At({0, 0.65f, 0.8f}));
     return mesh;
+}
+
+MeshPtr OutlineMesh(const Mesh& model, float width) {
+    auto shell = std::make_shared<Mesh>(model.name + " outline");
+    shell->positions = model.positions;
+    shell->indices = model.indices;
+    shell->subMeshes = model.subMeshes;
+    std::vector<glm::vec3> normals = model.normals;
+    if (normals.size() != model.positions.size()) {
+        Mesh smooth(model);
+        smooth.recalculateNormals();
+        normals = smooth.normals;
+    }
+    // Points closer than a millimetre are one corner.
+    auto key = [](const glm::vec3& p) {
+        return std::make_tuple(std::lround(p.x * 1000.0f), std::lround(p.y * 1000.0f),
+                               std::lround(p.z * 1000.0f));
+    };
+    std::map<std::tuple<long, long, long>, glm::vec3> corners;
+    for (std::size_t i = 0; i < normals.size(); ++i)
+        corners[key(model.positions[i])] += normals[i];
+    for (std::size_t i = 0; i < shell->positions.size(); ++i) {
+        const glm::vec3 sum = corners[key(model.positions[i])];
+        const float length = glm::length(sum);
+        if (length > 1e-6f)
+            shell->positions[i] += sum / length * width;
+    }
+    shell->normals = std::move(normals);
+    shell->markChanged();
+    return shell;
 }
 
 MeshPtr PlaneMesh(int index) {

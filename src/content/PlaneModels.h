@@ -12,5 +12,9 @@ inline constexpr int kPlaneCount = 4;
 Platform::MeshPtr PlaneMesh(int index);
 // The trainer in other colours (the transition fly-past).
 Platform::MeshPtr TrainerMesh(const glm::vec4& body, const glm::vec4& wing);
+// A shell `width` metres outside a model, white, for a material that culls front faces: only its
+// far side draws, a rim around the silhouette that keeps a red plane apart from red rock and from
+// the night. Corners stay closed: each point moves along the mean of the normals meeting there.
+Platform::MeshPtr OutlineMesh(const Platform::Mesh& model, float width);
 
 } // namespace Corvane::Velomir::Content

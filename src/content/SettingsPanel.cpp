@@ -26,7 +26,8 @@ using namespace Platform;
 
 namespace {
 
-const glm::vec4 kPlate{0.08f, 0.12f, 0.22f, 0.94f};
+// Opaque: opened over the pause menu or a shop sign, nothing behind may read through it.
+const glm::vec4 kPlate{0.08f, 0.12f, 0.22f, 1.0f};
 const glm::vec4 kGold{1.0f, 0.84f, 0.35f, 1.0f};
 const glm::vec4 kCream{1.0f, 0.97f, 0.9f, 1.0f};
 const glm::vec4 kStep{0.26f, 0.36f, 0.58f, 1.0f};
@@ -197,57 +198,68 @@ void BuildSettingsPanel(SceneObject& canvasObject) {
     panel.addComponent<Image>().setColor(kPlate);
     setting.mainPanel = &panel;
 
-    Label(panel, "Title", "settingsTitle", {0.0f, -50.0f}, {800.0f, 60.0f}, 40, kGold);
+    Label(panel, "Title", "settingsTitle", {0.0f, -45.0f}, {800.0f, 60.0f}, 40, kGold);
 
     auto heading = [&](const char* name, const char* term, float y) -> Text& {
         return Label(panel, name, term, {kHeadingX, y}, {240.0f, 56.0f}, 30, kGold, TextAnchor::MiddleLeft);
     };
 
     // Steering: tilt or the on-screen stick, one of the two.
-    heading("ControlHead", "settingsControl", -130.0f);
+    heading("ControlHead", "settingsControl", -115.0f);
     SceneObject& modes = Child(panel, "ControlModes");
     auto& modeGroup = modes.addComponent<ToggleGroup>();
-    setting.m_gyro = &Screens::CheckOption(panel, "Gyro", {kColumnA, -130.0f}, kColumnWidth, "settingsTilt",
+    setting.m_gyro = &Screens::CheckOption(panel, "Gyro", {kColumnA, -115.0f}, kColumnWidth, "settingsTilt",
                                            "", &modeGroup);
-    setting.m_joystick = &Screens::CheckOption(panel, "Joystick", {kColumnB, -130.0f}, kColumnWidth,
+    setting.m_joystick = &Screens::CheckOption(panel, "Joystick", {kColumnB, -115.0f}, kColumnWidth,
                                                "settingsStick", "", &modeGroup);
 
     // The tilt options.
-    setting.m_reverseText = &heading("ReverseHead", "settingsInvert", -210.0f);
+    setting.m_reverseText = &heading("ReverseHead", "settingsInvert", -185.0f);
     Text* invertX = nullptr;
     Text* invertY = nullptr;
-    setting.m_reverseXToggle = &Screens::CheckOption(panel, "ReverseX", {kColumnA, -210.0f}, kColumnWidth,
+    setting.m_reverseXToggle = &Screens::CheckOption(panel, "ReverseX", {kColumnA, -185.0f}, kColumnWidth,
                                                      "settingsAxisX", "", nullptr, &invertX);
-    setting.m_reverseYToggle = &Screens::CheckOption(panel, "ReverseY", {kColumnB, -210.0f}, kColumnWidth,
+    setting.m_reverseYToggle = &Screens::CheckOption(panel, "ReverseY", {kColumnB, -185.0f}, kColumnWidth,
                                                      "settingsAxisY", "", nullptr, &invertY);
 
-    setting.m_senHead = &heading("SensitivityHead", "settingsSensitivity", -310.0f);
-    Text& senXCaption = Label(panel, "SensitivityXCaption", "settingsAxisX", {kColumnA, -282.0f},
+    setting.m_senHead = &heading("SensitivityHead", "settingsSensitivity", -265.0f);
+    Text& senXCaption = Label(panel, "SensitivityXCaption", "settingsAxisX", {kColumnA, -232.0f},
                               {kColumnWidth, 36.0f}, 24, kCream);
-    Text& senYCaption = Label(panel, "SensitivityYCaption", "settingsAxisY", {kColumnB, -282.0f},
+    Text& senYCaption = Label(panel, "SensitivityYCaption", "settingsAxisY", {kColumnB, -232.0f},
                               {kColumnWidth, 36.0f}, 24, kCream);
     setting.m_senXText =
-        &Stepper(panel, "SensitivityX", kColumnA, -322.0f, setting.m_senXMinusBtn, setting.m_senXPlusBtn);
+        &Stepper(panel, "SensitivityX", kColumnA, -270.0f, setting.m_senXMinusBtn, setting.m_senXPlusBtn);
     setting.m_senYText =
-        &Stepper(panel, "SensitivityY", kColumnB, -322.0f, setting.m_senYMinusBtn, setting.m_senYPlusBtn);
+        &Stepper(panel, "SensitivityY", kColumnB, -270.0f, setting.m_senYMinusBtn, setting.m_senYPlusBtn);
     for (Text* label :
          {invertX, invertY, &senXCaption, &senYCaption, setting.m_senXText.get(), setting.m_senYText.get()})
         setting.m_tiltLabels.emplace_back(label);
 
+    // The music and the effects, each 0 to 10.
+    heading("VolumeHead", "settingsVolume", -355.0f);
+    Label(panel, "MusicVolumeCaption", "settingsMusic", {kColumnA, -322.0f}, {kColumnWidth, 36.0f}, 24,
+          kCream);
+    Label(panel, "EffectsVolumeCaption", "settingsEffects", {kColumnB, -322.0f}, {kColumnWidth, 36.0f}, 24,
+          kCream);
+    setting.m_musicVolumeText =
+        &Stepper(panel, "MusicVolume", kColumnA, -360.0f, setting.m_musicMinusBtn, setting.m_musicPlusBtn);
+    setting.m_effectsVolumeText = &Stepper(panel, "EffectsVolume", kColumnB, -360.0f,
+                                           setting.m_effectsMinusBtn, setting.m_effectsPlusBtn);
+
     // The language, each named in its own words.
-    heading("LanguageHead", "settingsLanguage", -430.0f);
+    heading("LanguageHead", "settingsLanguage", -440.0f);
     SceneObject& languages = Child(panel, "Languages");
     auto& languageGroup = languages.addComponent<ToggleGroup>();
-    setting.m_chinese = &Screens::CheckOption(panel, "Chinese", {kColumnA, -430.0f}, kColumnWidth, nullptr,
+    setting.m_chinese = &Screens::CheckOption(panel, "Chinese", {kColumnA, -440.0f}, kColumnWidth, nullptr,
                                               "中文", &languageGroup);
-    setting.m_english = &Screens::CheckOption(panel, "English", {kColumnB, -430.0f}, kColumnWidth, nullptr,
+    setting.m_english = &Screens::CheckOption(panel, "English", {kColumnB, -440.0f}, kColumnWidth, nullptr,
                                               "English", &languageGroup);
 
     // The audio offset: the stored value and the way to measure it.
     heading("AudioOffsetHead", "settingsAudioOffset", -515.0f);
     SceneObject& offsetValue = Child(panel, "AudioOffset");
     Place(offsetValue, {0.5f, 1.0f}, {kColumnA, -515.0f}, {kColumnWidth, 56.0f});
-    setting.m_audioOffsetText = &Caption(offsetValue, 34, kCream, TextAnchor::MiddleCenter);
+    setting.m_audioOffsetText = &Caption(offsetValue, 30, kCream, TextAnchor::MiddleCenter);
     setting.m_calibrateBtn = &WideButton(panel, "Calibrate", {0.5f, 1.0f}, {kColumnB, -515.0f},
                                          {kColumnWidth, 56.0f}, "settingsCalibrate", kStep);
 

@@ -28,6 +28,9 @@ void SoundManager::awake() {
     sfxAudio = &sfx;
     musicAudio = &channel1;
     musicAudio2 = &channel2;
+    // The player's music volume covers both channels; everything else here is an effect.
+    channel1.setGroup(AudioGroup::Music);
+    channel2.setGroup(AudioGroup::Music);
 }
 
 void SoundManager::onDestroy() {

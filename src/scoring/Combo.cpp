@@ -27,6 +27,7 @@ void Combo::UpdateCombo(int count) {
         m_comboCount = 0;
         SetTextsAlpha(0.0f);
         SetCountText("x0");
+        FlashMiss();
         // Also during invincibility: the combo breaks even when the health system lets the miss go.
         if (ComboReporter::current)
             ComboReporter::current->RestoreHealth(count);
@@ -60,6 +61,10 @@ void Combo::ResetUI() {
     if (m_comboCountText)
         m_comboCountTextColor = m_comboCountText->color();
     SetTextsAlpha(0.0f);
+    m_missAnim.kill();
+    if (m_missText)
+        m_missTextColor = m_missText->color();
+    SetMissAlpha(0.0f);
 }
 
 void Combo::ShowUI() {
@@ -70,6 +75,32 @@ void Combo::ShowUI() {
 
 void Combo::HideUI() {
     SetTextsAlpha(0.0f);
+    m_missAnim.kill();
+    SetMissAlpha(0.0f);
+}
+
+void Combo::FlashMiss() {
+    if (!m_missText)
+        return;
+    SetMissAlpha(1.0f);
+    // One tween, kept after it ends: each miss starts the flash again from full.
+    if (!m_missAnim.isActive()) {
+        m_missAnim = Platform::TweenSystem::of(engine())
+                         .tweenFloat(
+                             m_missText->lifeline(), [this] { return m_missTextColor.a; },
+                             [this](float alpha) { SetMissAlpha(alpha); }, 0.0f, k_MissFadeSeconds)
+                         .setDelay(k_MissHoldSeconds)
+                         .setEase(Platform::Ease::InQuad)
+                         .setAutoKill(false);
+    } else {
+        m_missAnim.restart();
+    }
+}
+
+void Combo::SetMissAlpha(float alpha) {
+    m_missTextColor.a = alpha;
+    if (m_missText)
+        m_missText->setColor(m_missTextColor);
 }
 
 void Combo::PulseCountText() {

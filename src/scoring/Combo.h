@@ -4,7 +4,9 @@
 // Lives on "ComboTitle"; its own text is the caption, the first child's text is the count.
 //
 // A miss is also where health is lost: the combo counter hands it to the game manager, which passes
-// it on to the health system.
+// it on to the health system. Health points are not shown, so a miss must be seen where the eye
+// already is: the combo vanishes and, where it stood, the miss word (when the scene gives one)
+// flashes and fades.
 #include <glm/glm.hpp>
 #include <string>
 
@@ -39,6 +41,13 @@ public:
     void ShowUI();
     void HideUI();
 
+    // Shown for a moment on every miss, then faded out; assigned by the scene, may stay empty.
+    Platform::Ref<Platform::Text> m_missText;
+    // The miss word stays fully visible this long, then fades over the rest (game time: it holds
+    // while the game is paused).
+    static constexpr float k_MissHoldSeconds = 0.35f;
+    static constexpr float k_MissFadeSeconds = 0.6f;
+
 protected:
     void start() override;
 
@@ -47,6 +56,8 @@ private:
     void SetTextsAlpha(float alpha);
     void SetCountText(const std::string& text);
     void PulseCountText();
+    void FlashMiss();
+    void SetMissAlpha(float alpha);
 
     int m_comboCount = 0;
     int m_comboMax = 0;
@@ -60,6 +71,8 @@ private:
     glm::vec4 m_comboTitleTextColor{1.0f};
     glm::vec4 m_comboCountTextColor{1.0f};
     Platform::Tween m_comboAnim;
+    glm::vec4 m_missTextColor{1.0f};
+    Platform::Tween m_missAnim;
 };
 
 } // namespace Corvane::Velomir::ScoreSystem

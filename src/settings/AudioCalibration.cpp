@@ -37,11 +37,14 @@ double Quantile(const std::vector<double>& sorted, double q) {
     return sorted[below] + (sorted[above] - sorted[below]) * (position - static_cast<double>(below));
 }
 
-std::string SignedMs(int ms) {
-    return (ms > 0 ? "+" : "") + std::to_string(ms);
-}
-
 } // namespace
+
+AudioCalibration::OffsetWords AudioCalibration::DescribeOffset(int milliseconds) {
+    if (milliseconds == 0)
+        return {"calibrationOnTime", {}};
+    return {milliseconds > 0 ? "calibrationLate" : "calibrationEarly",
+            {std::to_string(std::abs(milliseconds))}};
+}
 
 std::optional<double> AudioCalibration::ProposeOffset(std::vector<double> offsets, double beatSeconds) {
     const std::size_t total = offsets.size();
@@ -81,7 +84,7 @@ void AudioCalibration::awake() {
     if (m_countText)
         LocalizedText::attach(*m_countText, "calibrationTaps").setOnLocalize([this] { ShowCount(); });
     if (m_offsetText)
-        LocalizedText::attach(*m_offsetText, "calibrationMs").setOnLocalize([this] { ShowOffset(); });
+        LocalizedText::attach(*m_offsetText, "calibrationLate").setOnLocalize([this] { ShowOffset(); });
 }
 
 void AudioCalibration::Open() {
@@ -297,8 +300,10 @@ void AudioCalibration::ShowCount() {
 }
 
 void AudioCalibration::ShowOffset() {
-    if (m_offsetText)
-        m_offsetText->setText(Localization::format("calibrationMs", {SignedMs(m_proposedMs)}));
+    if (m_offsetText) {
+        const OffsetWords words = DescribeOffset(m_proposedMs);
+        m_offsetText->setText(Localization::format(words.term, words.args));
+    }
 }
 
 } // namespace Corvane::Velomir::Settings

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -84,6 +85,15 @@ public:
     // quartiles of those. Nothing when fewer than half the taps (or fewer than four) are left, or
     // when those left spread over more than a sixth of a beat between their quartiles.
     static std::optional<double> ProposeOffset(std::vector<double> offsets, double beatSeconds);
+
+    // An offset in words, as the term and its argument: "80 ms late", "153 ms early", "On time".
+    // The direction is a word, never a sign, so the figure can not contradict the sentence beside
+    // it (a sound can be "late" by a negative amount only in a sign, never to the ear).
+    struct OffsetWords {
+        const char* term;
+        std::vector<std::string> args;
+    };
+    static OffsetWords DescribeOffset(int milliseconds);
 
 protected:
     void awake() override;

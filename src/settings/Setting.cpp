@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/anim/TweenSystem.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -27,6 +28,8 @@ constexpr const char* kReverseYKey = "reverseY";
 constexpr const char* kSensitivityXKey = "Sensitivity-X";
 constexpr const char* kSensitivityYKey = "Sensitivity-Y";
 constexpr const char* kAudioOffsetKey = "audioOffset";
+constexpr const char* kMusicVolumeKey = "musicVolume";
+constexpr const char* kEffectsVolumeKey = "effectsVolume";
 
 constexpr int kDefaultSensitivityX = 6;
 constexpr int kDefaultSensitivityY = 4;
@@ -49,6 +52,15 @@ int ClampAudioOffset(int milliseconds, const char* source) {
 
 Platform::PreferenceStore& Store() {
     return Platform::Engine::current().preferences();
+}
+
+int GetVolume(const char* key) {
+    return std::clamp(Store().getInt(key, Setting::s_maxVolume), 0, Setting::s_maxVolume);
+}
+
+void SetVolume(const char* key, int volume) {
+    Store().setInt(key, std::clamp(volume, 0, Setting::s_maxVolume));
+    Setting::ApplyVolumes();
 }
 
 // The flags are stored as signed integers so that an unset key (-1) reads as "not inverted".
@@ -128,7 +140,36 @@ void Setting::SetLanguage(Language lang) {
 
 // ---- the panel
 
+int Setting::GetMusicVolume() {
+    return GetVolume(kMusicVolumeKey);
+}
+
+void Setting::SetMusicVolume(int volume) {
+    SetVolume(kMusicVolumeKey, volume);
+}
+
+int Setting::GetEffectsVolume() {
+    return GetVolume(kEffectsVolumeKey);
+}
+
+void Setting::SetEffectsVolume(int volume) {
+    SetVolume(kEffectsVolumeKey, volume);
+}
+
+void Setting::ApplyVolumes() {
+    auto* audio = Platform::Engine::current().subsystem<AudioSystem>();
+    if (!audio)
+        return;
+    auto gain = [](int volume) {
+        const float share = static_cast<float>(volume) / static_cast<float>(s_maxVolume);
+        return share * share;
+    };
+    audio->setGroupVolume(AudioGroup::Music, gain(GetMusicVolume()));
+    audio->setGroupVolume(AudioGroup::Effects, gain(GetEffectsVolume()));
+}
+
 void Setting::awake() {
+    ApplyVolumes();
     if (m_backdrop)
         m_backdrop->onClick.addListener([this] { HidePanel(); });
     if (m_gyro)
@@ -149,6 +190,14 @@ void Setting::awake() {
         m_chinese->onValueChanged.addListener([this](bool isOn) { OnChineseSelect(isOn); });
     if (m_calibrateBtn)
         m_calibrateBtn->onClick.addListener([this] { OnCalibrate(); });
+    if (m_musicMinusBtn)
+        m_musicMinusBtn->onClick.addListener([this] { OnStepMusic(-1); });
+    if (m_musicPlusBtn)
+        m_musicPlusBtn->onClick.addListener([this] { OnStepMusic(1); });
+    if (m_effectsMinusBtn)
+        m_effectsMinusBtn->onClick.addListener([this] { OnStepEffects(-1); });
+    if (m_effectsPlusBtn)
+        m_effectsPlusBtn->onClick.addListener([this] { OnStepEffects(1); });
     if (m_calibration) {
         auto previous = std::move(m_calibration->onClosed);
         m_calibration->onClosed = [this, previous] {
@@ -202,9 +251,11 @@ void Setting::LoadData() {
     m_reverseY = GetReverseY();
     m_sensitivityX = GetSensitivityX();
     m_sensitivityY = GetSensitivityY();
+    m_musicVolume = GetMusicVolume();
+    m_effectsVolume = GetEffectsVolume();
 }
 
-void Setting::ShowSensitivity(const Ref<Text>& text, int value) {
+void Setting::ShowFigure(const Ref<Text>& text, int value) {
     if (text)
         text->setText(std::to_string(value));
 }
@@ -216,8 +267,10 @@ void Setting::RefreshUI() {
         m_reverseXToggle->setIsOnWithoutNotify(m_reverseX);
     if (m_reverseYToggle)
         m_reverseYToggle->setIsOnWithoutNotify(m_reverseY);
-    ShowSensitivity(m_senXText, m_sensitivityX);
-    ShowSensitivity(m_senYText, m_sensitivityY);
+    ShowFigure(m_senXText, m_sensitivityX);
+    ShowFigure(m_senYText, m_sensitivityY);
+    ShowFigure(m_musicVolumeText, m_musicVolume);
+    ShowFigure(m_effectsVolumeText, m_effectsVolume);
     ShowAudioOffset();
     // The toggle turned on goes first: in a group that may not be all off, turning the only one on
     // off first would be refused and would report it as chosen again.
@@ -250,8 +303,8 @@ void Setting::RefreshUI() {
 void Setting::ShowAudioOffset() {
     if (!m_audioOffsetText)
         return;
-    const int ms = GetAudioOffset();
-    LocalizedText::attach(*m_audioOffsetText, "calibrationMs", {(ms > 0 ? "+" : "") + std::to_string(ms)});
+    const AudioCalibration::OffsetWords words = AudioCalibration::DescribeOffset(GetAudioOffset());
+    LocalizedText::attach(*m_audioOffsetText, words.term, words.args);
 }
 
 void Setting::OnCalibrate() {
@@ -306,7 +359,7 @@ void Setting::OnMinusSenX() {
     if (m_sensitivityX < s_minSensitivity + 1)
         return;
     --m_sensitivityX;
-    ShowSensitivity(m_senXText, m_sensitivityX);
+    ShowFigure(m_senXText, m_sensitivityX);
     SetSensitivityX(m_sensitivityX);
 }
 
@@ -314,7 +367,7 @@ void Setting::OnPlusSenX() {
     if (m_sensitivityX > s_maxSensitivity - 1)
         return;
     ++m_sensitivityX;
-    ShowSensitivity(m_senXText, m_sensitivityX);
+    ShowFigure(m_senXText, m_sensitivityX);
     SetSensitivityX(m_sensitivityX);
 }
 
@@ -322,7 +375,7 @@ void Setting::OnMinusSenY() {
     if (m_sensitivityY < s_minSensitivity + 1)
         return;
     --m_sensitivityY;
-    ShowSensitivity(m_senYText, m_sensitivityY);
+    ShowFigure(m_senYText, m_sensitivityY);
     SetSensitivityY(m_sensitivityY);
 }
 
@@ -330,8 +383,22 @@ void Setting::OnPlusSenY() {
     if (m_sensitivityY > s_maxSensitivity - 1)
         return;
     ++m_sensitivityY;
-    ShowSensitivity(m_senYText, m_sensitivityY);
+    ShowFigure(m_senYText, m_sensitivityY);
     SetSensitivityY(m_sensitivityY);
+}
+
+void Setting::OnStepMusic(int step) {
+    m_musicVolume = std::clamp(m_musicVolume + step, 0, s_maxVolume);
+    ShowFigure(m_musicVolumeText, m_musicVolume);
+    if (m_musicVolume != GetMusicVolume())
+        SetMusicVolume(m_musicVolume);
+}
+
+void Setting::OnStepEffects(int step) {
+    m_effectsVolume = std::clamp(m_effectsVolume + step, 0, s_maxVolume);
+    ShowFigure(m_effectsVolumeText, m_effectsVolume);
+    if (m_effectsVolume != GetEffectsVolume())
+        SetEffectsVolume(m_effectsVolume);
 }
 
 void Setting::OnChineseSelect(bool isOn) {

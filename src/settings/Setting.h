@@ -70,6 +70,17 @@ public:
     // until cleared. Storing a new offset clears it, so the player's own choice wins at once.
     static void SetAudioOffsetOverride(std::optional<int> milliseconds);
 
+    // "musicVolume" (the songs and the menu music) and "effectsVolume" (the notes' sounds and every
+    // effect), 0 to s_maxVolume, default s_maxVolume; a stored value outside is used clamped.
+    // Setting clamps, stores and applies at once; the game applies the stored pair when the panel
+    // is built at start-up. A step is heard evenly: the gain is the square of the share.
+    static constexpr int s_maxVolume = 10;
+    static int GetMusicVolume();
+    static void SetMusicVolume(int volume);
+    static int GetEffectsVolume();
+    static void SetEffectsVolume(int volume);
+    static void ApplyVolumes();
+
     // The interface language, through the localisation manager (which applies and stores it).
     static Language GetLanguage();
     static void SetLanguage(Language lang);
@@ -100,6 +111,13 @@ public:
     Platform::Ref<Platform::Text> m_audioOffsetText;
     Platform::Ref<Platform::Button> m_calibrateBtn;
     Platform::Ref<AudioCalibration> m_calibration;
+    // The two volumes, each between its minus and plus buttons.
+    Platform::Ref<Platform::Text> m_musicVolumeText;
+    Platform::Ref<Platform::Text> m_effectsVolumeText;
+    Platform::Ref<Platform::Button> m_musicMinusBtn;
+    Platform::Ref<Platform::Button> m_musicPlusBtn;
+    Platform::Ref<Platform::Button> m_effectsMinusBtn;
+    Platform::Ref<Platform::Button> m_effectsPlusBtn;
 
     // --- the working copy, reloaded each time the panel shows
     InputController::ControlMode m_controlMode = InputController::ControlMode::Gyro;
@@ -108,6 +126,8 @@ public:
     bool m_reverseY = false;
     int m_sensitivityX = 6;
     int m_sensitivityY = 4;
+    int m_musicVolume = s_maxVolume;
+    int m_effectsVolume = s_maxVolume;
 
     Platform::Tween m_displayAnim;
     Platform::Ref<WorldClickHandler> m_rayClick;
@@ -123,6 +143,9 @@ public:
     void OnMinusSenY();
     void OnPlusSenY();
     void OnChineseSelect(bool isOn);
+    // One step of a volume, stored and heard at once; nothing beyond 0 and s_maxVolume.
+    void OnStepMusic(int step);
+    void OnStepEffects(int step);
     // Opens the audio offset's calibration over the panel.
     void OnCalibrate();
     void ShowAudioOffset();
@@ -138,7 +161,7 @@ private:
     // The world-click handler of the main camera now (the camera changes with the scene).
     void RaiseIntercept();
     void LowerIntercept();
-    void ShowSensitivity(const Platform::Ref<Platform::Text>& text, int value);
+    void ShowFigure(const Platform::Ref<Platform::Text>& text, int value);
     void OnHidden();
 };
 

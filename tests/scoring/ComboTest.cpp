@@ -25,6 +25,7 @@ protected:
     SceneObject* count = nullptr;
     Platform::Text* titleText = nullptr;
     Platform::Text* countText = nullptr;
+    Platform::Text* missText = nullptr;
     // The colours the scene gave the two texts.
     const glm::vec4 titleColor{1.0f, 0.5f, 0.2f, 1.0f};
     const glm::vec4 countColor{0.2f, 0.8f, 1.0f, 1.0f};
@@ -44,7 +45,10 @@ protected:
         titleText->setColor(titleColor);
         countText = &count->addComponent<Platform::Text>("x99");
         countText->setColor(countColor);
+        missText = &engine.createObject("Miss", &title.transform()).addComponent<Platform::Text>("miss");
+        missText->setColor({1.0f, 0.3f, 0.25f, 1.0f});
         combo = &title.addComponent<Combo>();
+        combo->m_missText = missText;
         health = &engine.createObject("Vehicles").addComponent<HealthSystem>();
         manager->m_combo = combo;
         manager->m_healthSystem = health;
@@ -200,6 +204,45 @@ TEST_F(ComboTest, TheDisplayShowsOnlyARunningComboInTheScenesColours) {
         SCOPED_TRACE("the next hit counts from 1 again");
         shows(1.0f, "x1");
     }
+}
+
+// No health is shown, so every miss must be seen: the miss word flashes in full, holds, fades away,
+// and a second miss during the fade shows it in full again. Hiding the interface hides it at once.
+TEST_F(ComboTest, EveryMissFlashesTheMissWordWhichThenFades) {
+    const glm::vec3 red{1.0f, 0.3f, 0.25f};
+    auto missAlpha = [&] {
+        EXPECT_EQ(glm::vec3(missText->color()), red) << "only the alpha changes";
+        return missText->color().a;
+    };
+    EXPECT_EQ(missAlpha(), 0.0f) << "hidden at the level's start";
+    manager->ScorePlus(1);
+    EXPECT_EQ(missAlpha(), 0.0f) << "a hit shows no miss";
+    struct Moment {
+        double after; // seconds since the previous moment
+        bool missFirst;
+        float low, high;
+    };
+    const Moment moments[] = {
+        {0.0, true, 1.0f, 1.0f},
+        {Combo::k_MissHoldSeconds * 0.8, false, 1.0f, 1.0f},
+        {Combo::k_MissHoldSeconds * 0.2 + Combo::k_MissFadeSeconds * 0.5, false, 0.05f, 0.95f},
+        {0.0, true, 1.0f, 1.0f},
+        {Combo::k_MissHoldSeconds + Combo::k_MissFadeSeconds + 0.1, false, 0.0f, 0.0f},
+    };
+    int step = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE("moment " + std::to_string(step++));
+        if (m.missFirst)
+            manager->MissNote(-1);
+        runSeconds(m.after);
+        EXPECT_GE(missAlpha(), m.low);
+        EXPECT_LE(missAlpha(), m.high);
+    }
+    manager->MissNote(-1);
+    combo->HideUI();
+    EXPECT_EQ(missAlpha(), 0.0f) << "hidden with the interface";
+    runSeconds(0.2);
+    EXPECT_EQ(missAlpha(), 0.0f) << "and it stays hidden";
 }
 
 TEST_F(ComboTest, APulseInProgressIsNotRestarted) {

@@ -211,6 +211,37 @@ TEST_F(SettingPanel, TheSensitivityButtonsStepWithinOneToTenAndStoreAtOnce) {
     EXPECT_EQ(panel->m_senXText->text(), "8");
 }
 
+TEST_F(SettingPanel, TheVolumeButtonsStepWithinZeroToTenAndStoreAtOnce) {
+    struct Case {
+        int stored;
+        bool plus;
+        int expected;
+    } const cases[] = {
+        {10, true, 10}, {10, false, 9}, {0, false, 0}, {0, true, 1}, {5, true, 6},
+    };
+    open();
+    for (const auto& c : cases) {
+        store().setInt("musicVolume", c.stored);
+        store().setInt("effectsVolume", c.stored);
+        panel->RefreshUI();
+        (c.plus ? panel->m_musicPlusBtn : panel->m_musicMinusBtn)->click();
+        (c.plus ? panel->m_effectsPlusBtn : panel->m_effectsMinusBtn)->click();
+        EXPECT_EQ(store().getInt("musicVolume"), c.expected) << c.stored << (c.plus ? " +" : " -");
+        EXPECT_EQ(store().getInt("effectsVolume"), c.expected) << c.stored << (c.plus ? " +" : " -");
+        EXPECT_EQ(panel->m_musicVolumeText->text(), std::to_string(c.expected));
+        EXPECT_EQ(panel->m_effectsVolumeText->text(), std::to_string(c.expected));
+    }
+    // And by taps on the open panel, each control its own setting.
+    store().setInt("musicVolume", 10);
+    store().setInt("effectsVolume", 10);
+    panel->RefreshUI();
+    tapUi(*panel->m_musicMinusBtn);
+    tapUi(*panel->m_musicMinusBtn);
+    tapUi(*panel->m_effectsMinusBtn);
+    EXPECT_EQ(store().getInt("musicVolume"), 8);
+    EXPECT_EQ(store().getInt("effectsVolume"), 9);
+}
+
 TEST_F(SettingPanel, ChoosingTheStickGreysAndLocksTheTiltOptionsAndTiltRestoresThem) {
     open();
     tapUi(*panel->m_joystick);
@@ -316,7 +347,7 @@ TEST_F(SettingPanel, ChoosingChineseSwitchesEveryTextAtOnceAndStoresZh) {
                   Localization::format(localized->term(), localized->arguments()))
             << localized->term();
     EXPECT_EQ(title.text(), "设置");
-    EXPECT_EQ(panel->m_audioOffsetText->text(), "0 毫秒");
+    EXPECT_EQ(panel->m_audioOffsetText->text(), "准时");
 
     // A text hidden during the change catches up when it shows: the prompt's buttons.
     GameManager::instance->OpenWindow("?", nullptr, nullptr, true, true);
@@ -336,7 +367,7 @@ TEST_F(SettingPanel, ChoosingChineseSwitchesEveryTextAtOnceAndStoresZh) {
 
 TEST_F(SettingPanel, CalibrationFedTapsEightyMsLateProposesEightyAndSavesItsChoice) {
     open();
-    EXPECT_EQ(panel->m_audioOffsetText->text(), "0 ms");
+    EXPECT_EQ(panel->m_audioOffsetText->text(), "On time");
     tapUi(*panel->m_calibrateBtn);
     AudioCalibration& calibration = *panel->m_calibration;
     ASSERT_TRUE(calibration.object().activeInHierarchy());
@@ -378,11 +409,11 @@ TEST_F(SettingPanel, CalibrationFedTapsEightyMsLateProposesEightyAndSavesItsChoi
     tapUi(*calibration.m_plusBtn);
     tapUi(*calibration.m_minusBtn);
     EXPECT_EQ(calibration.proposedMs(), proposed + 5);
-    EXPECT_EQ(calibration.m_offsetText->text(), "+" + std::to_string(proposed + 5) + " ms");
+    EXPECT_EQ(calibration.m_offsetText->text(), std::to_string(proposed + 5) + " ms late");
     tapUi(*calibration.m_saveBtn);
     EXPECT_EQ(store().getInt("audioOffset"), proposed + 5);
     EXPECT_FALSE(calibration.object().activeSelf());
-    EXPECT_EQ(panel->m_audioOffsetText->text(), "+" + std::to_string(proposed + 5) + " ms");
+    EXPECT_EQ(panel->m_audioOffsetText->text(), std::to_string(proposed + 5) + " ms late");
     EXPECT_TRUE(panelObject->activeSelf()) << "the panel stays open under it";
 }
 
@@ -413,7 +444,7 @@ TEST_F(SettingPanel, CalibrationOfScatteredTapsProposesNothingAndCancelStoresNot
     EXPECT_FALSE(calibration.object().activeSelf());
     EXPECT_EQ(calibration.taps(), 0) << "a press on Cancel is not a tap";
     EXPECT_EQ(store().getInt("audioOffset"), 40);
-    EXPECT_EQ(panel->m_audioOffsetText->text(), "+40 ms");
+    EXPECT_EQ(panel->m_audioOffsetText->text(), "40 ms late");
     EXPECT_TRUE(menuMusic.isPlaying()) << "and comes back when the calibration closes";
 }
 

@@ -3,6 +3,12 @@
 // audio offset, which is bounded, survives a restart and can be overridden for one run.
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Resources.h"
+#include "platform/services/Localization.h"
+#include "platform/subsystems/StandardSubsystems.h"
+#include "settings/AudioCalibration.h"
 #include "settings/Setting.h"
 #include "support/EngineTest.h"
 
@@ -23,9 +29,11 @@ TEST_F(SettingTest, FreshInstallReadsTiltUninvertedSixAndFour) {
     EXPECT_EQ(Setting::GetSensitivityX(), 6);
     EXPECT_EQ(Setting::GetSensitivityY(), 4);
     EXPECT_EQ(Setting::GetAudioOffset(), 0);
+    EXPECT_EQ(Setting::GetMusicVolume(), Setting::s_maxVolume);
+    EXPECT_EQ(Setting::GetEffectsVolume(), Setting::s_maxVolume);
     // Reading writes nothing.
-    for (const char* key :
-         {"control_mode", "reverseX", "reverseY", "Sensitivity-X", "Sensitivity-Y", "audioOffset"})
+    for (const char* key : {"control_mode", "reverseX", "reverseY", "Sensitivity-X", "Sensitivity-Y",
+                            "audioOffset", "musicVolume", "effectsVolume"})
         EXPECT_FALSE(store().hasKey(key)) << key;
 }
 
@@ -109,6 +117,51 @@ TEST_F(SettingTest, AudioOffsetOverrideHoldsForTheRunUntilThePlayerStoresOne) {
     EXPECT_EQ(Setting::GetAudioOffset(), 15);
     Setting::SetAudioOffsetOverride(std::nullopt);
     EXPECT_EQ(Setting::GetAudioOffset(), 15);
+}
+
+// The two volumes live under their own keys, beside the stored settings and never over them; each
+// reaches its own group of sources at once, and a stored value out of range is heard clamped.
+TEST_F(SettingTest, VolumesAreStoredApartAndEachReachesOnlyItsOwnSources) {
+    addSubsystems({.audio = Platform::AudioSystemOptions{}});
+    auto& audio = *engine.subsystem<Platform::AudioSystem>();
+    store().setInt("Sensitivity-X", 7);
+    Setting::SetMusicVolume(5);
+    Setting::SetEffectsVolume(12);
+    EXPECT_EQ(store().getInt("musicVolume"), 5);
+    EXPECT_EQ(store().getInt("effectsVolume"), Setting::s_maxVolume) << "stored clamped";
+    EXPECT_EQ(store().getInt("Sensitivity-X"), 7) << "nothing else is touched";
+    EXPECT_FLOAT_EQ(audio.groupVolume(Platform::AudioGroup::Music), 0.25f)
+        << "half the steps, a quarter the gain";
+    EXPECT_FLOAT_EQ(audio.groupVolume(Platform::AudioGroup::Effects), 1.0f);
+    struct Case {
+        const char* key;
+        int stored;
+        int read;
+    };
+    for (const Case& c : {Case{"musicVolume", -3, 0}, Case{"musicVolume", 40, Setting::s_maxVolume},
+                          Case{"effectsVolume", 0, 0}}) {
+        store().setInt(c.key, c.stored);
+        EXPECT_EQ(std::string(c.key) == "musicVolume" ? Setting::GetMusicVolume()
+                                                      : Setting::GetEffectsVolume(),
+                  c.read)
+            << c.key << " " << c.stored;
+    }
+    Setting::ApplyVolumes();
+    EXPECT_FLOAT_EQ(audio.groupVolume(Platform::AudioGroup::Music), 1.0f);
+    EXPECT_FLOAT_EQ(audio.groupVolume(Platform::AudioGroup::Effects), 0.0f);
+}
+
+TEST(AudioOffsetWords, TheDirectionIsAWordAndTheFigureHasNoSign) {
+    Platform::Resources::setRoots({VELOMIR_SOURCE_ASSETS});
+    Platform::Localization::setLanguage("en-US");
+    struct Case {
+        int ms;
+        const char* english;
+    };
+    for (const Case& c : {Case{-153, "153 ms early"}, Case{80, "80 ms late"}, Case{0, "On time"}}) {
+        const AudioCalibration::OffsetWords words = AudioCalibration::DescribeOffset(c.ms);
+        EXPECT_EQ(Platform::Localization::format(words.term, words.args), c.english) << c.ms;
+    }
 }
 
 } // namespace

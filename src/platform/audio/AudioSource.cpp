@@ -64,7 +64,17 @@ void AudioSource::setLoop(bool loop) {
 void AudioSource::setVolume(float volume) {
     m_volume = std::clamp(volume, 0.0f, 1.0f);
     if (m_system)
-        m_system->mixer().setOwnedVolume(m_id, m_volume);
+        m_system->mixer().setOwnedVolume(m_id, gain());
+}
+
+void AudioSource::setGroup(AudioGroup group) {
+    m_group = group;
+    if (m_system)
+        m_system->mixer().setOwnedVolume(m_id, gain());
+}
+
+float AudioSource::gain() const {
+    return m_system ? m_volume * m_system->groupVolume(m_group) : m_volume;
 }
 
 void AudioSource::play() {
@@ -134,7 +144,7 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volum
     if (!sys)
         return;
     VoiceStart how;
-    how.gain = m_volume * std::max(0.0f, volumeScale);
+    how.gain = gain() * std::max(0.0f, volumeScale);
     sys->mixer().start(std::move(clip), how, m_id, std::max(0.0f, volumeScale), true);
 }
 
@@ -155,7 +165,7 @@ void AudioSource::startClip(double seconds, bool announce, const VoiceStart& ext
         return;
     VoiceStart how = extra;
     how.startSeconds = m_time;
-    how.gain = m_volume;
+    how.gain = gain();
     how.loop = m_loop;
     how.announce = announce;
     AudioMixer& mixer = sys->mixer();

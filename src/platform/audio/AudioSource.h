@@ -21,6 +21,10 @@ namespace Corvane::Velomir::Platform {
 
 class AudioSystem;
 
+// Which of the mix's two volumes a source follows: the player turns music and effects up and
+// down apart.
+enum class AudioGroup : std::uint8_t { Effects, Music };
+
 class AudioSource : public Component {
 public:
     AudioSource() = default;
@@ -35,6 +39,9 @@ public:
     float volume() const { return m_volume; }
     // Clamped to 0..1; applies to the clip and the one-shots, at once.
     void setVolume(float volume);
+    // Effects unless told; the group's volume multiplies the source's own, at once.
+    AudioGroup group() const { return m_group; }
+    void setGroup(AudioGroup group);
     // Plays the clip whenever the component becomes enabled.
     bool playOnAwake() const { return m_playOnAwake; }
     void setPlayOnAwake(bool play) { m_playOnAwake = play; }
@@ -77,6 +84,8 @@ private:
 
     AudioSystem* system();
     bool mayPlay() const;
+    // The source's volume times its group's.
+    float gain() const;
     void startClip(double seconds, bool announce, const VoiceStart& extra = {});
     void stopClip();
     double clampToClip(double seconds) const;
@@ -86,6 +95,7 @@ private:
     std::shared_ptr<const AudioClip> m_clip;
     bool m_loop = false;
     float m_volume = 1.0f;
+    AudioGroup m_group = AudioGroup::Effects;
     bool m_playOnAwake = false;
 
     State m_state = State::Stopped;

@@ -89,6 +89,13 @@ void AudioSystem::passReadings() {
         m_read[i]->m_time = m_readings[i].time;
 }
 
+void AudioSystem::setGroupVolume(AudioGroup group, float volume) {
+    m_groupVolumes[static_cast<std::size_t>(group)] = std::clamp(volume, 0.0f, 1.0f);
+    for (AudioSource* s : m_sources)
+        if (s->m_group == group)
+            m_mixer->setOwnedVolume(s->m_id, s->gain());
+}
+
 void AudioSystem::registerSource(AudioSource& source) {
     if (source.m_registryIndex != AudioSource::kUntracked)
         return;

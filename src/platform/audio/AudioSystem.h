@@ -5,6 +5,7 @@
 //
 //   engine.addSubsystem<AudioSystem>(engine);                  // device chosen by engine.headless()
 //   engine.subsystem<AudioSystem>()->setListenerVolume(0.5f);  // fades of the whole mix
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/SongClock.h"
 #include "platform/core/Engine.h"
 
@@ -54,6 +56,11 @@ public:
     float listenerVolume() const { return m_mixer->listenerVolume(); }
     void setListenerVolume(float volume) { m_mixer->setListenerVolume(volume); }
 
+    // The volume (0..1) of one group of sources, over each source's own: at once for the sources
+    // playing and for every later start.
+    float groupVolume(AudioGroup group) const { return m_groupVolumes[static_cast<std::size_t>(group)]; }
+    void setGroupVolume(AudioGroup group, float volume);
+
     // How far ahead of the frame being heard the mixer may already be: a start asked for now can
     // land no earlier than this many frames after audibleFrame() (0 headless, where the mix waits
     // for the frame loop; the device's latency and one buffer on a sound card).
@@ -85,6 +92,7 @@ private:
     void passReadings();
 
     double m_timeBase;
+    std::array<float, 2> m_groupVolumes{1.0f, 1.0f};
     std::unique_ptr<AudioMixer> m_mixer; // declared before the device: outlives it
     std::unique_ptr<AudioDevice> m_device;
     std::unique_ptr<DeviceClock> m_clock;

@@ -59,15 +59,35 @@ void Text::draw(UiDrawContext& ctx, const Rect& rect) {
     if (!f)
         return;
     const auto& pages = f->pages();
-    for (const TextQuad& q : m_layout.quads) {
-        if (q.page < 0 || static_cast<std::size_t>(q.page) >= pages.size())
-            continue;
-        glm::vec2 a = rect.min + q.min, b = rect.min + q.max;
-        const glm::vec2 p[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
-        const glm::vec2 uv[4] = {
-            {q.uvMin.x, q.uvMin.y}, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}};
-        ctx.quad(p, uv, color, pages[static_cast<std::size_t>(q.page)].get(), material.get());
+    auto glyphs = [&](glm::vec2 offset, const glm::vec4& tint) {
+        for (const TextQuad& q : m_layout.quads) {
+            if (q.page < 0 || static_cast<std::size_t>(q.page) >= pages.size())
+                continue;
+            glm::vec2 a = rect.min + q.min + offset, b = rect.min + q.max + offset;
+            const glm::vec2 p[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
+            const glm::vec2 uv[4] = {{q.uvMin.x, q.uvMin.y},
+                                     {q.uvMin.x, q.uvMax.y},
+                                     {q.uvMax.x, q.uvMax.y},
+                                     {q.uvMax.x, q.uvMin.y}};
+            ctx.quad(p, uv, tint, pages[static_cast<std::size_t>(q.page)].get(), material.get());
+        }
+    };
+    const glm::vec4 ring{glm::vec3(outlineColor), outlineColor.a * color.a};
+    if (outlineWidth > 0.0f && ring.a > 0.0f) {
+        // Copies of the glyphs around the text, eight directions per pixel of width: the rounded
+        // ring of a stroke, without a second atlas of distance fields.
+        const float unitsPerPixel = 1.0f / std::max(ctx.pixelsPerUnit, 1e-3f);
+        const int rings = std::clamp(static_cast<int>(std::ceil(outlineWidth / unitsPerPixel)), 1, 4);
+        for (int r = 1; r <= rings; ++r) {
+            const float d = outlineWidth * static_cast<float>(r) / static_cast<float>(rings);
+            const float e = d * 0.7071f;
+            for (glm::vec2 offset :
+                 {glm::vec2{d, 0.0f}, glm::vec2{-d, 0.0f}, glm::vec2{0.0f, d}, glm::vec2{0.0f, -d},
+                  glm::vec2{e, e}, glm::vec2{-e, e}, glm::vec2{e, -e}, glm::vec2{-e, -e}})
+                glyphs(offset, ring);
+        }
     }
+    glyphs({0.0f, 0.0f}, color);
 }
 
 } // namespace Corvane::Velomir::Platform

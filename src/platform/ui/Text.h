@@ -3,6 +3,10 @@
 // wrapping, colour with alpha. The layout is kept until the text, its size or its rectangle
 // changes, so a text that stays the same costs nothing to redo each frame. Texts are not raycast
 // targets unless told, so a label never swallows a tap meant for the button under it.
+//
+// An outline (a width in canvas units and a colour) rings every glyph, so that a text over the
+// 3D scene reads on a bright sky as well as on a dark one. Its alpha follows the text's own: a
+// text faded out takes its outline with it.
 #include <string>
 
 #include "platform/render/Font.h"
@@ -27,6 +31,9 @@ public:
     float lineSpacing = 1.0f;
     // Nothing: the game's default font.
     FontPtr font;
+    // No outline while the width is 0 or the colour transparent.
+    float outlineWidth = 0.0f;
+    glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 
     // Of the last layout: glyphs drawn, code points no font has, and the text's size in canvas units.
     std::size_t glyphCount() const { return m_layout.quads.size(); }

@@ -361,6 +361,32 @@ TEST_F(AudioSourceTest, VolumeAndListenerVolumeChangeTheLevelWithinOneFrame) {
     }
 }
 
+// The player's music and effects volumes: a group's volume scales its playing sources, its
+// one-shots and its later starts, and leaves the other group alone.
+TEST_F(AudioSourceTest, AGroupVolumeScalesOnlyTheSourcesOfThatGroup) {
+    AudioSource& song = makeSource(constantClip("song", 0.4f, 10.0));
+    song.setGroup(AudioGroup::Music);
+    AudioSource& effect = makeSource(constantClip("hum", 0.2f, 10.0));
+    AudioSource& later = makeSource(constantClip("later", 0.1f, 10.0));
+    later.setGroup(AudioGroup::Music);
+    song.play();
+    effect.play();
+    engine.runFrames(10);
+    audio.setGroupVolume(AudioGroup::Music, 0.5f);
+    engine.runFrames(10);
+    later.play();
+    engine.runFrames(10);
+    audio.setGroupVolume(AudioGroup::Effects, 0.0f);
+    engine.runFrames(10);
+
+    auto mix = mixed();
+    ASSERT_TRUE(mix);
+    expectFrames(*mix, 0, 10 * kFrame, 0, level(0.6));
+    expectFrames(*mix, 11 * kFrame, 20 * kFrame, 0, level(0.2 + 0.2));
+    expectFrames(*mix, 21 * kFrame, 30 * kFrame, 0, level(0.2 + 0.2 + 0.05), 2 * kStep);
+    expectFrames(*mix, 31 * kFrame, 40 * kFrame, 0, level(0.2 + 0.05), 2 * kStep);
+}
+
 TEST_F(AudioSourceTest, ManyOneShotsAtOnceGrowThePool) {
     AudioSource& source = makeSource(nullptr);
     auto clip = constantClip("tick", 0.005f, 0.1);

@@ -91,6 +91,32 @@ TEST_F(UiDrawingTest, TextColourAlphaAndChangesShow) {
     EXPECT_GT(countDiffering(frame(), 0, 0, 320, 240, kBlack), before);
 }
 
+// A white text on a white plate: only its outline can show it. Pixels that are neither the
+// plate's white are the ring; it follows the text's alpha and goes with a zero width.
+TEST_F(UiDrawingTest, AnOutlineRingsTheGlyphsAndFadesWithTheText) {
+    makeImage(engine, "Snow", canvas->object(), {.5f, .5f}, {0, 0}, {320, 240}, {1, 1, 1, 1});
+    SceneObject& o = makeElement(engine, "Combo", canvas->object(), {.5f, .5f}, {0, 0}, {240, 60});
+    Text& text = o.addComponent<Text>("x12");
+    text.setFontSize(48);
+    text.alignment = TextAnchor::MiddleCenter;
+    const glm::u8vec4 kWhite{255, 255, 255, 255};
+    EXPECT_EQ(countDiffering(frame(), 0, 0, 320, 240, kWhite), 0) << "white on white without an outline";
+    text.outlineWidth = 3.0f;
+    PixelImage img = frame();
+    int dark = 0;
+    for (int y = 90; y < 150; ++y)
+        for (int x = 40; x < 280; ++x)
+            dark += img.at(x, y).r < 40;
+    EXPECT_GT(dark, 150) << "a dark ring around the glyphs";
+    EXPECT_EQ(countDiffering(img, 0, 0, 320, 240, kWhite) - countDiffering(img, 40, 90, 280, 150, kWhite), 0)
+        << "the ring stays close to the text";
+    text.setAlpha(0.0f);
+    EXPECT_EQ(countDiffering(frame(), 0, 0, 320, 240, kWhite, 5), 0) << "faded with the text";
+    text.setAlpha(1.0f);
+    text.outlineWidth = 0.0f;
+    EXPECT_EQ(countDiffering(frame(), 0, 0, 320, 240, kWhite), 0) << "no width, no ring";
+}
+
 TEST_F(UiDrawingTest, MissingGlyphsDrawNothing) {
     SceneObject& o = makeElement(engine, "Label", canvas->object(), {.5f, .5f}, {0, 0}, {300, 60});
     Text& text = o.addComponent<Text>("ab");

@@ -1,0 +1,183 @@
+// The combo reads over every level's scenery, from the night forest to snow, ice, cloud and sand:
+// each level is flown by the pilot, and at three moments of its flight the combo's caption and
+// count are measured in the drawn frame against the pixels right around their glyphs.
+//
+// The glyphs' own pixels are found by drawing the same frame twice, the text in its colour and in
+// another one: what changes is the text's fill, whatever the scene and the outline do. The ring of
+// pixels one and two pixels beyond the fill, untouched by that change, is what the eye reads the
+// strokes against. Their contrast, as the web's accessibility guidelines reckon it from relative
+// luminance, must reach 4.5:1, the figure those guidelines ask of body text; the caption is small
+// enough to count as such, and the count is held to the same.
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "flow/GameManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "scoring/Combo.h"
+#include "support/EngineTest.h"
+
+namespace Corvane::Velomir {
+namespace {
+
+using namespace Platform;
+
+constexpr double kMinimumContrast = 4.5;
+
+double Linear(std::uint8_t channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(glm::u8vec4 p) {
+    return 0.2126 * Linear(p.r) + 0.7152 * Linear(p.g) + 0.0722 * Linear(p.b);
+}
+
+int Difference(glm::u8vec4 a, glm::u8vec4 b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+struct Reading {
+    double contrast = 0.0;
+    int glyphPixels = 0;
+    int ringPixels = 0;
+};
+
+// The text's fill against the ring around it, in the frame as the game draws it now.
+Reading Measure(Engine& engine, Text& text) {
+    auto& render = *engine.subsystem<RenderSystem>();
+    engine.subsystem<UiSystem>()->layout();
+    PixelImage shown, recoloured;
+    render.renderNow();
+    EXPECT_TRUE(render.readPixels(shown));
+    const glm::vec4 colour = text.color();
+    // As far from the text's own colour as a colour gets, its alpha kept.
+    const glm::vec4 other{colour.r > 0.5f ? 0.0f : 1.0f, colour.g > 0.5f ? 0.0f : 1.0f,
+                          colour.b > 0.5f ? 0.0f : 1.0f, colour.a};
+    text.setColor(other);
+    render.renderNow();
+    EXPECT_TRUE(render.readPixels(recoloured));
+    text.setColor(colour);
+    const int full = static_cast<int>(255.0f * (std::abs(colour.r - other.r) + std::abs(colour.g - other.g) +
+                                                std::abs(colour.b - other.b)));
+
+    auto corners = text.object().getComponent<RectTransform>()->worldCorners();
+    const int margin = 12;
+    const int x0 = std::max(0, static_cast<int>(corners[0].x) - margin);
+    const int y0 = std::max(0, static_cast<int>(corners[0].y) - margin);
+    const int x1 = std::min(shown.width, static_cast<int>(corners[2].x) + margin);
+    const int y1 = std::min(shown.height, static_cast<int>(corners[2].y) + margin);
+    const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
+    // 2: mostly the fill; 1: touched by it (the glyphs' soft edges); 0: the fill does not reach it.
+    std::vector<int> kind(static_cast<std::size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int d = Difference(shown.at(x0 + x, y0 + y), recoloured.at(x0 + x, y0 + y));
+            kind[static_cast<std::size_t>(y * w + x)] = d > full * 6 / 10 ? 2 : d > full / 10 ? 1 : 0;
+        }
+    Reading reading;
+    double glyphs = 0.0, ring = 0.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int k = kind[static_cast<std::size_t>(y * w + x)];
+            const double l = Luminance(shown.at(x0 + x, y0 + y));
+            if (k == 2) {
+                glyphs += l;
+                ++reading.glyphPixels;
+                continue;
+            }
+            if (k == 1)
+                continue;
+            bool nearFill = false;
+            for (int dy = -2; dy <= 2 && !nearFill; ++dy)
+                for (int dx = -2; dx <= 2 && !nearFill; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    nearFill = nx >= 0 && ny >= 0 && nx < w && ny < h &&
+                               kind[static_cast<std::size_t>(ny * w + nx)] == 2;
+                }
+            if (nearFill) {
+                ring += l;
+                ++reading.ringPixels;
+            }
+        }
+    if (reading.glyphPixels == 0 || reading.ringPixels == 0)
+        return reading;
+    const double a = glyphs / reading.glyphPixels, b = ring / reading.ringPixels;
+    reading.contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return reading;
+}
+
+struct Case {
+    int level;
+    const char* language;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "level " << c.level << " in " << c.language;
+}
+
+class FlightInterfaceLegibility : public ::testing::TestWithParam<Case> {
+protected:
+    void TearDown() override { Localization::setLanguage("en-US"); }
+};
+
+TEST_P(FlightInterfaceLegibility, TheComboReadsAgainstTheSceneryBehindIt) {
+    const Case& c = GetParam();
+    Testing::TempDir data;
+    App::SessionOptions options;
+    options.presentation = App::Presentation::Offscreen;
+    options.dataDir = data.path().string();
+    options.autoplay = true;
+    options.seed = 11;
+    options.language = c.language;
+    App::GameSession game(options);
+    game.Boot();
+    ASSERT_TRUE(game.StartLevel(c.level));
+    Engine& engine = game.engine();
+    ScoreSystem::Combo& combo = *GameManager::instance->m_combo;
+    Text& caption = *combo.object().getComponent<Text>();
+    Text& count = *combo.object().children().front()->getComponent<Text>();
+    EXPECT_NE(caption.text(), "") << "the caption has a word in " << c.language;
+
+    const double start = engine.time().time;
+    for (double moment : {20.0, 40.0, 60.0}) {
+        // The moment, then the first frame after it with a combo on show (the pilot hits nearly
+        // every note; the deadline is generous).
+        int frames = 0;
+        while ((engine.time().time - start < moment || combo.ComboCount() == 0) && frames < 60 * 90) {
+            game.Frame();
+            ++frames;
+        }
+        ASSERT_GT(combo.ComboCount(), 0) << "no combo showing near " << moment << " s";
+        for (Text* text : {&caption, &count}) {
+            const Reading r = Measure(engine, *text);
+            const std::string where = "level " + std::to_string(c.level) + " at " + std::to_string(moment) +
+                                      " s, \"" + text->text() + "\"";
+            EXPECT_GT(r.glyphPixels, 40) << where << ": the text is drawn";
+            EXPECT_GT(r.ringPixels, 40) << where;
+            EXPECT_GE(r.contrast, kMinimumContrast) << where;
+        }
+    }
+}
+
+std::vector<Case> AllLevels() {
+    std::vector<Case> cases;
+    for (int level = 0; level < 10; ++level)
+        cases.push_back({level, level % 2 == 0 ? "zh" : "en-US"});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FlightInterfaceLegibility, ::testing::ValuesIn(AllLevels()),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+} // namespace
+} // namespace Corvane::Velomir
