@@ -1,6 +1,8 @@
 #include "content/GuideContent.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
 #include <string>
 
 #include "content/ScreenKit.h"
@@ -129,6 +131,63 @@ GuideLongNode& BuildLongPractice(SceneObject& vehicles, SceneObject& player) {
     return trail;
 }
 
+// One picture per device the player may steer with, children of the lesson's illustration named
+// as the lesson looks them up. The illustration lies turned a quarter; all but the phone are
+// turned back upright inside it.
+void BuildDevicePictures(SceneObject& holder) {
+    const glm::vec4 body{0.10f, 0.11f, 0.14f, 1.0f}, lit{0.35f, 0.65f, 0.95f, 1.0f},
+        light{0.82f, 0.85f, 0.90f, 1.0f};
+    auto material = Material::create("Velomir/Unlit");
+    auto picture = [&](const char* name, const std::shared_ptr<Mesh>& mesh, bool upright) {
+        SceneObject& o = Child(holder, name);
+        if (upright)
+            o.transform().setLocalRotation(glm::quat(glm::radians(glm::vec3(0.0f, 0.0f, -90.0f))));
+        o.addComponent<MeshRenderer>(mesh, material);
+        o.setActive(false);
+    };
+    auto at = [](float x, float y, float z) { return glm::translate(glm::mat4(1.0f), {x, y, z}); };
+    // Faces toward the camera are at -z.
+    auto phone = std::make_shared<Mesh>();
+    Meshes::append(*phone, *Meshes::box({2.2f, 4.2f, 0.3f}, body));
+    Meshes::append(*phone, *Meshes::box({1.9f, 3.7f, 0.05f}, lit), at(0.0f, 0.0f, -0.16f));
+    picture("Phone", phone, false);
+
+    // The arrow keys, the ones that steer lit.
+    auto keys = std::make_shared<Mesh>();
+    for (glm::vec2 key : {glm::vec2(-1.15f, -0.6f), glm::vec2(0.0f, -0.6f), glm::vec2(1.15f, -0.6f),
+                          glm::vec2(0.0f, 0.55f)}) {
+        Meshes::append(*keys, *Meshes::box({1.05f, 1.0f, 0.4f}, body), at(key.x, key.y, 0.0f));
+        Meshes::append(*keys, *Meshes::box({0.8f, 0.75f, 0.05f}, lit), at(key.x, key.y, -0.22f));
+    }
+    picture("Keys", keys, true);
+
+    // A mouse with its right button lit: held while the mouse moves.
+    auto mouse = std::make_shared<Mesh>();
+    Meshes::append(*mouse, *Meshes::box({1.7f, 2.8f, 0.7f}, light));
+    Meshes::append(*mouse, *Meshes::box({0.06f, 1.1f, 0.05f}, body), at(0.0f, 0.8f, -0.37f));
+    Meshes::append(*mouse, *Meshes::box({0.75f, 1.05f, 0.05f}, lit), at(0.42f, 0.8f, -0.37f));
+    picture("Mouse", mouse, true);
+
+    // A controller with its left stick lit.
+    auto pad = std::make_shared<Mesh>();
+    Meshes::append(*pad, *Meshes::box({4.2f, 1.8f, 0.6f}, body));
+    Meshes::append(*pad, *Meshes::box({1.1f, 1.4f, 0.6f}, body), at(-1.7f, -0.9f, 0.0f));
+    Meshes::append(*pad, *Meshes::box({1.1f, 1.4f, 0.6f}, body), at(1.7f, -0.9f, 0.0f));
+    glm::mat4 facing = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), {1.0f, 0.0f, 0.0f});
+    Meshes::append(*pad, *Meshes::cylinder(0.42f, 0.3f, 20, lit), at(-1.1f, 0.1f, -0.4f) * facing);
+    Meshes::append(*pad, *Meshes::cylinder(0.32f, 0.3f, 20, light), at(0.7f, -0.35f, -0.4f) * facing);
+    for (glm::vec2 button :
+         {glm::vec2(1.5f, 0.55f), glm::vec2(1.85f, 0.2f), glm::vec2(1.15f, 0.2f), glm::vec2(1.5f, -0.15f)})
+        Meshes::append(*pad, *Meshes::box({0.22f, 0.22f, 0.05f}, light), at(button.x, button.y, -0.32f));
+    picture("Pad", pad, true);
+
+    // The on-screen stick: its ring and knob.
+    auto stick = std::make_shared<Mesh>();
+    Meshes::append(*stick, *Meshes::torus(1.6f, 0.14f, 40, 8, light));
+    Meshes::append(*stick, *Meshes::sphere(0.7f, 20, 12, lit), at(0.0f, 0.0f, -0.2f));
+    picture("Stick", stick, true);
+}
+
 } // namespace
 
 void BuildGuide(SceneObject& guideObject, SceneObject& vehicles, SceneObject& player) {
@@ -140,30 +199,33 @@ void BuildGuide(SceneObject& guideObject, SceneObject& vehicles, SceneObject& pl
     guide.m_exitBtn = &GuideButton(guideObject, "Exit", "guideExit", {0.0f, 1.0f}, {130.0f, -60.0f},
                                    {0.40f, 0.40f, 0.48f, 1.0f});
 
-    // The gyro lesson.
+    // The gyro lesson. Its texts stand in a narrow column at the left, clear of every practice note
+    // (they reach 40 units out from the route, most of the view's height) and of the aeroplane
+    // flying to them, which shows wider than the rings, being nearer; the rules lesson has the
+    // middle to itself.
     SceneObject& gyroObject = Child(guideObject, "Gyro");
     gyroObject.addComponent<RectTransform>().stretch();
     auto& gyro = gyroObject.addComponent<NoviceGuide::Gyro>();
-    gyro.m_promptX =
-        &Panel(gyroObject, "PromptX", "guideTiltX", {0.5f, 1.0f}, {0.0f, -90.0f}, {640.0f, 90.0f}, 26);
-    gyro.m_promptY =
-        &Panel(gyroObject, "PromptY", "guideTiltY", {0.5f, 1.0f}, {0.0f, -90.0f}, {640.0f, 90.0f}, 26);
-    gyro.m_promptSetting = &Panel(gyroObject, "PromptSetting", "guideSettingHint", {0.5f, 0.0f},
-                                  {0.0f, 150.0f}, {560.0f, 56.0f}, 20);
-    // The phone: a dark slab with its lit screen, in the view just below the middle, turned by the
-    // lesson's tweens (a 3D model, so its tilt reads as one).
+    auto instruction = [&](const char* name, const char* term) {
+        return &Panel(gyroObject, name, term, {0.0f, 0.5f}, {20.0f, 70.0f}, {300.0f, 230.0f}, 24);
+    };
+    gyro.m_promptX = instruction("PromptX", "guideTiltX");
+    gyro.m_promptY = instruction("PromptY", "guideTiltY");
+    gyro.m_promptXY = instruction("PromptXY", "guideFourWays");
+    gyro.m_promptDiagonal = instruction("PromptDiagonal", "guideDiagonals");
+    gyro.m_promptLong = instruction("PromptLong", "guideTrail");
+    gyro.m_promptSetting = &Panel(gyroObject, "PromptSetting", "guideSettingHint", {0.0f, 0.5f},
+                                  {20.0f, -110.0f}, {300.0f, 96.0f}, 20);
+    // The illustration: the device the player steers with, in the view just below the middle,
+    // rocked by the lesson's tweens (3D models, so the tilt reads as one). It lies turned a quarter
+    // about the view's axis, a phone held sideways; the tweens rock it from there.
     SceneObject* cameraObject = guideObject.parent() ? guideObject.parent()->parent() : nullptr;
-    SceneObject& phone = Child(cameraObject ? *cameraObject : guideObject, "GuideMobile");
-    phone.transform().setLocalPosition({0.0f, -1.0f, 14.0f});
-    auto phoneMesh = std::make_shared<Mesh>();
-    Meshes::append(*phoneMesh, *Meshes::box({2.2f, 4.2f, 0.3f}, {0.10f, 0.11f, 0.14f, 1.0f}),
-                   glm::mat4(1.0f));
-    Meshes::append(*phoneMesh, *Meshes::box({1.9f, 3.7f, 0.05f}, {0.35f, 0.65f, 0.95f, 1.0f}),
-                   glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, -0.16f}));
-    auto phoneMaterial = Material::create("Velomir/Unlit");
-    phone.addComponent<MeshRenderer>(phoneMesh, phoneMaterial);
-    phone.setActive(false);
-    gyro.m_mobile = &phone;
+    SceneObject& holder = Child(cameraObject ? *cameraObject : guideObject, "GuideMobile");
+    holder.transform().setLocalPosition({0.0f, -1.0f, 14.0f});
+    holder.transform().setLocalRotation(glm::quat(glm::radians(glm::vec3(0.0f, 0.0f, 90.0f))));
+    BuildDevicePictures(holder);
+    holder.setActive(false);
+    gyro.m_mobile = &holder;
     gyro.m_arrowX =
         &Label(gyroObject, "ArrowX", "◀        ▶", 64, kGold, {0.5f, 0.5f}, {0.0f, 20.0f}, {420.0f, 90.0f})
              .object();

@@ -79,22 +79,26 @@ void GuideLongNode::update() {
     const Transform& player = m_flyer->transform();
     if (!Notes::H_NoteManager::IsHit(m_positions->front(), player.position(), player.forward(), m_maxDist))
         return;
-    if (!m_firstHit) {
-        m_firstHit = true;
-        m_nodeManager->FocusNextNote(1.0f);
-        SetActive(m_keepPartical0, false);
-        SetActive(m_keepPartical1, false);
-        SetActive(m_tailPartical, true);
-    }
     glm::vec3 last = m_positions->front();
     m_removedPositions.push_back(last);
     m_positions->erase(m_positions->begin());
     RefreshRenderer();
-    if (!m_positions->empty()) {
-        if (m_tailPartical)
-            m_tailPartical->transform().setPosition(m_positions->front());
-        return;
+    if (!m_positions->empty() && m_tailPartical)
+        m_tailPartical->transform().setPosition(m_positions->front());
+    if (!m_firstHit) {
+        m_firstHit = true;
+        SetActive(m_keepPartical0, false);
+        SetActive(m_keepPartical1, false);
+        SetActive(m_tailPartical, true);
+        // The focus marker goes on from the head to the tail effect, which marks the point to
+        // fly next all the way along: the trail is followed by its marker, as a level's is.
+        if (!m_positions->empty() && m_tailPartical)
+            m_nodeManager->AddFocusNote(m_tailPartical.get(), 1.0f);
+        m_nodeManager->FocusNextNote(1.0f);
     }
+    if (!m_positions->empty())
+        return;
+    m_nodeManager->FocusNextNote(1.0f);
     for (const Ref<ParticleSystem>& burst : {m_nodeParticle1, m_nodeParticle2})
         if (burst) {
             burst->transform().setPosition(last);

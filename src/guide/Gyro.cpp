@@ -1,11 +1,13 @@
 #include "guide/Gyro.h"
 
+#include "control/ControlManager.h"
 #include "guide/GuideHost.h"
 #include "guide/GuideLongNode.h"
 #include "guide/GuideSingleNode.h"
 #include "platform/anim/TweenSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
+#include "platform/ui/LocalizedText.h"
 
 namespace Corvane::Velomir::NoviceGuide {
 
@@ -21,6 +23,11 @@ void SetActive(const Ref<SceneObject>& o, bool active) {
 } // namespace
 
 void Gyro::awake() {
+    for (const Ref<SceneObject>* prompt :
+         {&m_promptX, &m_promptY, &m_promptXY, &m_promptDiagonal, &m_promptLong})
+        if (*prompt)
+            if (auto* text = (*prompt)->getComponentInChildren<LocalizedText>(true))
+                m_instructions.push_back({text, text->term()});
     Ref<Gyro> self = this;
     if (m_singleNode)
         m_singleNode->onNodeClear = [self] {
@@ -44,6 +51,7 @@ void Gyro::ShowRetry() {
 }
 
 void Gyro::SetFlyer(SceneObject* flyer) {
+    m_control = flyer ? flyer->getComponentInParent<InputController::ControlManager>() : nullptr;
     if (m_singleNode)
         m_singleNode->SetFlyer(flyer);
     if (m_longNode)
@@ -65,13 +73,46 @@ void Gyro::SetGyroscope(bool enabled) {
 void Gyro::Show() {
     ResetUI();
     object().setActive(true);
+    if (auto* input = engine().subsystem<InputSystem>())
+        SetDevice(FirstSteeringDevice(*input, m_control && m_control->GetControlMode() ==
+                                                               InputController::ControlMode::Joystick));
     NextStep();
 }
 
-void Gyro::ResetUI() {
+void Gyro::update() {
+    auto* input = engine().subsystem<InputSystem>();
+    if (!input)
+        return;
+    if (SteeringDevice device = SteeringDeviceInUse(*input, m_device); device != m_device)
+        SetDevice(device);
+    // The aeroplane holds still while the illustration demonstrates, whoever switched the
+    // gyroscope on since (the flight interface shows its controls after the lesson has started,
+    // and again on leaving the pause menu). Ticks come before the steering task in a frame.
+    if ((m_currentStep == 0 || m_currentStep == 2) && input->gyro().enabled())
+        SetGyroscope(false);
+}
+
+void Gyro::SetDevice(SteeringDevice device) {
+    m_device = device;
+    for (Instruction& instruction : m_instructions)
+        if (instruction.text)
+            instruction.text->setTerm(instruction.term + TermSuffix(device));
+    if (!m_mobile)
+        return;
+    const std::string shown = PictureName(device);
+    for (SceneObject* picture : m_mobile->children())
+        picture->setActive(picture->name() == shown);
+}
+
+void Gyro::HidePanels() {
     for (const Ref<SceneObject>* o :
-         {&m_arrowX, &m_arrowY, &m_promptX, &m_promptY, &m_promptSetting, &m_retryBtn})
+         {&m_arrowX, &m_arrowY, &m_mobile, &m_promptX, &m_promptY, &m_promptSetting, &m_promptXY,
+          &m_promptDiagonal, &m_promptLong, &m_retryBtn})
         SetActive(*o, false);
+}
+
+void Gyro::ResetUI() {
+    HidePanels();
     if (m_mobile)
         m_mobileOriginRotation = m_mobile->transform().localRotation();
     m_currentStep = -1;
@@ -145,14 +186,19 @@ bool Gyro::NextStep() {
         if (host)
             host->CancelAxisLock();
         SetActive(m_promptY, false);
+        SetActive(m_promptXY, true);
         if (m_singleNode)
             m_singleNode->StartXYPractice();
         return true;
     case 5:
+        SetActive(m_promptXY, false);
+        SetActive(m_promptDiagonal, true);
         if (m_singleNode)
             m_singleNode->StartDiagonalPractice();
         return true;
     case 6:
+        SetActive(m_promptDiagonal, false);
+        SetActive(m_promptLong, true);
         HideSingleNodePractice();
         if (m_longNode) {
             m_longNode->object().setActive(true);
@@ -179,6 +225,9 @@ void Gyro::Hide() {
         PauseIllustration(m_rotateAnimX);
     if (m_rotateAnimY.isPlaying())
         PauseIllustration(m_rotateAnimY);
+    // The phone hangs in front of the camera, outside the lesson's own objects: hidden here, or it
+    // would stay in every later flight.
+    HidePanels();
 }
 
 void Gyro::HideSingleNodePractice() {

@@ -2,6 +2,7 @@
 
 #include "guide/GuideHost.h"
 #include "platform/anim/TweenSystem.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Corvane::Velomir::NoviceGuide {
 
@@ -14,11 +15,27 @@ void SetActive(const Ref<SceneObject>& o, bool active) {
         o->setActive(active);
 }
 
+// The arrow's place as authored. A laid-out arrow's local position is the layout's to write (and
+// is not written before the interface's first layout), so its anchored position is the one kept.
+glm::vec3 ArrowPosition(const SceneObject& arrow) {
+    glm::vec3 p = arrow.transform().localPosition();
+    if (const auto* rect = arrow.getComponent<RectTransform>())
+        return {rect->anchoredPosition, p.z};
+    return p;
+}
+
+void SetArrowPosition(SceneObject& arrow, const glm::vec3& p) {
+    if (auto* rect = arrow.getComponent<RectTransform>())
+        rect->anchoredPosition = glm::vec2(p);
+    else
+        arrow.transform().setLocalPosition(p);
+}
+
 } // namespace
 
 void Rule::awake() {
     if (m_arrow)
-        m_originArrowPos = m_arrow->transform().localPosition();
+        m_originArrowPos = ArrowPosition(*m_arrow);
 }
 
 void Rule::onDestroy() {
@@ -39,6 +56,12 @@ void Rule::Show() {
 }
 
 void Rule::Hide() {
+    // Left while the first panel reads: the arrow stops and the reading's shield goes.
+    StopArrow();
+    if (m_shielding)
+        if (GuideHost* host = GuideHost::current)
+            host->SetInvincible(false, 0.0f);
+    m_shielding = false;
     object().setActive(false);
 }
 
@@ -48,28 +71,27 @@ void Rule::StartArrow() {
     m_arrowAnim.kill();
     Ref<SceneObject> arrow = m_arrow;
     const glm::vec3 origin = m_originArrowPos;
-    m_arrowAnim =
-        TweenSystem::of(engine())
-            .tweenFloat(
-                m_arrow->lifeline(), [arrow] { return arrow ? arrow->transform().localPosition().x : 0.0f; },
-                [arrow](float x) {
-                    if (!arrow)
-                        return;
-                    glm::vec3 p = arrow->transform().localPosition();
-                    arrow->transform().setLocalPosition({x, p.y, p.z});
-                },
-                origin.x - 40.0f, 0.5f)
-            .setLoops(-1, LoopType::Yoyo)
-            .onStart([arrow] {
-                if (arrow)
-                    arrow->setActive(true);
-            })
-            .onKill([arrow, origin] {
-                if (!arrow)
-                    return;
-                arrow->setActive(false);
-                arrow->transform().setLocalPosition(origin);
-            });
+    m_arrowAnim = TweenSystem::of(engine())
+                      .tweenFloat(
+                          m_arrow->lifeline(), [arrow] { return arrow ? ArrowPosition(*arrow).x : 0.0f; },
+                          [arrow](float x) {
+                              if (!arrow)
+                                  return;
+                              glm::vec3 p = ArrowPosition(*arrow);
+                              SetArrowPosition(*arrow, {x, p.y, p.z});
+                          },
+                          origin.x - 40.0f, 0.5f)
+                      .setLoops(-1, LoopType::Yoyo)
+                      .onStart([arrow] {
+                          if (arrow)
+                              arrow->setActive(true);
+                      })
+                      .onKill([arrow, origin] {
+                          if (!arrow)
+                              return;
+                          arrow->setActive(false);
+                          SetArrowPosition(*arrow, origin);
+                      });
     // Shown from the first frame of the tween.
     m_arrow->setActive(true);
 }
@@ -86,12 +108,14 @@ bool Rule::NextStep() {
         SetActive(m_promptInvincible, true);
         if (host)
             host->SetInvincible(true, k_readingInvincibility);
+        m_shielding = true;
         StartArrow();
         return true;
     case 0:
         StopArrow();
         if (host)
             host->SetInvincible(false, 0.0f);
+        m_shielding = false;
         SetActive(m_promptInvincible, false);
         SetActive(m_promptNodeKind, true);
         return true;

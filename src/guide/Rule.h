@@ -19,6 +19,7 @@ public:
         m_promptNodeLong;
     Platform::Ref<Platform::SceneObject> m_hitMissSingle, m_hitMissLong;
     int m_currentStep = -1;
+    // The arrow's authored place (for a laid-out arrow its anchored position), kept when created.
     glm::vec3 m_originArrowPos{0.0f};
 
     void ResetUI();
@@ -36,6 +37,8 @@ private:
     void StopArrow();
 
     Platform::Tween m_arrowAnim;
+    // The first panel's shield is up (it goes with the panel, or when the lesson is left).
+    bool m_shielding = false;
 };
 
 } // namespace Corvane::Velomir::NoviceGuide

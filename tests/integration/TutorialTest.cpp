@@ -1,10 +1,12 @@
 // The tutorial level as a player meets it: its steps, what it reports, its practices' fixed hit
 // order, and the way back to the shop.
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "app/GameSession.h"
+#include "control/ControlManager.h"
 #include "flow/GameManager.h"
 #include "guide/Guide.h"
 #include "guide/GuideLongNode.h"
@@ -12,8 +14,15 @@
 #include "guide/Gyro.h"
 #include "guide/Rule.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/LocalizedText.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+#include "scoring/HealthSystem.h"
 #include "support/EngineTest.h"
+#include "support/Taps.h"
 
 namespace Corvane::Velomir {
 namespace {
@@ -24,11 +33,15 @@ using NoviceGuide::Guide;
 class Tutorial : public ::testing::Test {
 protected:
     virtual App::Presentation presentation() const { return App::Presentation::None; }
+    virtual bool autoplay() const { return false; }
+    virtual void configure(App::SessionOptions&) const {}
 
     void SetUp() override {
         App::SessionOptions options;
         options.presentation = presentation();
         options.dataDir = data.path().string();
+        options.autoplay = autoplay();
+        configure(options);
         game = std::make_unique<App::GameSession>(options);
         game->Boot();
         game->engine().runFor(0.5);
@@ -63,6 +76,26 @@ protected:
         for (int i = 0; i < times; ++i) {
             guide()->NextStep();
             game->engine().runFor(0.1);
+        }
+    }
+    // Frames until `done`, for at most `seconds` of game time.
+    bool runUntil(const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0) && !done(); ++i)
+            game->Frame();
+        return done();
+    }
+    void tap(const SceneObject& button) {
+        game->engine().subsystem<UiSystem>()->layout();
+        auto corners = button.getComponent<RectTransform>()->worldCorners();
+        Testing::TapAt(game->engine(), glm::vec2((corners[0] + corners[2]) * 0.5f));
+    }
+    // Taps next until the gyro lesson stands at `step`.
+    void goTo(int step) {
+        NoviceGuide::Gyro& gyro = *guide()->m_gyroGuide;
+        while (gyro.m_currentStep < step) {
+            int before = gyro.m_currentStep;
+            tap(guide()->m_nextBtn->object());
+            ASSERT_EQ(gyro.m_currentStep, before + 1) << "next is pressed by a tap";
         }
     }
     // Puts the player over a practice note, as if it had steered there.
@@ -151,43 +184,251 @@ TEST_F(Tutorial, ShowingItAgainStartsFromTheFirstStepWithTheSameTweens) {
     EXPECT_EQ(guide()->m_gyroGuide->rotateAnimX(), firstTween) << "the illustration's tweens are made once";
 }
 
-// Drawn: each step shows its own panel (pictures with VELOMIR_TEST_PICTURES).
-class TutorialScreens : public Tutorial {
+// Flown by the autoplay pilot, which steers through the emulated gyroscope toward what the focus
+// marker shows, and pressed on with taps, as a player does.
+class FlownTutorial : public Tutorial {
 protected:
-    App::Presentation presentation() const override { return App::Presentation::Offscreen; }
+    bool autoplay() const override { return true; }
 };
 
-TEST_F(TutorialScreens, EachStepShowsItsPanel) {
-    auto picture = [&](const std::string& name) {
-        if (const char* folder = std::getenv("VELOMIR_TEST_PICTURES"))
-            game->SaveScreenshot(std::string(folder) + "/tutorial-" + name + ".png");
+struct Practice {
+    int step;
+    const char* what;
+};
+const Practice kPractices[] = {
+    {1, "left and right"}, {3, "up and down"}, {4, "four directions"}, {5, "diagonals"}, {6, "the trail"}};
+
+TEST_F(FlownTutorial, EveryPracticeIsClearedByFlyingIt) {
+    NoviceGuide::Gyro& gyro = *guide()->m_gyroGuide;
+    for (const Practice& practice : kPractices) {
+        goTo(practice.step);
+        EXPECT_TRUE(runUntil([&] { return gyro.m_retryBtn->activeSelf(); }, 30.0))
+            << "the pilot clears " << practice.what;
+    }
+}
+
+TEST_F(FlownTutorial, LeavingAtAnyStepPutsBackWhatItShowedAndLocked) {
+    auto& control = *gm->m_controlManager;
+    auto& health = *gm->m_healthSystem;
+    NoviceGuide::Gyro& gyro = *guide()->m_gyroGuide;
+    // The steps where something outlives the guide's own objects: the phone in front of the camera
+    // (mid-tilt), an axis lock, the trail and its focus marker, the first rules panel's shield.
+    for (int step : {0, 1, 3, 6, 7, 8}) {
+        SCOPED_TRACE("left at step " + std::to_string(step));
+        if (!guide()->object().activeSelf()) {
+            gm->EnterNoviceGuide();
+            ASSERT_TRUE(runUntil([&] { return guide()->object().activeSelf(); }, 10.0));
+        }
+        for (int pressed = 1; pressed < step + 1 && guide()->m_currentStep <= step; ++pressed)
+            tap(guide()->m_nextBtn->object());
+        ASSERT_EQ(guide()->m_currentStep, step + 1);
+        game->engine().runFor(0.3);
+        tap(guide()->m_exitBtn->object());
+        ASSERT_TRUE(runUntil([&] { return gm->state == GameManager::GameState::InShop; }, 10.0));
+        EXPECT_FALSE(gyro.m_mobile->activeSelf()) << "the phone picture";
+        EXPECT_FALSE(control.XAxisLocked() || control.YAxisLocked()) << "the axis locks";
+        EXPECT_TRUE(game->engine().subsystem<InputSystem>()->gyro().enabled()) << "the gyroscope";
+        EXPECT_FALSE(health.Invincible()) << "the reading's shield";
+    }
+}
+
+// The player's own keys through each step: the demonstrations hold the aeroplane still, each
+// practice lets it move only along its own axis, and from the four-direction practice on both.
+TEST_F(Tutorial, EachStepLetsTheKeysMoveOnlyWhatItPractises) {
+    auto& input = *game->engine().subsystem<InputSystem>();
+    SceneObject& player = *guide()->m_flyer;
+    const struct {
+        int step;
+        bool movesX, movesY;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, false, false}, {3, false, true}, {4, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.step));
+        goTo(c.step);
+        game->engine().runFor(0.5);
+        // Toward the middle and beyond, whichever side an earlier step left the aeroplane.
+        glm::vec3 before = player.transform().localPosition();
+        const glm::vec2 way(before.x > 0.0f ? -1.0f : 1.0f, before.y > 0.0f ? -1.0f : 1.0f);
+        const Key keys[] = {way.x > 0.0f ? Key::Right : Key::Left, way.y > 0.0f ? Key::Up : Key::Down};
+        for (Key k : keys)
+            input.injectKey(k, true);
+        game->engine().runFor(0.6);
+        for (Key k : keys)
+            input.injectKey(k, false);
+        glm::vec3 moved = player.transform().localPosition() - before;
+        EXPECT_EQ(moved.x * way.x > 1.0f, c.movesX) << "sideways by " << moved.x;
+        EXPECT_EQ(moved.y * way.y > 1.0f, c.movesY) << "up by " << moved.y;
+    }
+}
+
+// The instructions name the input that steers, switching as soon as another one does.
+TEST_F(Tutorial, TheInstructionsNameTheInputThatSteers) {
+    auto& input = *game->engine().subsystem<InputSystem>();
+    NoviceGuide::Gyro& gyro = *guide()->m_gyroGuide;
+    auto term = [&] { return gyro.m_promptX->getComponentInChildren<LocalizedText>()->term(); };
+    auto shownPicture = [&] {
+        for (SceneObject* picture : gyro.m_mobile->children())
+            if (picture->activeSelf())
+                return picture->name();
+        return std::string();
     };
+    EXPECT_EQ(term(), "guideTiltXKeys") << "on desktop the keys, until something else steers";
+    EXPECT_EQ(shownPicture(), "Keys");
+    const struct {
+        const char* input;
+        std::function<void(bool)> use;
+        const char* term;
+        const char* picture;
+    } cases[] = {
+        {"the mouse, right button held",
+         [&](bool on) {
+             input.injectMouseButton(MouseButton::Right, on);
+             input.injectMouseMove(on ? glm::vec2(700.0f, 400.0f) : glm::vec2(640.0f, 360.0f));
+         },
+         "guideTiltXMouse", "Mouse"},
+        {"a controller's left stick",
+         [&](bool on) { input.injectControllerAxis(0, ControllerAxis::LeftX, on ? 0.8f : 0.0f); },
+         "guideTiltXPad", "Pad"},
+        {"a finger on the screen",
+         [&](bool on) {
+             if (on)
+                 input.injectTouchDown(7, {900.0f, 300.0f});
+             else
+                 input.injectTouchUp(7, {900.0f, 300.0f});
+         },
+         "guideTiltX", "Phone"},
+        {"the arrow keys", [&](bool on) { input.injectKey(Key::Left, on); }, "guideTiltXKeys", "Keys"},
+    };
+    for (const auto& c : cases) {
+        c.use(true);
+        game->Frame();
+        game->Frame();
+        c.use(false);
+        game->Frame();
+        game->Frame();
+        EXPECT_EQ(term(), c.term) << c.input;
+        EXPECT_EQ(shownPicture(), c.picture) << c.input;
+    }
+    press(2);
+    EXPECT_EQ(gyro.m_promptY->getComponentInChildren<LocalizedText>()->term(), "guideTiltYKeys")
+        << "every later instruction too";
+}
+
+// Drawn, in each language at a landscape phone's two shapes: each step shows its own panel, and no
+// panel covers a practice's notes or the aeroplane flying to them (pictures with
+// VELOMIR_TEST_PICTURES).
+struct Screen {
+    const char* language;
+    int width, height;
+};
+
+class TutorialScreens : public FlownTutorial, public ::testing::WithParamInterface<Screen> {
+protected:
+    App::Presentation presentation() const override { return App::Presentation::Offscreen; }
+    void configure(App::SessionOptions& options) const override {
+        options.language = GetParam().language;
+        options.frameWidth = GetParam().width;
+        options.frameHeight = GetParam().height;
+    }
+    void picture(const std::string& name) {
+        if (const char* folder = std::getenv("VELOMIR_TEST_PICTURES"))
+            game->SaveScreenshot(std::string(folder) + "/tutorial-" + GetParam().language + "-" +
+                                 std::to_string(GetParam().width) + "-" + name + ".png");
+    }
+    // Where a ball of `radius` world units at `world` shows, as a circle in frame pixels.
+    std::pair<glm::vec2, float> onScreen(const glm::vec3& world, float radius) {
+        Camera* camera = Camera::main(game->engine());
+        glm::vec2 centre(camera->worldToScreenPoint(world));
+        glm::vec2 rim(camera->worldToScreenPoint(world + camera->transform().right() * radius));
+        return {centre, glm::length(rim - centre)};
+    }
+    // The name of a shown panel of the lesson the circle overlaps, or empty.
+    std::string coveredBy(std::pair<glm::vec2, float> circle) {
+        game->engine().subsystem<UiSystem>()->layout();
+        NoviceGuide::Gyro& gyro = *guide()->m_gyroGuide;
+        for (const Ref<SceneObject>* panel :
+             {&gyro.m_promptX, &gyro.m_promptY, &gyro.m_promptXY, &gyro.m_promptDiagonal, &gyro.m_promptLong,
+              &gyro.m_promptSetting}) {
+            if (!(*panel)->activeInHierarchy())
+                continue;
+            auto corners = (*panel)->getComponent<RectTransform>()->worldCorners();
+            glm::vec2 low(corners[0]), high(corners[2]);
+            glm::vec2 nearest = glm::clamp(circle.first, low, high);
+            if (glm::length(nearest - circle.first) < circle.second)
+                return (*panel)->name();
+        }
+        return "";
+    }
+};
+
+TEST_P(TutorialScreens, EveryStepSaysWhatToDoAndNoPanelHidesItsTargets) {
     NoviceGuide::Gyro& gyro = *guide()->m_gyroGuide;
     NoviceGuide::Rule& rule = *guide()->m_ruleGuide;
+    SceneObject& player = *guide()->m_flyer;
     game->engine().runFor(0.6);
     EXPECT_TRUE(gyro.m_promptX->activeSelf());
     EXPECT_TRUE(gyro.m_mobile->activeSelf());
     picture("0-phone");
-    press(1);
-    EXPECT_FALSE(gyro.m_mobile->activeSelf());
-    EXPECT_TRUE(gyro.m_singleNode->m_nodes[1]->activeSelf());
-    picture("1-left-right");
-    press(4);
-    picture("5-diagonals");
-    press(1);
-    EXPECT_TRUE(gyro.m_longNode->m_longNode->activeSelf());
-    picture("6-long");
-    press(1);
+    const SceneObject* const instructions[] = {nullptr,
+                                               gyro.m_promptX.get(),
+                                               nullptr,
+                                               gyro.m_promptY.get(),
+                                               gyro.m_promptXY.get(),
+                                               gyro.m_promptDiagonal.get(),
+                                               gyro.m_promptLong.get()};
+    for (const Practice& practice : kPractices) {
+        SCOPED_TRACE(practice.what);
+        goTo(practice.step);
+        EXPECT_FALSE(gyro.m_mobile->activeSelf());
+        EXPECT_TRUE(instructions[practice.step]->activeSelf()) << "the step says what to do";
+        game->engine().runFor(0.1);
+        picture(std::to_string(practice.step) + "-start");
+        if (practice.step == 6) {
+            for (const glm::vec3& point : *gyro.m_longNode->m_positions)
+                EXPECT_EQ(coveredBy(onScreen(point, 2.0f)), "") << "a trail point is hidden";
+        } else {
+            for (const auto& note : gyro.m_singleNode->m_nodes) {
+                if (note->activeSelf()) {
+                    EXPECT_EQ(coveredBy(onScreen(note->transform().position(), 7.0f)), "")
+                        << "a note is hidden";
+                }
+            }
+        }
+        std::string hidden;
+        bool cleared = runUntil(
+            [&] {
+                if (hidden.empty())
+                    hidden = coveredBy(onScreen(player.transform().position(), 4.0f));
+                return gyro.m_retryBtn->activeSelf();
+            },
+            30.0);
+        EXPECT_TRUE(cleared);
+        EXPECT_EQ(hidden, "") << "the aeroplane flew behind a panel";
+        picture(std::to_string(practice.step) + "-cleared");
+    }
+    goTo(7);
     EXPECT_TRUE(rule.m_promptInvincible->activeSelf());
     game->engine().runFor(0.3);
-    EXPECT_TRUE(rule.m_arrow->activeSelf());
+    ASSERT_TRUE(rule.m_arrow->activeSelf());
+    // Beside the shield's bar, never over the panel in the middle.
+    auto arrow = rule.m_arrow->getComponent<RectTransform>()->worldCorners();
+    auto bar = guide()->object().parent()->find("Invincible")->getComponent<RectTransform>()->worldCorners();
+    EXPECT_GT(arrow[0].x, bar[2].x - 60.0f) << "the arrow points at the shield's bar from its right";
+    EXPECT_LT(arrow[0].y, bar[2].y + 60.0f);
     picture("7-shield");
-    press(3);
+    for (int i = 0; i < 3; ++i)
+        tap(guide()->m_nextBtn->object());
     EXPECT_TRUE(rule.m_promptNodeLong->activeSelf());
     EXPECT_TRUE(rule.m_hitMissLong->activeSelf());
     EXPECT_FALSE(rule.m_arrow->activeSelf());
     picture("10-long-notes");
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TutorialScreens,
+                         ::testing::Values(Screen{"en-US", 1280, 720}, Screen{"zh", 2340, 1080}),
+                         [](const auto& info) {
+                             return std::string(info.param.language[0] == 'z' ? "Chinese" : "English") +
+                                    std::to_string(info.param.width);
+                         });
 
 } // namespace
 } // namespace Corvane::Velomir
