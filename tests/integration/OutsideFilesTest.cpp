@@ -22,7 +22,7 @@ using Testing::TempDir;
 // after a generous deadline: a run that hangs fails its test with status 124 instead of stopping
 // the suite.
 Testing::VelomirRun RunWithin(const std::string& arguments, const std::string& setup = "") {
-    const std::string command = "sh -c '" + setup + " exec timeout -k 10 120 " + VELOMIR_BINARY + " " +
+    const std::string command = "sh -c '" + setup + " exec timeout -k 10 60 " + VELOMIR_BINARY + " " +
                                 arguments + "' 2>&1";
     Testing::VelomirRun run;
     FILE* pipe = popen(command.c_str(), "r");
