@@ -17,6 +17,7 @@
 #include "app/AuthorCommand.h"
 #include "app/BookPagesCommand.h"
 #include "app/ChartCommand.h"
+#include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
 #include "platform/core/Log.h"
@@ -108,6 +109,14 @@ private:
     std::size_t m_next = 0;
 };
 
+// Ends the run's audio recording, if it has one; false, with a message, when it could not be written.
+bool FinishRecording(GameSession& game, const std::string& file) {
+    if (file.empty() || game.WriteAudioRecord())
+        return true;
+    std::cerr << "velomir: the recording " << file << " could not be written (the log says why)\n";
+    return false;
+}
+
 void logOutcome(int level, const LevelOutcome& outcome) {
     if (!outcome.finished) {
         Log::warning("Level " + std::to_string(level) + " ended without a result");
@@ -118,35 +127,6 @@ void logOutcome(int level, const LevelOutcome& outcome) {
     Log::info("Result of level " + std::to_string(level) + ": " + (outcome.success ? "completed" : "failed") +
               ", completion " + completion + "%, grade " + outcome.grade + ", total score " +
               std::to_string(outcome.totalScore) + ", crystals " + std::to_string(outcome.crystals));
-}
-// A number of seconds: finite and not negative. "nan" and "inf" parse as numbers, and a run told
-// to last "nan" seconds would never end.
-CLI::Validator FiniteSeconds() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            double value = 0.0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.0)
-                return "must be a finite number of seconds, 0 or more, not \"" + text + "\"";
-            return {};
-        },
-        "SECONDS>=0");
-}
-
-// A seed as written: decimal digits from 0 to 2^64 - 1. The number parser would take "-1" and
-// wrap it silently to 2^64 - 1, so a run would not repeat what was asked for.
-CLI::Validator SeedNumber() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            std::uint64_t value = 0;
-            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
-                                                             [](char c) { return c >= '0' && c <= '9'; });
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (!digits || ec != std::errc() || end != text.data() + text.size())
-                return "must be a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
-            return {};
-        },
-        "0..2^64-1");
 }
 } // namespace
 
@@ -173,7 +153,8 @@ SessionOptions ReplaySession(const Replay::FlightJournal& journal, const Options
 
 // Plays a journal to be watched: in a window at the pace it was flown, offscreen as fast as it goes.
 // It ends a few seconds after the journal's last frame, when the watcher presses the back key or
-// closes the window. False when its level cannot be started.
+// closes the window. False when its level cannot be started or its picture or recording cannot be
+// written.
 bool WatchJournal(const Replay::FlightJournal& journal, const Options& options, Presentation presentation,
                   const std::string& screenshot) {
     GameSession game(ReplaySession(journal, options, presentation));
@@ -207,9 +188,11 @@ bool WatchJournal(const Replay::FlightJournal& journal, const Options& options, 
                 break;
         }
     }
-    if (!screenshot.empty())
-        game.SaveScreenshot(screenshot);
-    return true;
+    if (!screenshot.empty() && !game.SaveScreenshot(screenshot)) {
+        std::cerr << "velomir: the screenshot " << screenshot << " could not be written (the log says why)\n";
+        return false;
+    }
+    return FinishRecording(game, options.recordAudio);
 }
 
 // The journal a "watch replay" asks for, read and checked; none (with the reason in the log) when
@@ -263,13 +246,18 @@ int RunReplay(const std::string& file, const Options& options) {
         // The picture once the result has counted up, as a watcher sees it.
         for (int i = 0; i < static_cast<int>(kWatchedResultSeconds * 60.0); ++i)
             game.StepReplay();
-        if (!game.SaveScreenshot(options.screenshot))
-            Log::warning("The picture " + options.screenshot + " could not be written");
+        if (!game.SaveScreenshot(options.screenshot)) {
+            std::cerr << "velomir: the screenshot " << options.screenshot
+                      << " could not be written (the log says why)\n";
+            return 1;
+        }
     }
     if (game.LevelRefused() || !outcome.finished) {
         std::cerr << "velomir: the replay of level " << journal->level << " gave no result\n";
         return 1;
     }
+    if (!FinishRecording(game, options.recordAudio))
+        return 1;
     std::cout << OutcomeJson(journal->level, outcome, frames, wall) << std::endl;
     return 0;
 }
@@ -312,6 +300,7 @@ int RunGame(const Options& options) {
     // screen, which game time would skip).
     int shotCount = 0;
     double nextShot = options.screenshotEvery;
+    std::string failedShot;
     if (options.screenshotEvery > 0.0) {
         std::error_code error;
         std::filesystem::create_directories(options.screenshotDir, error);
@@ -333,12 +322,15 @@ int RunGame(const Options& options) {
             nextShot += options.screenshotEvery;
             char name[32];
             std::snprintf(name, sizeof name, "frame_%05d.png", ++shotCount);
-            if (!game->SaveScreenshot((std::filesystem::path(options.screenshotDir) / name).string()))
-                Log::warning(std::string("Could not write the screenshot ") + name);
+            const std::string file = (std::filesystem::path(options.screenshotDir) / name).string();
+            // A frame that cannot be written ends the run: the numbered series would have a hole.
+            if (!game->SaveScreenshot(file))
+                failedShot = file;
         }
     };
     auto timeUp = [&] {
-        return options.seconds >= 0.0 && game->engine().time().unscaledTime + 1e-9 >= options.seconds;
+        return !failedShot.empty() ||
+               (options.seconds >= 0.0 && game->engine().time().unscaledTime + 1e-9 >= options.seconds);
     };
     if (options.demo) {
         // What the engine can draw: lit shapes, a ring, a line, particles, texts, an image.
@@ -465,31 +457,32 @@ int RunGame(const Options& options) {
     }
     if (options.stats)
         frameTimes.print();
-    if (!options.screenshot.empty() && !game->SaveScreenshot(options.screenshot))
+    if (!failedShot.empty()) {
+        std::cerr << "velomir: the screenshot " << failedShot << " could not be written (the log says why)\n";
+        return 1;
+    }
+    if (!options.screenshot.empty() && !game->SaveScreenshot(options.screenshot)) {
+        std::cerr << "velomir: the screenshot " << options.screenshot
+                  << " could not be written (the log says why)\n";
+        return 1;
+    }
+    if (!FinishRecording(*game, options.recordAudio))
         return 1;
     Log::info("Velomir stopped after " + std::to_string(game->engine().time().frameCount) + " frames");
     return 0;
 }
 
 namespace {
-// "A:B" with 0 <= A <= B, both finite.
+// "A:B" with 0 <= A <= B, both decimal numbers of seconds.
 std::optional<std::pair<float, float>> ParseSpan(const std::string& text) {
     auto colon = text.find(':');
     if (colon == std::string::npos)
         return std::nullopt;
-    try {
-        std::size_t used = 0;
-        float a = std::stof(text.substr(0, colon), &used);
-        if (used != colon)
-            return std::nullopt;
-        std::string rest = text.substr(colon + 1);
-        float b = std::stof(rest, &used);
-        if (used != rest.size() || !std::isfinite(a) || !std::isfinite(b) || a < 0.0f || b < a)
-            return std::nullopt;
-        return std::make_pair(a, b);
-    } catch (const std::exception&) {
+    std::optional<double> a = DecimalNumber(text.substr(0, colon));
+    std::optional<double> b = DecimalNumber(text.substr(colon + 1));
+    if (!a || !b || *a < 0.0 || *b < *a || !std::isfinite(static_cast<float>(*b)))
         return std::nullopt;
-    }
+    return std::make_pair(static_cast<float>(*a), static_cast<float>(*b));
 }
 } // namespace
 
@@ -539,6 +532,8 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
         std::cerr << "velomir: the accuracy plot could not be written to " << simulation.plot << "\n";
         return 1;
     }
+    if (!FinishRecording(game, options.recordAudio))
+        return 1;
     double wall = WallClock::current().seconds() - start;
     std::cout << OutcomeJson(level, outcome, game.engine().time().frameCount, wall) << std::endl;
     return outcome.finished ? 0 : 1;
@@ -551,37 +546,38 @@ int Main(int argc, char** argv) {
     Options options;
     cli.add_flag("--headless", options.headless,
                  "Run without a window (fixed 1/60 s frames, sound mixed per frame)");
-    cli.add_option("--seconds", options.seconds, "Quit after this many seconds of frames")
-        ->check(FiniteSeconds());
+    cli.add_option("--seconds", options.seconds, "Quit after this many seconds of frames")->check(Seconds(0.0));
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the save file (default: " + DefaultDataDir() + ")");
     const char* contentHelp = "A folder of content read before the game's own, laid out like it "
                               "(charts/song0.sm, songs/song0.json, songs/song0.wav)";
     cli.add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
-    cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(CLI::Range(0, 9));
+    cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(WholeNumber(0, 9));
     cli.add_flag("--force-intro", options.forceIntro, "Play the intro even when it has been played");
     cli.add_option(
            "--screenshot-every",
            [&](const CLI::results_t& values) {
-               try {
-                   options.screenshotEvery = std::stod(values.at(0));
-               } catch (const std::exception&) {
-                   return false;
-               }
+               // Both checked already, below.
+               options.screenshotEvery = std::stod(values.at(0));
                options.screenshotDir = values.at(1);
-               return options.screenshotEvery > 0.0;
+               return true;
            },
            "Write a numbered frame (frame_00001.png, ...) every S seconds into DIR")
         ->expected(2)
-        ->type_name("S DIR");
-    cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
+        ->type_name("S DIR")
+        ->check(Seconds(0.0, std::nullopt, true).application_index(0))
+        ->check(OutputFolderPath().application_index(1));
+    cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit")
+        ->check(OutputFilePath());
     cli.add_option("--record-audio", options.recordAudio,
-                   "Write what was played to this WAV file, and the clips started to FILE.json");
+                   "Write what was played to this WAV file, and the clips started to FILE.json")
+        ->check(OutputFilePath());
     const char* offsetHelp = "Audio offset of this run in milliseconds (-300 to 300), over the saved "
                              "one and not saved: notes are judged this much later against the song";
-    cli.add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
-    cli.add_option("--control", options.control, "Steering: gyro (mouse, keys, controller) or stick")
+    cli.add_option("--audio-offset", options.audioOffset, offsetHelp)->check(WholeNumber(-300, 300, "milliseconds"));
+    cli.add_option("--control", options.control,
+                   "Steering of this run: gyro (mouse, keys, controller) or stick; not saved")
         ->check(CLI::IsMember({"gyro", "stick"}));
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
     cli.add_flag("--stats", options.stats, "Print frame-time percentiles at exit");
@@ -612,16 +608,16 @@ int Main(int argc, char** argv) {
     auto* simulate =
         cli.add_subcommand("simulate", "Fly a level headless as fast as possible; print its result");
     SimulationOptions simulation;
-    simulate->add_option("--level", simulation.level, "The level (0 to 9)")
-        ->required()
-        ->check(CLI::Range(0, 9));
+    simulate->add_option("--level", simulation.level, "The level (0 to 9)")->required()->check(WholeNumber(0, 9));
     simulate->add_flag("--autoplay", simulation.autoplay, "Let the autoplay pilot fly");
     simulate
         ->add_option("--miss-between", simulation.missBetween,
                      "A:B: the pilot steers away from the notes due between A and B seconds of the song")
         ->check(CLI::Validator(
             [](std::string& value) {
-                return ParseSpan(value) ? std::string() : std::string("expected A:B with 0 <= A <= B");
+                return ParseSpan(value) ? std::string()
+                                        : "must be A:B, two numbers of seconds with 0 <= A <= B, not \"" +
+                                              value + "\"";
             },
             "A:B"));
     simulate->add_option("--on-fail", simulation.onFail, "What the player presses on the revive offer")
@@ -630,21 +626,25 @@ int Main(int argc, char** argv) {
     auto* practice = simulate
                          ->add_option("--practice", simulation.practice,
                                       "Fly a practice at SPEED percent of the level's pace (100, 75 or 50)")
+                         ->check(WholeNumber(50, 100, "percent"))
                          ->check(CLI::IsMember({100, 75, 50}));
     simulate->add_option("--from", simulation.from, "The practice starts from this second of the song")
-        ->check(CLI::NonNegativeNumber)
+        ->check(Seconds(0.0))
         ->needs(practice);
     simulate->add_flag("--no-health-loss", simulation.noHealthLoss, "In the practice misses cost no health")
         ->needs(practice);
-    simulate->add_option("--plot", simulation.plot,
-                         "Write the flight's accuracy plot (distance from the rings' centres over the "
-                         "song) to this PNG file");
+    simulate
+        ->add_option("--plot", simulation.plot,
+                     "Write the flight's accuracy plot (distance from the rings' centres over the "
+                     "song) to this PNG file")
+        ->check(OutputFilePath());
     simulate
         ->add_option("--language", options.language,
                      "Language of the plot's labels: zh (Chinese) or en-US (English); not stored")
         ->check(CLI::IsMember({"zh", "en-US"}));
-    simulate->add_option("--audio-offset", options.audioOffset, offsetHelp)->check(CLI::Range(-300, 300));
-    simulate->add_option("--control", options.control, "Steering: gyro or stick")
+    simulate->add_option("--audio-offset", options.audioOffset, offsetHelp)
+        ->check(WholeNumber(-300, 300, "milliseconds"));
+    simulate->add_option("--control", options.control, "Steering of this run: gyro or stick; not saved")
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
@@ -652,8 +652,10 @@ int Main(int argc, char** argv) {
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
     simulate->add_option("--assets", options.assets, assetsHelp);
-    simulate->add_option("--record-audio", options.recordAudio,
-                         "Write what was played to this WAV file, and the clips started to FILE.json");
+    simulate
+        ->add_option("--record-audio", options.recordAudio,
+                     "Write what was played to this WAV file, and the clips started to FILE.json")
+        ->check(OutputFilePath());
 
     auto* replay = cli.add_subcommand(
         "replay", "Fly a flight's journal again: in a window, or headless printing simulate's JSON");
@@ -661,7 +663,8 @@ int Main(int argc, char** argv) {
     replay->add_option("FILE", replayFile, "The journal (replays/ in the data folder)")->required();
     replay->add_flag("--headless", options.headless,
                      "Replay as fast as possible without a window and print the result as JSON");
-    replay->add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit");
+    replay->add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file at exit")
+        ->check(OutputFilePath());
     replay->add_option("--assets", options.assets, assetsHelp);
     replay->add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     replay->add_option("--language", options.language, "Interface language of the replay: zh or en-US")
@@ -676,8 +679,10 @@ int Main(int argc, char** argv) {
         cli.add_subcommand("book-pages", "Render the level book's page pictures from the levels");
     pages->add_option("folder", pagesFolder, "Folder the pictures are written to (page0.png ...)")
         ->required();
-    pages->add_option("--width", pageWidth, "Width of a picture in pixels")->check(CLI::Range(16, 2048));
-    pages->add_option("--height", pageHeight, "Height of a picture in pixels")->check(CLI::Range(16, 2048));
+    pages->add_option("--width", pageWidth, "Width of a picture in pixels")->check(WholeNumber(16, 2048, "pixels"));
+    pages->add_option("--height", pageHeight, "Height of a picture in pixels")
+        ->check(WholeNumber(16, 2048, "pixels"));
+    RefuseEmptyValues(cli);
 
     try {
         cli.parse(argc, argv);

@@ -4,13 +4,14 @@
 #include <iostream>
 
 #include "app/App.h"
+#include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "authoring/AuthoringScenes.h"
 #include "notes/NoteToKeyBoardMap.h"
 #include "notes/tools/H_CombineList.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Resources.h"
+#include "platform/core/FileRead.h"
 
 namespace Corvane::Velomir::App {
 
@@ -18,17 +19,17 @@ using namespace Platform;
 
 int RunCombineCommand(const std::string& chartFile, const std::string& recordsFile, const std::string& name,
                       const std::string& dataDir, std::ostream& err) {
-    std::optional<std::string> chart = Resources::readFile(chartFile);
-    if (!chart) {
-        err << "velomir author combine: cannot read " << chartFile << "\n";
-        return 1;
-    }
-    std::optional<std::string> records = Resources::readFile(recordsFile);
-    if (!records) {
-        err << "velomir author combine: cannot read " << recordsFile << "\n";
-        return 1;
-    }
     std::string why;
+    std::optional<std::string> chart = ReadFile(chartFile, FileKind::Chart, &why);
+    if (!chart) {
+        err << "velomir author combine: " << chartFile << " " << why << "\n";
+        return 1;
+    }
+    std::optional<std::string> records = ReadFile(recordsFile, FileKind::NoteRecords, &why);
+    if (!records) {
+        err << "velomir author combine: " << recordsFile << " " << why << "\n";
+        return 1;
+    }
     std::optional<Notes::NoteToKeyBoardMap> holder = Notes::NoteToKeyBoardMap::FromJson(*records, &why);
     if (!holder) {
         err << "velomir author combine: " << recordsFile << ": " << why << "\n";
@@ -101,11 +102,11 @@ AuthorCommands::AuthorCommands(CLI::App& cli) {
     m_stickBench =
         m_author->add_subcommand("stick-bench", "The stick-tuning bench: follow speed and stick size");
     m_preview = m_author->add_subcommand("preview", "Watch and hear a song's chart over its level");
-    m_preview->add_option("--song", m_song, "The song (0 to 9)")->required()->check(CLI::Range(0, 9));
+    m_preview->add_option("--song", m_song, "The song (0 to 9)")->required()->check(WholeNumber(0, 9));
     m_preview->add_option("--start", m_start, "Start this many seconds into the song")
-        ->check(CLI::Range(0.0f, 3600.0f));
+        ->check(Seconds(0.0, 3600.0));
     m_path = m_author->add_subcommand("path", "Draw a level's flight path as lines, seen from above");
-    m_path->add_option("--level", m_level, "The level (0 to 9)")->required()->check(CLI::Range(0, 9));
+    m_path->add_option("--level", m_level, "The level (0 to 9)")->required()->check(WholeNumber(0, 9));
     m_path->add_flag("--trail", m_trail, "Keep only the lines of the last ten seconds, as a trail");
     m_scene = m_author->add_subcommand("scene",
                                        "Open one of the game's scenes by name, without the game around it");

@@ -11,7 +11,7 @@
 #include "notes/NoteToKeyBoardMap.h"
 #include "notes/NoteUtility.h"
 #include "notes/SMParseMain.h"
-#include "platform/core/Resources.h"
+#include "platform/core/FileRead.h"
 
 namespace Corvane::Velomir::App {
 
@@ -139,7 +139,7 @@ int RunChartCommand(const std::string& file, const std::optional<std::string>& r
                     std::ostream& err) {
     using namespace Notes;
     std::string why;
-    std::optional<std::string> text = Platform::Resources::readFile(file, SMParseMain::k_maxChartBytes, &why);
+    std::optional<std::string> text = Platform::ReadFile(file, Platform::FileKind::Chart, &why);
     if (!text) {
         err << "velomir chart: " << file << " " << why << "\n";
         return 1;
@@ -149,6 +149,8 @@ int RunChartCommand(const std::string& file, const std::optional<std::string>& r
         err << "velomir chart: " << file << ": chart rejected: " << parsed.error << "\n";
         return 1;
     }
+    if (!parsed.warning.empty())
+        err << "velomir chart: " << file << ": warning: " << parsed.warning << "\n";
     const SMChart& chart = *parsed.chart;
 
     if (!recordsFile) {
@@ -166,7 +168,7 @@ int RunChartCommand(const std::string& file, const std::optional<std::string>& r
     }
 
     std::optional<std::string> holderText =
-        Platform::Resources::readFile(*recordsFile, NoteToKeyBoardMap::k_maxHolderBytes, &why);
+        Platform::ReadFile(*recordsFile, Platform::FileKind::NoteRecords, &why);
     if (!holderText) {
         err << "velomir chart: " << *recordsFile << " " << why << "\n";
         return 1;

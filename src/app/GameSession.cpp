@@ -1,7 +1,6 @@
 #include "app/GameSession.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/DemoPlayer.h"
@@ -18,6 +17,7 @@
 #include "platform/anim/CameraFader.h"
 #include "platform/anim/TweenSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/FileWrite.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/input/EventSystem.h"
@@ -63,6 +63,16 @@ GameSession::GameSession(const SessionOptions& options) : m_options(options) {
         m_options.journal = false;
     }
     Settings::Setting::SetAudioOffsetOverride(m_options.audioOffset);
+    // --control steers this run only; the saved mode stays the player's. A replay steers as its
+    // flight was steered, whatever the progress it was flown from has saved.
+    std::optional<InputController::ControlMode> control;
+    if (options.replay)
+        control = static_cast<InputController::ControlMode>(options.replay->settings.controlMode);
+    else if (m_options.control == "stick")
+        control = InputController::ControlMode::Joystick;
+    else if (m_options.control == "gyro")
+        control = InputController::ControlMode::Gyro;
+    Settings::Setting::SetControlModeOverride(control);
     // An author's own folder first, then the game's assets (generated content, synthesised audio,
     // before what authors wrote by hand).
     std::vector<std::filesystem::path> roots;
@@ -111,13 +121,18 @@ GameSession::~GameSession() {
     m_engine->destroyAllObjects();
     WriteAudioRecord();
     Settings::Setting::SetAudioOffsetOverride(std::nullopt);
+    Settings::Setting::SetControlModeOverride(std::nullopt);
 }
 
 bool GameSession::WriteAudioRecord() {
     auto* audio = m_engine->subsystem<AudioSystem>();
-    if (m_options.recordAudio.empty() || !audio)
+    if (m_options.recordAudio.empty() || !audio || m_audioRecordDone)
         return true;
+    m_audioRecordDone = true;
     audio->mixer().update();
+    // The list describes the recording: none without it.
+    if (!audio->finishRecording())
+        return false;
     nlohmann::ordered_json clips = nlohmann::ordered_json::array();
     for (const StartedClip& started : audio->startedClips()) {
         nlohmann::ordered_json entry;
@@ -137,11 +152,9 @@ bool GameSession::WriteAudioRecord() {
     json["clips"] = std::move(clips);
     std::filesystem::path file = m_options.recordAudio;
     file.replace_extension(".json");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << json.dump(1) << '\n';
-    out.close();
-    if (!out) {
-        Log::error("The list of started clips could not be written to " + file.string());
+    std::string why;
+    if (!WriteFileWhole(file, json.dump(1) + "\n", &why)) {
+        Log::error("The list of started clips could not be written to " + file.string() + ": it " + why);
         return false;
     }
     return true;
@@ -239,16 +252,8 @@ void GameSession::AttachToGameManager() {
     AdManager::Instance().noAdMode = m_options.noAds;
     if (m_recorder)
         GameManager::instance->levelStarting = [this](int level, int plane) { BeginJournal(level, plane); };
-    ApplyControlMode();
     if (m_options.autoplay)
         AddAutoPilot();
-}
-
-void GameSession::ApplyControlMode() {
-    if (m_options.control == "stick")
-        Settings::Setting::SetControlMode(InputController::ControlMode::Joystick);
-    else if (m_options.control == "gyro")
-        Settings::Setting::SetControlMode(InputController::ControlMode::Gyro);
 }
 
 void GameSession::AddAutoPilot() {

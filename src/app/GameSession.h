@@ -40,7 +40,7 @@ struct SessionOptions {
     // records or its music without rebuilding); empty for none.
     std::string contentDir;
     bool fullscreen = false;
-    std::string control; // "gyro", "stick" or empty (the saved setting)
+    std::string control; // "gyro", "stick" (for this run, not saved) or empty (the saved setting)
     // The autoplay pilot flies every level.
     bool autoplay = false;
     // Offscreen: draw every frame (for frame-time figures) rather than only the picture asked for.
@@ -165,8 +165,9 @@ public:
     bool LevelRefused() const;
     bool quitRequested() const;
 
-    // Writes the list of clips the mixer started beside the audio recording (nothing without one);
-    // false when it could not be written. The session does it when it ends, too.
+    // Ends the audio recording (nothing without one): the WAV file whole, then beside it the list of
+    // clips the mixer started; false (the log says why) when either could not be written, and then
+    // no list is written. Once only: the session does it when it ends, unless it was done.
     bool WriteAudioRecord();
 
     // Draws the accuracy plot of the last level flown over the whole frame and writes it as a PNG;
@@ -187,7 +188,6 @@ private:
     // One frame's step of taking the offer; false once it is done (or cannot be taken).
     bool WorkRewardOffer(ScoreSystem::ScoreSystem& score, OfferSteps& offer);
     void SetUpBackends();
-    void ApplyControlMode();
     void AddAutoPilot();
     // Notes the game time at which health ran out.
     void NoteFailure();
@@ -200,6 +200,8 @@ private:
 
     SessionOptions m_options;
     bool m_attached = false;
+    // The audio recording has been finished (WriteAudioRecord), well or not.
+    bool m_audioRecordDone = false;
     std::unique_ptr<Platform::Engine> m_engine;
     std::optional<double> m_failedAt;
     std::unique_ptr<Replay::FlightRecorder> m_recorder;

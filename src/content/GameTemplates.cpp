@@ -212,7 +212,7 @@ std::vector<Notes::NoteToKeyBoardMap> LoadSongHolders() {
     std::vector<Notes::NoteToKeyBoardMap> holders;
     for (int i = 0; i < 10; ++i) {
         std::string path = "songs/song" + std::to_string(i);
-        auto text = Resources::loadText(path, Notes::NoteToKeyBoardMap::k_maxHolderBytes);
+        auto text = Resources::loadText(path, FileKind::NoteRecords);
         if (!text) {
             // Songs not written yet keep an empty holder, so indices stay song numbers.
             holders.emplace_back();

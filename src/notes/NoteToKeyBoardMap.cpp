@@ -172,7 +172,7 @@ std::optional<NoteToKeyBoardMap> NoteToKeyBoardMap::FromJson(std::string_view te
 }
 
 std::optional<std::string> NoteToKeyBoardMap::smFile() const {
-    return Platform::Resources::loadText(smFileObjResoucesName, SMParseMain::k_maxChartBytes);
+    return Platform::Resources::loadText(smFileObjResoucesName, Platform::FileKind::Chart);
 }
 
 } // namespace Corvane::Velomir::Notes

@@ -12,6 +12,7 @@
 #include "notes/NoteRecord.h"
 #include "notes/NoteSoundType.h"
 #include "platform/core/Component.h"
+#include "platform/core/FileRead.h"
 
 namespace Corvane::Velomir::Platform {
 class AudioClip;
@@ -37,7 +38,7 @@ public:
     static std::optional<NoteToKeyBoardMap> FromJson(std::string_view text, std::string* error = nullptr);
     // The largest holder file read: a record per note of a chart of the largest size allowed,
     // with room to spare. A song's holder is a few tens of kilobytes.
-    static constexpr std::size_t k_maxHolderBytes = 16u * 1024u * 1024u;
+    static constexpr std::size_t k_maxHolderBytes = Platform::MaxFileBytes(Platform::FileKind::NoteRecords);
 
     // The chart text, loaded from the resources by smFileObjResoucesName; nothing when missing.
     std::optional<std::string> smFile() const;

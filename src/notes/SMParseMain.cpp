@@ -132,6 +132,40 @@ std::optional<std::string_view> SMParseMain::FindNoteBlock(std::string_view text
     }
 }
 
+std::optional<std::string> SMParseMain::SkippedNoteData(std::string_view text,
+                                                        std::optional<std::string_view> block) {
+    // The first section's data: after the last ":" of its header fields, up to the ";" that ends it.
+    const std::size_t section = text.find("#NOTES:");
+    if (section == npos)
+        return std::nullopt;
+    const std::size_t close = text.find(';', section);
+    const std::size_t end = close == npos ? text.size() : close;
+    const std::size_t start = text.rfind(':', end - 1) + 1;
+    const std::string_view data = text.substr(start, end - start);
+    if (block && block->data() >= data.data() && block->data() + block->size() <= data.data() + data.size())
+        return std::nullopt;
+
+    std::string why;
+    const auto stray = std::find_if(data.begin(), data.end(), [](char c) { return !IsBlockChar(c); });
+    if (stray != data.end()) {
+        const std::string_view at = data.substr(static_cast<std::size_t>(stray - data.begin()));
+        why = "line " + std::to_string(LineOf(text, at)) + " holds " + Quote(at.substr(0, 1)) +
+              ", which is not a digit, a comma or white space";
+    } else if (close == npos) {
+        why = "it has no closing \";\"";
+    } else if (!data.starts_with("\r\n") || !data.ends_with("\r\n") || data.size() < 4) {
+        why = "its rows and its closing \";\" on line " + std::to_string(LineOf(text, text.substr(close))) +
+              " do not stand on lines of their own";
+    } else {
+        return std::nullopt;
+    }
+    const std::string read = block ? "the notes are read from line " + std::to_string(LineOf(text, *block)) +
+                                         " instead"
+                                   : "the chart has no notes";
+    return "the note data of the first #NOTES section (line " + std::to_string(LineOf(text, text.substr(section))) +
+           ") is passed over: " + why + "; " + read;
+}
+
 std::optional<float> SMParseMain::ParseInvariantFloat(std::string_view text) {
     while (!text.empty() && IsSpace(text.front()))
         text.remove_prefix(1);
@@ -242,8 +276,11 @@ SMParseResult SMParseMain::ParseSMChart(std::string_view text) {
     if (!std::isfinite(*offset))
         return reject("offset must be a finite number of seconds, not " + Shown(*offset));
 
-    // No note block is no error: it reads as one empty measure.
-    std::string_view block = FindNoteBlock(text).value_or(std::string_view{});
+    // No note block is no error: it reads as one empty measure. A block that does not match may be
+    // left out on purpose, so the chart keeps that meaning; the author is told which line to mend.
+    const std::optional<std::string_view> found = FindNoteBlock(text);
+    std::string warning = SkippedNoteData(text, found).value_or("");
+    std::string_view block = found.value_or(std::string_view{});
 
     SMChart chart;
     chart.bpm = *tempo;
@@ -355,6 +392,7 @@ SMParseResult SMParseMain::ParseSMChart(std::string_view text) {
 
     SMParseResult result;
     result.chart = std::move(chart);
+    result.warning = std::move(warning);
     return result;
 }
 
@@ -364,6 +402,8 @@ std::optional<std::vector<SongNote>> SMParseMain::ParseSM(std::string_view text)
         Platform::Log::error("Chart rejected: " + result.error);
         return std::nullopt;
     }
+    if (!result.warning.empty())
+        Platform::Log::warning("Chart: " + result.warning);
     return std::move(result.chart->notes);
 }
 

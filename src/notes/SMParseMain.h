@@ -21,6 +21,7 @@
 
 #include "notes/SongNote.h"
 #include "platform/core/Component.h"
+#include "platform/core/FileRead.h"
 
 namespace Corvane::Velomir::Platform {
 class AudioSource;
@@ -39,6 +40,11 @@ struct SMChart {
 struct SMParseResult {
     std::optional<SMChart> chart;
     std::string error;
+    // Set when the chart is read but its first note section's data is passed over because it does
+    // not match the note-block pattern (a stray byte, a missing ";"): one line naming the line to
+    // mend. Such a chart keeps its meaning (no notes, or the notes of a later section), as a chart
+    // may leave a block out on purpose; the author is only told.
+    std::string warning;
     explicit operator bool() const { return chart.has_value(); }
 };
 
@@ -46,7 +52,7 @@ class SMParseMain : public Platform::Component {
 public:
     // The largest chart a song may have. The longest songs' charts are a few tens of kilobytes; a
     // file far beyond this is not a chart, and parsing it would hold it in memory several times.
-    static constexpr std::size_t k_maxChartBytes = 4u * 1024u * 1024u;
+    static constexpr std::size_t k_maxChartBytes = Platform::MaxFileBytes(Platform::FileKind::Chart);
     // Every note must lie within a day of the song's start: beyond that a tempo or an offset is
     // not a song's, the times lose their precision in the notes' single-precision floats, and the
     // scheduler's counts of long-note points could overflow.
@@ -61,6 +67,10 @@ public:
     static std::optional<std::string_view> FindTempo(std::string_view text);
     static std::optional<std::string_view> FindOffset(std::string_view text);
     static std::optional<std::string_view> FindNoteBlock(std::string_view text);
+    // Why the data of the first "#NOTES:" section is not the note block found (`block`, nothing when
+    // none matched), naming its line; nothing when it is, or when there is no such section.
+    static std::optional<std::string> SkippedNoteData(std::string_view text,
+                                                      std::optional<std::string_view> block);
 
     // A single-precision decimal as the charts write them: optional white space around, an optional
     // sign, digits with an optional decimal point, an optional exponent. Anything else gives nothing.

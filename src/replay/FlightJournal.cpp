@@ -515,23 +515,13 @@ bool WriteJournal(const std::filesystem::path& file, const FlightJournal& journa
 }
 
 std::optional<FlightJournal> ReadJournal(const std::filesystem::path& file, std::string& error) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        error = "it cannot be read: " + ec.message();
+    std::string why;
+    std::optional<std::string> text = Platform::ReadFile(file, Platform::FileKind::Journal, &why);
+    if (!text) {
+        error = "it " + why;
         return std::nullopt;
     }
-    if (size > FlightJournal::kMaxFileBytes) {
-        error = "it is larger than a flight journal can be";
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) {
-        error = "it cannot be read";
-        return std::nullopt;
-    }
+    const std::vector<std::uint8_t> bytes(text->begin(), text->end());
     return DecodeJournal(bytes, error);
 }
 

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Random.h"
 #include "platform/input/InputEvent.h"
 
@@ -95,7 +96,8 @@ struct FlightJournal {
     static constexpr std::uint32_t kMaxKeyLength = 256;
     static constexpr std::uint32_t kMaxStringLength = 65536;
     static constexpr std::uint32_t kMaxBodyBytes = 64u << 20;
-    static constexpr std::uint32_t kMaxFileBytes = 64u << 20;
+    static constexpr std::uint32_t kMaxFileBytes =
+        static_cast<std::uint32_t>(Platform::MaxFileBytes(Platform::FileKind::Journal));
 
     int level = 0;
     int plane = 0;

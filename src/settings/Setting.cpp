@@ -35,6 +35,7 @@ constexpr int kDefaultSensitivityX = 6;
 constexpr int kDefaultSensitivityY = 4;
 
 std::optional<int> s_audioOffsetOverride;
+std::optional<InputController::ControlMode> s_controlModeOverride;
 // The last out-of-range value logged, so that a bad store is reported once, not at every read.
 std::optional<int> s_loggedAudioOffset;
 
@@ -75,12 +76,19 @@ void SetFlag(const char* key, bool value) {
 } // namespace
 
 InputController::ControlMode Setting::GetControlMode() {
+    if (s_controlModeOverride)
+        return *s_controlModeOverride;
     return static_cast<InputController::ControlMode>(
         Store().getInt(kControlModeKey, static_cast<int>(InputController::ControlMode::Gyro)));
 }
 
 void Setting::SetControlMode(InputController::ControlMode mode) {
+    s_controlModeOverride.reset();
     Store().setInt(kControlModeKey, static_cast<int>(mode));
+}
+
+void Setting::SetControlModeOverride(std::optional<InputController::ControlMode> mode) {
+    s_controlModeOverride = mode;
 }
 
 bool Setting::GetReverseX() {

@@ -43,6 +43,9 @@ public:
     // "control_mode", default Gyro. A stored value other than 0 or 1 is returned unchanged.
     static InputController::ControlMode GetControlMode();
     static void SetControlMode(InputController::ControlMode mode);
+    // A mode for this run only (the command line's --control): read instead of the stored one until
+    // cleared. Storing a mode clears it, so a choice on the panel, or the tutorial's tilt, wins at once.
+    static void SetControlModeOverride(std::optional<InputController::ControlMode> mode);
 
     // "reverseX" / "reverseY": inverted when the stored integer is greater than 0; written as 1
     // (inverted) or -1 (normal), and a fresh install reads -1.

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "integration/VelomirProcess.h"
+#include "platform/core/PreferenceStore.h"
+#include "replay/FlightJournal.h"
+#include "replay/JournalFolder.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir {
@@ -40,7 +43,25 @@ TEST(HeadlessRun, RejectsBadOptions) {
           Case{"--seconds nan --headless", "not \"nan\""}, Case{"--seconds inf --headless", "not \"inf\""},
           Case{"--seed -1 --headless --seconds 1", "from 0 to 18446744073709551615, not \"-1\""},
           Case{"--seed 18446744073709551616 --headless --seconds 1", "not \"18446744073709551616\""},
-          Case{"simulate --level 0 --seed 0x10", "not \"0x10\""}, Case{"--no-such-option", ""}}) {
+          Case{"simulate --level 0 --seed 0x10", "not \"0x10\""}, Case{"--no-such-option", ""},
+          // One rule for every option: no empty value, decimal numbers only, the message naming the
+          // option and what it accepts.
+          Case{"--level 0x1 --headless", "--level: must be a whole number from 0 to 9, not \"0x1\""},
+          Case{"simulate --level 1e0", "--level: must be a whole number from 0 to 9, not \"1e0\""},
+          Case{"--audio-offset 1.5 --headless --seconds 1",
+               "--audio-offset: must be a whole number of milliseconds from -300 to 300, not \"1.5\""},
+          Case{"simulate --level 0 --practice 100 --from nan",
+               "--from: must be a finite number of seconds, 0 or more, not \"nan\""},
+          Case{"simulate --level 0 --practice 0x64", "--practice: must be a whole number of percent"},
+          Case{"simulate --level 0 --miss-between 0x1:2", "--miss-between: must be A:B"},
+          Case{"--screenshot-every inf /tmp --headless", "--screenshot-every: must be a finite number"},
+          Case{"book-pages /tmp --width 0x40", "--width: must be a whole number of pixels from 16 to 2048"},
+          Case{"author preview --song 0 --start nan", "--start: must be a number of seconds from 0 to 3600"},
+          Case{"--data-dir '' --headless --seconds 1", "--data-dir: must not be empty"},
+          Case{"simulate --level 0 --practice ''", "--practice: must be"},
+          Case{"--screenshot '' --headless --seconds 1", "--screenshot: must not be empty"},
+          Case{"simulate --level 0 --plot ''", "--plot: must not be empty"},
+          Case{"chart ''", "FILE: must not be empty"}}) {
         RunResult run = runVelomir(c.arguments);
         EXPECT_NE(run.status, 0) << c.arguments;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
@@ -107,6 +128,33 @@ TEST(HeadlessRun, AHeadlessRunWithoutATimeLimitOrAPlayerEnds) {
         RunResult run = runVelomir(std::string(c.options) + " --data-dir " + data.path().string());
         EXPECT_EQ(run.status, 0) << c.options << "\n" << run.output;
         EXPECT_NE(run.output.find(c.ending), std::string::npos) << c.options << "\n" << run.output;
+    }
+}
+
+// --control steers the run it is given to, as --language and --audio-offset do, and leaves the mode
+// saved on the settings panel as it was. The flight's journal tells how it was steered.
+TEST(HeadlessRun, TheControlOptionSteersOneRunAndLeavesTheSavedModeAlone) {
+    struct Case {
+        std::optional<int> saved; // the mode on the panel before the run; nothing: never chosen
+        const char* control;
+        int flown; // the mode the flight was steered in
+    };
+    for (Case c : {Case{std::nullopt, "stick", 1}, Case{1, "gyro", 0}}) {
+        SCOPED_TRACE(c.control);
+        Testing::TempDir data;
+        if (c.saved)
+            Platform::PreferenceStore::open(data / "prefs.db")->setInt("control_mode", *c.saved);
+        Testing::simulateVelomir("--level 0 --autoplay --control " + std::string(c.control) + " --data-dir " +
+                                 data.path().string());
+        std::optional<std::filesystem::path> flight = Replay::LastFlight(data.path());
+        ASSERT_TRUE(flight);
+        std::string error;
+        std::optional<Replay::FlightJournal> journal = Replay::ReadJournal(*flight, error);
+        ASSERT_TRUE(journal) << error;
+        EXPECT_EQ(journal->settings.controlMode, c.flown);
+        auto store = Platform::PreferenceStore::open(data / "prefs.db");
+        EXPECT_EQ(store->hasKey("control_mode"), c.saved.has_value());
+        EXPECT_EQ(store->getInt("control_mode", 0), c.saved.value_or(0));
     }
 }
 

@@ -111,14 +111,15 @@ TEST_F(ChartCommand, RefusesWithOneLineAndStatusOne) {
     const std::vector<Refusal> cases = {
         {Write("zero.sm", Testing::Chart("0", "0", {"1000"})), std::nullopt, "tempo must be a positive"},
         {Write("lf.sm", "#OFFSET:0;\n#BPMS:0=120;\n"), std::nullopt, "no tempo line"},
-        {(dir / "missing.sm").string(), std::nullopt, "cannot be read"},
-        {good, (dir / "missing.json").string(), "cannot be read"},
-        // Too large to be a chart: refused before it is read, and a device that never ends is
-        // read no further than the limit.
+        {(dir / "missing.sm").string(), std::nullopt, "cannot be opened: No such file"},
+        {good, (dir / "missing.json").string(), "cannot be opened: No such file"},
+        // Too large to be a chart: refused before it is read; a device that never ends and a
+        // folder are not regular files and are not read at all.
         {Write("huge.sm", std::string(Notes::SMParseMain::k_maxChartBytes + 1, '0')), std::nullopt,
-         "bytes, more than the 4194304 bytes it may have"},
-        {"/dev/zero", std::nullopt, "is more than the 4194304 bytes it may have"},
-        {good, "/dev/zero", "is more than the 16777216 bytes it may have"},
+         "bytes, more than the 4194304 bytes a chart may have"},
+        {"/dev/zero", std::nullopt, "is a device, not a regular file"},
+        {good, "/dev/zero", "is a device, not a regular file"},
+        {dir.path().string(), std::nullopt, "is a folder, not a regular file"},
         {good, Write("bad.json", R"({"noteRecords": [{"noteSoundType": "harp"}]})"),
          "unknown sound family \"harp\""},
     };
@@ -130,6 +131,39 @@ TEST_F(ChartCommand, RefusesWithOneLineAndStatusOne) {
         EXPECT_NE(line.find(c.why), std::string::npos) << line;
         EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     }
+}
+
+// A first note section that does not match the note-block pattern is passed over, as the format
+// reads it (a chart may leave a block out), but the author is told which line to mend.
+TEST_F(ChartCommand, NamesTheLineOfANoteBlockItPassesOver) {
+    using namespace std::string_literals;
+    const std::string header = Testing::ChartHeader("120", "0"); // the rows start on line 11
+    struct Case {
+        const char* label;
+        std::string chart;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"a letter in a row", header + "1000\r\n01x0\r\n;\r\n", "line 12 holds \"x\""},
+        {"a NUL", header + "1000\r\n,\r\n10\0"s + "0\r\n;\r\n", "line 13 holds \"\\x00\""},
+        {"a byte 0xFF", header + "\xff" + "000\r\n;\r\n", "line 11 holds \"\\xff\""},
+        {"no closing semicolon", header + "1000\r\n0100\r\n", "has no closing \";\""},
+        {"a semicolon on the row's line", header + "1000\r\n0100;\r\n", "\";\" on line 12 do not stand on lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(Run(Write("skipped.sm", c.chart)), 0) << err.str();
+        EXPECT_EQ(nlohmann::json::parse(out.str())["notes"].size(), 0u);
+        const std::string line = err.str();
+        EXPECT_NE(line.find("warning: the note data of the first #NOTES section (line 5) is passed over"),
+                  std::string::npos)
+            << line;
+        EXPECT_NE(line.find(c.why), std::string::npos) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    }
+    // A well-formed chart says nothing.
+    ASSERT_EQ(Run(Write("good.sm", Testing::Chart("120", "0", {"1000"}))), 0);
+    EXPECT_TRUE(err.str().empty()) << err.str();
 }
 
 } // namespace

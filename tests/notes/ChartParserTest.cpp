@@ -106,7 +106,7 @@ TEST(ChartParser, RowsBecomeNotesInTimeOrder) {
 }
 
 TEST(ChartParser, ReadsAShippedChartFile) {
-    auto text = Platform::Resources::readFile(Testing::NotesData() / "charts/two_difficulties.sm");
+    auto text = Platform::ReadFile(Testing::NotesData() / "charts/two_difficulties.sm", Platform::FileKind::Chart);
     ASSERT_TRUE(text);
     SMParseResult result = SMParseMain::ParseSMChart(*text);
     ASSERT_TRUE(result) << result.error;
@@ -298,7 +298,7 @@ TEST(ChartParser, SurvivesTheFuzzerFindings) {
             if (!entry.is_regular_file())
                 continue;
             SCOPED_TRACE(entry.path().string());
-            auto text = Platform::Resources::readFile(entry.path());
+            auto text = Platform::ReadFile(entry.path(), Platform::FileKind::Chart);
             ASSERT_TRUE(text);
             SMParseResult result = SMParseMain::ParseSMChart(*text);
             EXPECT_NE(result.chart.has_value(), !result.error.empty());

@@ -206,7 +206,7 @@ TEST(NoteToKeyBoardMap, ReaderSurvivesTheFuzzerFindings) {
         ASSERT_TRUE(std::filesystem::is_directory(root / folder));
         for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
             SCOPED_TRACE(entry.path().string());
-            auto text = Platform::Resources::readFile(entry.path());
+            auto text = Platform::ReadFile(entry.path(), Platform::FileKind::NoteRecords);
             ASSERT_TRUE(text);
             std::string error;
             auto holder = NoteToKeyBoardMap::FromJson(*text, &error);

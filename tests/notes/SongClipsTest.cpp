@@ -32,7 +32,7 @@ TEST(SongClips, EveryRecordNamesAClipTheBuildGenerated) {
     ASSERT_FALSE(holders.empty());
     for (const auto& file : holders) {
         SCOPED_TRACE(file.filename().string());
-        auto text = Platform::Resources::readFile(file);
+        auto text = Platform::ReadFile(file, Platform::FileKind::NoteRecords);
         ASSERT_TRUE(text);
         std::string error;
         auto holder = NoteToKeyBoardMap::FromJson(*text, &error);
@@ -58,7 +58,7 @@ TEST(SongClips, TheSongsTogetherPlayEveryFamily) {
     // them, so no synthesised set goes unheard and a family without a set cannot hide.
     std::set<int> played;
     for (const auto& file : songHolders()) {
-        auto text = Platform::Resources::readFile(file);
+        auto text = Platform::ReadFile(file, Platform::FileKind::NoteRecords);
         ASSERT_TRUE(text);
         auto holder = NoteToKeyBoardMap::FromJson(*text);
         ASSERT_TRUE(holder);

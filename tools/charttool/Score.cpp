@@ -1,10 +1,10 @@
 #include "charttool/Score.h"
 
 #include "charttool/Pitch.h"
+#include "platform/core/FileRead.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -329,14 +329,13 @@ Score parseScore(const std::string& jsonText, const std::string& fallbackName) {
 }
 
 Score loadScore(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw ScoreError("cannot read " + file.string());
+    std::string why;
+    const std::optional<std::string> content = Platform::ReadFile(file, Platform::FileKind::Text, &why);
+    if (!content) {
+        throw ScoreError(file.string() + " " + why);
     }
-    std::ostringstream content;
-    content << in.rdbuf();
     try {
-        return parseScore(content.str(), file.stem().string());
+        return parseScore(*content, file.stem().string());
     } catch (const ScoreError& error) {
         throw ScoreError(file.filename().string() + ": " + error.what());
     }

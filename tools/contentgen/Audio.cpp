@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sndfile.h>
 
+#include "platform/core/FileRead.h"
+
 namespace Corvane::Velomir::Tools {
 
 namespace {
@@ -63,9 +65,12 @@ std::uint32_t oggCrc(const unsigned char* data, std::size_t size) {
 
 // libsndfile picks a random stream serial; pin it and re-sign every page.
 void pinOggSerial(const std::filesystem::path& file, std::uint32_t serial) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string why;
+    const std::optional<std::string> text = Platform::ReadFile(file, Platform::FileKind::Audio, &why);
+    if (!text) {
+        throw AudioError(file.string() + " " + why);
+    }
+    std::vector<unsigned char> bytes(text->begin(), text->end());
     std::size_t at = 0;
     while (at + 27 <= bytes.size()) {
         if (bytes[at] != 'O' || bytes[at + 1] != 'g' || bytes[at + 2] != 'g' || bytes[at + 3] != 'S') {
@@ -273,8 +278,13 @@ void writeOgg(const std::filesystem::path& file, const Stereo& audio, double qua
 }
 
 DecodedAudio readAudio(const std::filesystem::path& file) {
+    std::string why;
+    std::optional<Platform::InputFile> input = Platform::InputFile::open(file, Platform::FileKind::Audio, &why);
+    if (!input) {
+        throw AudioError(file.string() + " " + why);
+    }
     SF_INFO info{};
-    SNDFILE* handle = sf_open(file.string().c_str(), SFM_READ, &info);
+    SNDFILE* handle = sf_open_fd(input->release(), SFM_READ, &info, SF_TRUE);
     if (!handle) {
         throw AudioError("cannot read " + file.string());
     }

@@ -7,8 +7,8 @@
 #include <sndfile.h>
 
 #include "platform/audio/ClipReader.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
-#include "platform/core/Resources.h"
 
 namespace Corvane::Velomir::Platform {
 
@@ -189,9 +189,10 @@ std::shared_ptr<const AudioClip> AudioClip::decode(std::span<const std::byte> by
 }
 
 std::shared_ptr<const AudioClip> AudioClip::decodeFile(const std::filesystem::path& file) {
-    std::optional<std::string> bytes = Resources::readFile(file);
+    std::string why;
+    std::optional<std::string> bytes = ReadFile(file, FileKind::Audio, &why);
     if (!bytes) {
-        reject(file.string(), "the file cannot be read");
+        reject(file.string(), "the file " + why);
         return nullptr;
     }
     return decode(std::as_bytes(std::span<const char>(bytes->data(), bytes->size())), file.stem().string(),
@@ -204,13 +205,16 @@ std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path
         reject(file.string(), "a speed of " + std::to_string(speed) + " is out of range");
         return nullptr;
     }
+    std::string why;
+    std::optional<InputFile> input = InputFile::open(file, FileKind::Audio, &why);
+    if (!input) {
+        reject(file.string(), "the file " + why);
+        return nullptr;
+    }
     SF_INFO info{};
-    SndFile sf(sf_open(file.string().c_str(), SFM_READ, &info), sf_close);
+    SndFile sf(sf_open_fd(input->release(), SFM_READ, &info, SF_TRUE), sf_close);
     if (!sf) {
-        if (!std::filesystem::is_regular_file(file))
-            reject(file.string(), "the file cannot be read");
-        else
-            reject(file.string(), sf_strerror(nullptr));
+        reject(file.string(), sf_strerror(nullptr));
         return nullptr;
     }
     if (!plausibleOrReject(info, file.string()))

@@ -26,6 +26,9 @@ public:
     virtual void advanceTo(double /*seconds*/) {}
     // Once per frame on the main thread, after the mix (a real device writes out its recording).
     virtual void service() {}
+    // Ends the recording, if there is one: its file is complete and in place. False (with an error
+    // in the log) when it could not be written; then no file is left. Main thread.
+    virtual bool finishRecording() { return true; }
 };
 
 } // namespace Corvane::Velomir::Platform

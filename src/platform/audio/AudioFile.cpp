@@ -30,48 +30,84 @@ AudioFileWriter::~AudioFileWriter() {
 bool AudioFileWriter::open(const std::filesystem::path& file, int channels, int sampleRate,
                            AudioFileFormat format) {
     close();
+    m_path = file;
+    m_failed = true;
+    std::string why;
+    if (!m_out.open(file, &why)) {
+        Log::error("Cannot write the audio file " + file.string() + ": it " + why);
+        return false;
+    }
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
     info.format = sndfileFormat(format);
-    m_file = sf_open(file.string().c_str(), SFM_WRITE, &info);
+    // The descriptor stays the output file's: it checks the flush and the close itself.
+    m_file = sf_open_fd(m_out.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!m_file) {
-        Log::warning("Could not write audio file " + file.string() + ": " + sf_strerror(nullptr));
+        Log::error("Cannot write the audio file " + file.string() + ": " + sf_strerror(nullptr));
+        m_out.discard();
         return false;
     }
     // Integer formats clip instead of wrapping when a mix goes beyond full scale.
     sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     m_channels = channels;
+    m_failed = false;
     return true;
 }
 
 void AudioFileWriter::write(std::span<const float> interleaved) {
-    if (m_file && !interleaved.empty())
-        sf_writef_float(m_file, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / m_channels));
+    if (!m_file || m_failed || interleaved.empty())
+        return;
+    const auto frames = static_cast<sf_count_t>(interleaved.size() / m_channels);
+    if (sf_writef_float(m_file, interleaved.data(), frames) != frames) {
+        m_failed = true;
+        Log::error("Cannot write the audio file " + m_path.string() + ": " + sf_strerror(m_file) +
+                   "; it is not kept");
+    }
 }
 
-void AudioFileWriter::flush() {
+std::filesystem::path AudioFileWriter::flush() {
     if (!m_file)
-        return;
+        return m_path;
     // The header carries the data length; without this a reader would see an empty file.
     sf_command(m_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
     sf_write_sync(m_file);
+    return m_out.temporaryPath();
 }
 
-void AudioFileWriter::close() {
-    if (m_file)
-        sf_close(m_file);
+bool AudioFileWriter::close() {
+    if (!m_file) {
+        const bool failed = m_failed;
+        m_failed = false;
+        return !failed;
+    }
+    // Closing writes the header's final lengths.
+    if (sf_close(m_file) != 0 && !m_failed) {
+        m_failed = true;
+        Log::error("Cannot finish the audio file " + m_path.string() + "; it is not kept");
+    }
     m_file = nullptr;
+    const bool failed = m_failed;
+    m_failed = false;
+    if (failed) {
+        m_out.discard();
+        return false;
+    }
+    std::string why;
+    if (!m_out.commit(&why)) {
+        Log::error("Cannot write the audio file " + m_path.string() + ": it " + why);
+        return false;
+    }
+    return true;
 }
 
 bool writeAudioFile(const std::filesystem::path& file, std::span<const float> interleaved, int channels,
                     int sampleRate, AudioFileFormat format) {
     AudioFileWriter writer;
     if (!writer.open(file, channels, sampleRate, format))
-        return false;
+        return writer.close();
     writer.write(interleaved);
-    writer.close();
-    return true;
+    return writer.close();
 }
 
 } // namespace Corvane::Velomir::Platform

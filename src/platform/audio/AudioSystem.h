@@ -49,6 +49,9 @@ public:
     AudioMixer& mixer() { return *m_mixer; }
     const AudioMixer& mixer() const { return *m_mixer; }
     AudioDevice& device() { return *m_device; }
+    // Ends the device's recording (AudioSystemOptions::captureFile): true when its file was written
+    // whole, or there was none to write.
+    bool finishRecording() { return m_device->finishRecording(); }
     bool realTime() const { return m_device->realTime(); }
     int sampleRate() const { return m_mixer->sampleRate(); }
 

@@ -3,6 +3,8 @@
 #include <rubberband/RubberBandStretcher.h>
 #include <sndfile.h>
 
+#include "platform/core/FileRead.h"
+
 namespace Corvane::Velomir::Platform {
 
 namespace {
@@ -22,8 +24,11 @@ std::unique_ptr<ClipReader> ClipReader::open(const std::filesystem::path& file, 
         error = "a speed of " + std::to_string(speed) + " is out of range";
         return nullptr;
     }
+    std::optional<InputFile> input = InputFile::open(file, FileKind::Audio, &error);
+    if (!input)
+        return nullptr;
     SF_INFO info{};
-    SNDFILE* sf = sf_open(file.string().c_str(), SFM_READ, &info);
+    SNDFILE* sf = sf_open_fd(input->release(), SFM_READ, &info, SF_TRUE);
     if (!sf) {
         error = sf_strerror(nullptr);
         return nullptr;

@@ -30,8 +30,10 @@ public:
 
     std::int64_t framesMixed() const { return m_frames; }
     bool capturing() const { return m_capture.isOpen(); }
-    // Brings the capture file up to date on disk (it is complete once the device stops, too).
-    void flushCapture() { m_capture.flush(); }
+    // Brings the capture up to date on disk and returns where it can be read so far (its file is in
+    // place once the recording is finished or the device stops).
+    std::filesystem::path flushCapture() { return m_capture.flush(); }
+    bool finishRecording() override { return m_capture.close(); }
 
 private:
     static constexpr int kChunkFrames = 1024;

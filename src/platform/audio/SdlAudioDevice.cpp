@@ -80,6 +80,12 @@ bool SdlAudioDevice::capture(const std::filesystem::path& file) {
     return true;
 }
 
+bool SdlAudioDevice::finishRecording() {
+    // What the callback has handed over so far goes in; the ring is no longer read afterwards.
+    service();
+    return m_capture.close();
+}
+
 void SdlAudioDevice::service() {
     if (!m_capture.isOpen() || m_ring.empty())
         return;

@@ -31,6 +31,7 @@ public:
     // ring that the main thread writes out once per frame (service) and when the device stops.
     // Call before start(); false when the file cannot be written.
     bool capture(const std::filesystem::path& file);
+    bool finishRecording() override;
     void service() override;
 
 private:

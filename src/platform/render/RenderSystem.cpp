@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/FileWrite.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/WallClock.h"
@@ -281,12 +282,24 @@ bool SavePng(const PixelImage& image, const std::filesystem::path& file) {
         for (std::size_t x = 3; x < stride; x += 4)
             dst[x] = 255;
     }
+    // Encoded in memory, then written whole: a full disk leaves no truncated picture behind.
+    std::vector<std::byte> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::byte>*>(context);
+        const auto* first = static_cast<const std::byte*>(data);
+        bytes->insert(bytes->end(), first, first + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, rows.data(),
+                                static_cast<int>(stride))) {
+        Log::error("Cannot encode the picture '" + file.string() + "'");
+        return false;
+    }
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, rows.data(),
-                        static_cast<int>(stride))) {
-        Log::error("Cannot write the picture '" + file.string() + "'");
+    std::string why;
+    if (!WriteFileWhole(file, png, &why)) {
+        Log::error("Cannot write the picture '" + file.string() + "': it " + why);
         return false;
     }
     return true;

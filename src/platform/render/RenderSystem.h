@@ -49,8 +49,9 @@ struct PixelImage {
     glm::u8vec4 at(int x, int y) const;
 };
 
-// Writes an image (rows bottom first, as frames are read) as an opaque PNG; false, with an error in
-// the log, when the file cannot be written.
+// Writes an image (rows bottom first, as frames are read) as an opaque PNG, whole or not at all
+// (platform/core/FileWrite.h: a path that exists and is not a regular file is refused); false, with
+// an error in the log, when the file cannot be written.
 bool SavePng(const PixelImage& image, const std::filesystem::path& file);
 
 class RenderSystem : public Subsystem {

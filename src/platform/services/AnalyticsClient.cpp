@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/WallClock.h"
@@ -158,28 +159,28 @@ bool AnalyticsClient::initialize(std::string_view settingsJson) {
                    "are recorded");
         return false;
     }
+    // The record is only the local copy of what was sent: a record that cannot be opened loses
+    // that copy, not the events, which the client still takes and reports.
     if (!m_dataFolder.empty()) {
         m_recordFile = m_dataFolder / fileName;
-        if (!openRecord())
-            return false;
+        openRecord();
     }
     m_initialized = true;
     return true;
 }
 
-bool AnalyticsClient::openRecord() {
+void AnalyticsClient::openRecord() {
     std::error_code ec;
     std::filesystem::create_directories(m_dataFolder, ec);
     m_fd = ::open(m_recordFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         Log::error("Analytics: cannot open " + m_recordFile.string() + " (" + std::strerror(errno) +
-                   "); no events are recorded");
-        return false;
+                   "); the events of this run are kept in memory only");
+        return;
     }
     if (off_t cut = trimTornTail(m_fd); cut > 0)
         Log::warning("Analytics: " + m_recordFile.string() + " ended in an unfinished line (" +
                      std::to_string(cut) + " bytes, from an interrupted run); it was removed");
-    return true;
 }
 
 void AnalyticsClient::addProgressionEvent(ProgressionStatus status, std::string_view progression01) {
@@ -261,7 +262,7 @@ void AnalyticsClient::accept(nlohmann::ordered_json event) {
 std::vector<nlohmann::json> AnalyticsClient::ReadRecord(const std::filesystem::path& file, int* skipped) {
     std::vector<nlohmann::json> events;
     int bad = 0;
-    auto text = Resources::readFile(file);
+    auto text = ReadFile(file, FileKind::Text);
     if (text) {
         std::size_t start = 0;
         while (start < text->size()) {

@@ -33,7 +33,9 @@ public:
     AnalyticsClient& operator=(const AnalyticsClient&) = delete;
 
     // Reads the settings from the assets and opens the record; false (with an error in the log) when
-    // the settings are missing or malformed. Events before a successful initialise are dropped.
+    // the settings are missing or malformed. Events before a successful initialise are dropped. A
+    // record that cannot be opened (or written) is logged, and the events are still accepted: the
+    // file is only their local copy.
     bool initialize();
     // The same from settings given as JSON text (tests, other builds).
     bool initialize(std::string_view settingsJson);
@@ -55,7 +57,7 @@ public:
     static std::vector<nlohmann::json> ReadRecord(const std::filesystem::path& file, int* skipped = nullptr);
 
 private:
-    bool openRecord();
+    void openRecord();
     void accept(nlohmann::ordered_json event);
 
     std::filesystem::path m_dataFolder;

@@ -94,8 +94,7 @@ protected:
     // Everything mixed so far, read back from the capture file (as a clip, so within full scale).
     std::shared_ptr<const AudioClip> mixed() {
         auto& device = static_cast<HeadlessAudioDevice&>(audio.device());
-        device.flushCapture();
-        return AudioClip::decodeFile(dir / "mix.wav");
+        return AudioClip::decodeFile(device.flushCapture());
     }
 };
 

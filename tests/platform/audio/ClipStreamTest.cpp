@@ -81,8 +81,7 @@ protected:
         }
         run.started = audio.startedClips();
         if (record) {
-            static_cast<HeadlessAudioDevice&>(audio.device()).flushCapture();
-            run.mix = AudioClip::decodeFile(root / "mix.wav");
+            run.mix = AudioClip::decodeFile(static_cast<HeadlessAudioDevice&>(audio.device()).flushCapture());
         }
         engine.destroyAllObjects();
         return run;

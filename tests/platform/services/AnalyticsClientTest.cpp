@@ -107,6 +107,22 @@ TEST(AnalyticsClientTest, WithoutUsableSettingsNothingIsRecorded) {
     }
 }
 
+// The record is the local copy only: without it the events are still taken and reported, with one
+// error saying the copy is lost. Here the record's name is taken by a folder.
+TEST(AnalyticsClientTest, ARecordThatCannotBeOpenedLosesTheCopyNotTheEvents) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "analytics.jsonl");
+    LogCapture log;
+    AnalyticsClient client(dir.path());
+    ASSERT_TRUE(client.initialize(kSettings));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "kept in memory only"));
+    client.addProgressionEvent(ProgressionStatus::Start, "Level-0");
+    client.addResourceEvent(ResourceFlowType::Source, "Crystal", 12.0f, "LevelReward", "level-0_balance-12");
+    ASSERT_EQ(client.acceptedEvents().size(), 2u);
+    EXPECT_EQ(client.acceptedEvents()[0]["progression"], "Level-0");
+    EXPECT_EQ(client.acceptedEvents()[1]["itemType"], "LevelReward");
+}
+
 TEST(AnalyticsClientTest, ANewRunAppendsAndCutsALineAnInterruptedRunLeftUnfinished) {
     TempDir dir;
     {
@@ -172,7 +188,7 @@ TEST(AnalyticsClientTest, AWriterKilledAtAnyMomentLeavesNoHalfLine) {
             AnalyticsClient next(dir.path());
             ASSERT_TRUE(next.initialize(kSettings));
         }
-        auto text = Resources::readFile(dir / "analytics.jsonl").value_or("");
+        auto text = ReadFile(dir / "analytics.jsonl", FileKind::Text).value_or("");
         ASSERT_TRUE(text.empty() || text.back() == '\n');
         int skipped = -1;
         auto repaired = AnalyticsClient::ReadRecord(dir / "analytics.jsonl", &skipped);
