@@ -274,6 +274,17 @@ int RunReplay(const std::string& file, const Options& options) {
     return 0;
 }
 
+void WatchFromGame(std::unique_ptr<GameSession>& game, const Replay::WatchRequest& request,
+                   const Options& options, const SessionOptions& session) {
+    const UnsavedState unsaved = game ? game->Unsaved() : UnsavedState{};
+    game.reset();
+    WatchReplay(request, options, session.presentation, session.dataDir);
+    game = std::make_unique<GameSession>(session);
+    game->Boot();
+    game->Restore(unsaved);
+    game->OpenShop();
+}
+
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return (std::filesystem::path(xdg) / "velomir").string();
@@ -451,13 +462,8 @@ int RunGame(const Options& options) {
                 // journal plays in a game of its own apart from the progress, and a new game opens
                 // on the shop.
                 Replay::WatchRequest request = *Replay::TakeWatchRequest();
-                owned.reset();
-                game = nullptr;
-                WatchReplay(request, options, session.presentation, session.dataDir);
-                owned = std::make_unique<GameSession>(session);
+                WatchFromGame(owned, request, options, session);
                 game = owned.get();
-                game->Boot();
-                game->OpenShop();
                 scene.clear();
                 shown = false;
             }
