@@ -450,6 +450,13 @@ int RunGame(const Options& options) {
             }
             // Each result once, as it comes up.
             GameManager* gm = GameManager::instance;
+            // A level the demo cannot fly is refused once; back in the shop the demo ends, failing,
+            // rather than asking for it again and again.
+            if (session.demo && game->LevelRefused() && gm && gm->state == GameManager::GameState::InShop) {
+                std::cerr << "velomir: level " << gm->m_currentLevel.sceneIndex
+                          << " cannot be started (the log says why); the demo ends\n";
+                return 1;
+            }
             bool visible = gm && gm->m_scoreSystem && gm->m_scoreSystem->object().activeSelf() &&
                            gm->m_scoreSystem->LastResult();
             if (visible && !shown) {
