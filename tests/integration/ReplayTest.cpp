@@ -280,15 +280,18 @@ TEST(Replays, AReviveOwedBeforeWatchingIsStillOwedAtTheNextResult) {
     ASSERT_TRUE(game->StartLevel(0));
     GameManager* gm = GameManager::instance;
     ScoreSystem::ScoreSystem* score = gm->m_scoreSystem.get();
-    ASSERT_TRUE(RunUntil(*game, [&] { return score->RebornOffered(); }, 120.0));
+    ASSERT_TRUE(RunUntil(
+        *game, [&] { return score->RebornOffered(); }, 120.0));
     ASSERT_TRUE(score->m_rebornBtn->interactable());
     score->m_rebornBtn->click();
     ASSERT_TRUE(score->NeedPlayAds());
-    ASSERT_TRUE(RunUntil(*game, [&] { return !score->object().activeSelf(); }, 5.0));
+    ASSERT_TRUE(RunUntil(
+        *game, [&] { return !score->object().activeSelf(); }, 5.0));
     // Home from the pause menu, then "Last flight" on the desk.
     gm->HandleClick();
     gm->ReturnHome();
-    ASSERT_TRUE(RunUntil(*game, [&] { return game->engine().activeSceneName() == "Home"; }, 20.0));
+    ASSERT_TRUE(RunUntil(
+        *game, [&] { return game->engine().activeSceneName() == "Home"; }, 20.0));
 
     App::SessionOptions next = options;
     next.missBetween.reset();
@@ -298,7 +301,8 @@ TEST(Replays, AReviveOwedBeforeWatchingIsStillOwedAtTheNextResult) {
     gm = GameManager::instance;
     ASSERT_TRUE(gm && gm->m_scoreSystem);
     EXPECT_TRUE(gm->m_scoreSystem->NeedPlayAds()) << "the debt outlives the game rebuilt for the watching";
-    ASSERT_TRUE(RunUntil(*game, [&] { return gm->state == GameManager::GameState::InShop; }, 20.0));
+    ASSERT_TRUE(RunUntil(
+        *game, [&] { return gm->state == GameManager::GameState::InShop; }, 20.0));
     ASSERT_TRUE(game->StartLevel(0));
     App::LevelOutcome outcome = game->RunLevel(600.0);
     ASSERT_TRUE(outcome.success);

@@ -163,7 +163,8 @@ TEST(ResultFlow, ASecondFailureReportsItsFailOnlyWhenItsOwedVideoShowed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ads);
         TempDir data;
-        nlohmann::json r = simulate(std::string("--miss-between 20:60 --on-fail revive --ads ") + c.ads, data);
+        nlohmann::json r =
+            simulate(std::string("--miss-between 20:60 --on-fail revive --ads ") + c.ads, data);
         EXPECT_FALSE(r["success"].get<bool>()) << r.dump();
         EXPECT_EQ(r["revives"], 1) << "no new revive without the video's reward";
         std::vector<std::string> lines = eventLines(r);

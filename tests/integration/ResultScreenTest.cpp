@@ -220,9 +220,11 @@ TEST_F(ResultScreenTest, WithNoVideoReadyTheReviveIsOfferedDisabled) {
     finish(10, 10, false);
     ASSERT_TRUE(score->RebornOffered());
     EXPECT_FALSE(score->m_rebornBtn->interactable());
-    for (const auto& text : score->m_rebornBtnTexts)
-        if (auto* button = text ? text->object().getComponent<Platform::Button>() : nullptr)
+    for (const auto& text : score->m_rebornBtnTexts) {
+        if (auto* button = text ? text->object().getComponent<Platform::Button>() : nullptr) {
             EXPECT_FALSE(button->interactable()) << text->object().name();
+        }
+    }
     score->m_rebornBtn->click();
     EXPECT_FALSE(score->NeedPlayAds()) << "a disabled revive owes nothing";
     // Readiness is looked at once, when the offer is made.
@@ -272,7 +274,10 @@ TEST_F(SavedUnlockTest, TheNextLevelOfferedStartsFromTheResult) {
     ASSERT_TRUE(score->m_nextLevelBtn->interactable());
     score->m_nextLevelBtn->click();
     EXPECT_TRUE(runUntil(
-        [&] { return gm->state == GameManager::GameState::Playing && engine().activeSceneName() == "SenLin_Night"; },
+        [&] {
+            return gm->state == GameManager::GameState::Playing &&
+                   engine().activeSceneName() == "SenLin_Night";
+        },
         15.0))
         << engine().activeSceneName();
     EXPECT_EQ(H_LevelManager::currentLevelIndex, 1);

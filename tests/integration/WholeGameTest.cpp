@@ -106,9 +106,9 @@ TEST(WholeGame, ALevelTheDemoCannotStartIsRefusedOnceAndEndsTheDemoInTheShop) {
     std::ofstream(content / "charts/song0.sm", std::ios::binary)
         << "#OFFSET:0;\r\n#BPMS:0=1e-45;\r\n#NOTES:\r\n2000\r\n,\r\n3000\r\n;\r\n";
     // Bounded, so that a demo retrying for ever still ends the test.
-    Testing::VelomirRun run = Testing::runVelomir("--headless --autoplay --seconds 300 --content " +
-                                                  content.path().string() + " --data-dir " +
-                                                  data.path().string());
+    Testing::VelomirRun run =
+        Testing::runVelomir("--headless --autoplay --seconds 300 --content " + content.path().string() +
+                            " --data-dir " + data.path().string());
     const std::string& log = run.output;
     EXPECT_EQ(run.status, 1) << log;
     std::size_t refusals = 0;
