@@ -262,6 +262,17 @@ int RunReplay(const std::string& file, const Options& options) {
     return 0;
 }
 
+void WatchFromGame(std::unique_ptr<GameSession>& game, const Replay::WatchRequest& request,
+                   const Options& options, const SessionOptions& session) {
+    const UnsavedState unsaved = game ? game->Unsaved() : UnsavedState{};
+    game.reset();
+    WatchReplay(request, options, session.presentation, session.dataDir);
+    game = std::make_unique<GameSession>(session);
+    game->Boot();
+    game->Restore(unsaved);
+    game->OpenShop();
+}
+
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return (std::filesystem::path(xdg) / "velomir").string();
@@ -431,6 +442,13 @@ int RunGame(const Options& options) {
             }
             // Each result once, as it comes up.
             GameManager* gm = GameManager::instance;
+            // A level the demo cannot fly is refused once; back in the shop the demo ends, failing,
+            // rather than asking for it again and again.
+            if (session.demo && game->LevelRefused() && gm && gm->state == GameManager::GameState::InShop) {
+                std::cerr << "velomir: level " << gm->m_currentLevel.sceneIndex
+                          << " cannot be started (the log says why); the demo ends\n";
+                return 1;
+            }
             bool visible = gm && gm->m_scoreSystem && gm->m_scoreSystem->object().activeSelf() &&
                            gm->m_scoreSystem->LastResult();
             if (visible && !shown) {
@@ -443,13 +461,8 @@ int RunGame(const Options& options) {
                 // journal plays in a game of its own apart from the progress, and a new game opens
                 // on the shop.
                 Replay::WatchRequest request = *Replay::TakeWatchRequest();
-                owned.reset();
-                game = nullptr;
-                WatchReplay(request, options, session.presentation, session.dataDir);
-                owned = std::make_unique<GameSession>(session);
+                WatchFromGame(owned, request, options, session);
                 game = owned.get();
-                game->Boot();
-                game->OpenShop();
                 scene.clear();
                 shown = false;
             }

@@ -2,6 +2,7 @@
 // The velomir executable: command line, backends, the frame loop.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,13 @@ int RunReplay(const std::string& file, const Options& options);
 // false when there was nothing to watch or the journal is refused (the log says why).
 bool WatchReplay(const Replay::WatchRequest& request, const Options& options, Presentation presentation,
                  const std::filesystem::path& dataDir);
+
+// Watches what a "watch replay" asked for in the player's whole `game`: that game ends (writing the
+// journal of its flight), the journal plays in a game of its own apart from the progress, and a new
+// game of `session` opens on the shop, holding what the ended one held in memory only (a video
+// owed for a revive).
+void WatchFromGame(std::unique_ptr<GameSession>& game, const Replay::WatchRequest& request,
+                   const Options& options, const SessionOptions& session);
 
 // Where the save file lives: --data-dir, else $XDG_DATA_HOME/velomir, else ~/.local/share/velomir.
 std::string DefaultDataDir();

@@ -231,6 +231,20 @@ void GameSession::OpenShop() {
         Log::error("The shop cannot be opened: there is no game manager");
 }
 
+UnsavedState GameSession::Unsaved() const {
+    UnsavedState unsaved;
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->m_scoreSystem)
+        unsaved.reviveVideoOwed = gm->m_scoreSystem->NeedPlayAds();
+    return unsaved;
+}
+
+void GameSession::Restore(const UnsavedState& unsaved) {
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->m_scoreSystem && unsaved.reviveVideoOwed)
+        gm->m_scoreSystem->NeedPlayAds(true);
+}
+
 void GameSession::BootGame() {
     if (!m_engine->loadSceneNow(Content::kBootScene))
         Log::error("The first scene could not be loaded");

@@ -114,6 +114,13 @@ struct LevelOutcome {
     PracticeRecord practiceRecord;
 };
 
+// What of a player's game lives in memory only, not in the save: a game rebuilt around a watched
+// replay takes it over from the one that ended.
+struct UnsavedState {
+    // A revive's video is owed to the next result.
+    bool reviveVideoOwed = false;
+};
+
 class GameSession {
 public:
     explicit GameSession(const SessionOptions& options);
@@ -128,6 +135,9 @@ public:
     void Boot();
     // After Boot: loads the shop, as the game does coming back from a level.
     void OpenShop();
+    // What this game holds in memory only; after Boot, takes over what an ended game held.
+    UnsavedState Unsaved() const;
+    void Restore(const UnsavedState& unsaved);
     // Loads the first scene: the logo card, then the game manager, the intro or the home screen.
     void BootGame();
     // Starts level `index` through the level catalogue (with aeroplane `plane`, else the one

@@ -799,31 +799,48 @@ void GameManager::RetryCurrentLevel() {
         StartPractice(m_currentLevel.sceneIndex, m_currentLevel.flightIndex, again, nullptr);
         return;
     }
-    H_LevelManager::instance->StartLevel(m_currentLevel.sceneIndex, m_currentLevel.flightIndex, 0, nullptr);
+    StartFromResult(m_currentLevel.sceneIndex);
 }
 
 void GameManager::LoadNextLevel() {
     engine().time().timeScale = 1.0f;
-    H_LevelManager::instance->StartLevel(m_currentLevel.sceneIndex + 1, m_currentLevel.flightIndex, 0,
-                                         nullptr);
+    StartFromResult(m_currentLevel.sceneIndex + 1);
+}
+
+void GameManager::StartFromResult(int levelIndex) {
+    if (H_LevelManager::instance &&
+        H_LevelManager::instance->StartLevel(levelIndex, m_currentLevel.flightIndex, 0, nullptr))
+        return;
+    // The result has closed: a refused start must not leave the player in front of nothing. The
+    // shop is the way on, and its prompt says why.
+    Log::warning("Level " + std::to_string(levelIndex) + " is locked and is not started; back to the shop");
+    GoBackToShop(Localization::translate("levelLockedPrompt"));
 }
 
 void GameManager::BackToShop() {
+    GoBackToShop({});
+}
+
+void GameManager::GoBackToShop(std::string prompt) {
     isGuideLevel = false;
     if (m_controlManager)
         m_controlManager->StopControl();
     engine().time().timeScale = 1.0f;
     SoundManager::PlaySfx("SFXPickup", false);
-    startTask(StartBackToShop());
+    startTask(StartBackToShop(std::move(prompt)));
 }
 
-Task GameManager::StartBackToShop() {
+Task GameManager::StartBackToShop(std::string prompt) {
     fadeOut(engine(), 2.0f);
     co_await Wait::seconds(2.0);
     if (SceneObject* rig = TTObj_InScene.get(); rig && rig->activeSelf())
         rig->setActive(false);
     if (loadingController)
-        loadingController->LoadShopScene([this] { BackToShopCallback(); });
+        loadingController->LoadShopScene([this, prompt] {
+            BackToShopCallback();
+            if (!prompt.empty())
+                OpenWindow(prompt, nullptr, nullptr, false, true);
+        });
 }
 
 void GameManager::BackToShopCallback() {
@@ -1035,7 +1052,11 @@ bool GameManager::LevelExist(int levelIndex) const {
 }
 
 bool GameManager::NextLevelUnlocked() const {
-    auto it = Item.find("scene" + std::to_string(m_currentLevel.sceneIndex + 1));
+    const int next = m_currentLevel.sceneIndex + 1;
+    // What a start of that level will read, so that a next level offered is one that starts.
+    if (H_LevelManager::instance)
+        return LevelExist(next) && H_LevelManager::instance->IsUnlocked(next);
+    auto it = Item.find("scene" + std::to_string(next));
     return it != Item.end() && it->second == 1;
 }
 

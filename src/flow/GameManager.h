@@ -253,7 +253,11 @@ private:
     // A practice's part of the set-up: its notes, pace and song; false when it cannot be flown.
     bool SetUpPractice(Notes::H_NoteManager& scheduler, int music);
     void ShowPracticeResult(bool success);
-    Platform::Task StartBackToShop();
+    // Back to the shop after a result; a prompt, when given, opens there once it has loaded.
+    void GoBackToShop(std::string prompt);
+    Platform::Task StartBackToShop(std::string prompt);
+    // A retry or the next level from a result; a level the catalogue refuses leads back to the shop.
+    void StartFromResult(int levelIndex);
 
     // The song's audio source ("Audio Source" under the note manager), or nothing.
     class Platform::SceneObject* SongSourceObject() const;

@@ -43,6 +43,10 @@ void H_LevelManager::start() {
         if (levels.size() == 1)
             levels.front().isUnlocked = true;
     }
+    // A run that goes straight into a level never sees the shop: it must know the saved unlocks
+    // too, or a result would offer a next level that then refuses to start.
+    if (GameManager::instance)
+        RestoreUnlocks(GameManager::instance->Item);
     int selected = GameManager::instance ? GameManager::instance->GetSelectedLevel() : 0;
     // A damaged store could hold anything; never index past the catalogue.
     if (selected < 0 || selected >= static_cast<int>(levels.size())) {
@@ -60,9 +64,20 @@ void H_LevelManager::start() {
     }
 }
 
+bool H_LevelManager::IsUnlocked(int levelIndex) const {
+    return levelIndex >= 0 && levelIndex < static_cast<int>(levels.size()) &&
+           levels[static_cast<std::size_t>(levelIndex)].isUnlocked;
+}
+
+void H_LevelManager::RestoreUnlocks(const std::map<std::string, int>& items) {
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (auto it = items.find("scene" + std::to_string(i)); it != items.end() && it->second == 1)
+            levels[i].isUnlocked = true;
+}
+
 bool H_LevelManager::StartLevel(int levelIndex, int flightIndex, int /*effectIndex*/,
                                 const std::function<void()>& callback) {
-    if (levelIndex < 0 || levelIndex >= static_cast<int>(levels.size()) || !levels[levelIndex].isUnlocked) {
+    if (!IsUnlocked(levelIndex)) {
         if (callback)
             callback();
         return false;

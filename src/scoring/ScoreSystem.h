@@ -74,6 +74,9 @@ public:
     int RebornCount() const { return m_rebornCount; }
     // A video is owed for a revive; the next result of any level shows it first.
     bool NeedPlayAds() const { return m_needPlayAds; }
+    // Owes that video again: the debt of a game that was rebuilt (around a watched replay), which
+    // lasts until a result is shown.
+    void NeedPlayAds(bool owed) { m_needPlayAds = owed; }
 
     // The accuracy record of the level being flown: cleared at set-up with room for every note,
     // then one entry per judged note (revives keep what was recorded).

@@ -219,7 +219,9 @@ void ScoreSystem::Billing() {
             ScoreResult{m_hits,       m_combo,      m_longNodeAddition, m_success,    m_rebornCount,
                         m_completion, m_scoreLevel, m_scoreLevelIndex,  m_totalScore, m_crystalNum,
                         m_nextLevel,  false,        m_accuracy.Counts()};
-        if (host && m_success)
+        // A flight that did not earn its reward (its revive's video was not watched to the end)
+        // sets no best either.
+        if (host && m_success && m_adCompleted)
             m_newBest = host->KeepBest(*m_lastResult);
         m_lastResult->newBest = m_newBest;
     };

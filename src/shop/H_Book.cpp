@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "flow/GameManager.h"
 #include "flow/H_LevelManager.h"
@@ -43,8 +44,8 @@ void H_Book::start() {
         changeImages();
     }
     if (H_LevelManager::needShowUnlockIndex >= 0) {
-        H_LevelManager::needShowUnlockIndex = -1;
-        startTask(ShowUnlockLater());
+        m_unlockEffectLevel = std::exchange(H_LevelManager::needShowUnlockIndex, -1);
+        startTask(ShowUnlockLater(m_unlockEffectLevel));
     }
     Ref<H_Book> self = this;
     m_localizeListener = Localization::addLocalizeListener([self] {
@@ -59,15 +60,25 @@ void H_Book::onDestroy() {
     m_localizeListener = -1;
 }
 
-Task H_Book::ShowUnlockLater() {
+Task H_Book::ShowUnlockLater(int level) {
     co_await Wait::seconds(k_unlockDelay);
+    m_unlockEffectLevel = -1;
+    // The effect belongs to the level the result unlocked, whatever page is open by now: a page
+    // turned to in the meantime keeps its own lock, and the unlocked one shows open when it is
+    // turned back to.
     if (H_LevelManager* catalogue = H_LevelManager::instance)
-        if (choosenPage >= 0 && choosenPage < static_cast<int>(catalogue->levels.size()))
-            catalogue->levels[choosenPage].isUnlocked = true;
+        if (level >= 0 && level < static_cast<int>(catalogue->levels.size()))
+            catalogue->levels[level].isUnlocked = true;
+    if (choosenPage != level || IsChangingPage())
+        co_return;
     SetLockShown(false);
     SetPracticeShown(true);
     SoundManager::PlaySfx("unlock", false);
     PlayLockEffect();
+}
+
+bool H_Book::AwaitsUnlockEffect(int level) const {
+    return level == m_unlockEffectLevel || level == H_LevelManager::needShowUnlockIndex;
 }
 
 void H_Book::SetLockShown(bool shown) {
@@ -93,7 +104,7 @@ void H_Book::changeImages() {
         catalogue && choosenPage >= 0 && choosenPage < static_cast<int>(catalogue->levels.size())
             ? &catalogue->levels[choosenPage]
             : nullptr;
-    if (level && level->isUnlocked && choosenPage != H_LevelManager::needShowUnlockIndex) {
+    if (level && level->isUnlocked && !AwaitsUnlockEffect(choosenPage)) {
         SetLockShown(false);
         SetPracticeShown(true);
     } else if (level) {
@@ -242,6 +253,10 @@ void H_Book::UnlockLevel() {
     H_LevelManager* catalogue = H_LevelManager::instance;
     GameManager* gm = GameManager::instance;
     if (!catalogue || !gm || choosenPage < 0 || choosenPage >= static_cast<int>(catalogue->levels.size()))
+        return;
+    // A level already owned is never paid for again: its lock is only still up for the unlock
+    // effect a result started.
+    if (catalogue->IsUnlocked(choosenPage))
         return;
     int price = catalogue->levels[choosenPage].price;
     if (!coins || !coins->Spend(price)) {

@@ -81,7 +81,9 @@ private:
     int PageCount() const { return static_cast<int>(materials.size()); }
     void Turn(int step, const char* state);
     Platform::Task PlayTurn(const char* state);
-    Platform::Task ShowUnlockLater();
+    Platform::Task ShowUnlockLater(int level);
+    // The level's lock stays up until its unlock effect has played.
+    bool AwaitsUnlockEffect(int level) const;
     Platform::Task HideLock();
     void PlayLockEffect();
     Platform::Task HideLockEffectLater(int page);
@@ -92,6 +94,8 @@ private:
     void SetPracticeShown(bool shown);
 
     int m_localizeListener = -1;
+    // The level a result unlocked whose effect is waiting to play; -1 for none.
+    int m_unlockEffectLevel = -1;
     Platform::TaskHandle m_shake;
 };
 

@@ -27,11 +27,8 @@ void H_ShopGameSetting::start() {
         if (i < arrPlanePriceAnimationManagers.size() && arrPlanePriceAnimationManagers[i])
             arrPlanePriceAnimationManagers[i]->PlayPriceAnimation();
     }
-    if (H_LevelManager* catalogue = H_LevelManager::instance) {
-        for (std::size_t i = 0; i < catalogue->levels.size(); ++i)
-            if (gm->Item["scene" + std::to_string(i)] == 1)
-                catalogue->levels[i].isUnlocked = true;
-    }
+    if (H_LevelManager* catalogue = H_LevelManager::instance)
+        catalogue->RestoreUnlocks(gm->Item);
 }
 
 void H_ShopGameSetting::ChoseAFlight(int index) {

@@ -57,6 +57,7 @@ const PromptCase kPrompts[] = {
     {{"NormalAdPrompt"}, {}},
     {{"MountAdPrompt", "NormalAdPrompt"}, {}},
     {{"songUnavailablePrompt"}, {}},
+    {{"levelLockedPrompt"}, {}},
     {{"progressRestored"}, {"2026-12-25 11:43"}},
     {{"progressReset"}, {}},
 };

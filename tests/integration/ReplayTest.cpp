@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,53 @@ TEST(Replays, WatchingFromTheResultPlaysTheFlightApartFromTheProgressAndTheBookO
         EXPECT_FALSE(last->activeInHierarchy());
     }
     Platform::Localization::setLanguage("en-US");
+}
+
+// A revive's video is owed to the next result, whatever is watched before it: the game rebuilt
+// around the watching still owes it.
+TEST(Replays, AReviveOwedBeforeWatchingIsStillOwedAtTheNextResult) {
+    TempDir data;
+    App::SessionOptions options;
+    options.presentation = App::Presentation::None;
+    options.dataDir = data.path().string();
+    options.autoplay = true;
+    // The owed video closes before its reward: a result that shows it earns nothing.
+    options.ads = "close-early";
+    options.missBetween = std::make_pair(16.0f, 24.0f);
+    auto game = std::make_unique<App::GameSession>(options);
+    game->Boot();
+    ASSERT_TRUE(game->StartLevel(0));
+    GameManager* gm = GameManager::instance;
+    ScoreSystem::ScoreSystem* score = gm->m_scoreSystem.get();
+    ASSERT_TRUE(RunUntil(
+        *game, [&] { return score->RebornOffered(); }, 120.0));
+    ASSERT_TRUE(score->m_rebornBtn->interactable());
+    score->m_rebornBtn->click();
+    ASSERT_TRUE(score->NeedPlayAds());
+    ASSERT_TRUE(RunUntil(
+        *game, [&] { return !score->object().activeSelf(); }, 5.0));
+    // Home from the pause menu, then "Last flight" on the desk.
+    gm->HandleClick();
+    gm->ReturnHome();
+    ASSERT_TRUE(RunUntil(
+        *game, [&] { return game->engine().activeSceneName() == "Home"; }, 20.0));
+
+    App::SessionOptions next = options;
+    next.missBetween.reset();
+    App::WatchFromGame(game, {Replay::WatchRequest::Kind::LastFlight, 0}, App::Options{}, next);
+    ASSERT_TRUE(game);
+    ASSERT_EQ(Replay::StoredFlights(data.path()).size(), 1u) << "the revived flight was there to watch";
+    gm = GameManager::instance;
+    ASSERT_TRUE(gm && gm->m_scoreSystem);
+    EXPECT_TRUE(gm->m_scoreSystem->NeedPlayAds()) << "the debt outlives the game rebuilt for the watching";
+    ASSERT_TRUE(RunUntil(
+        *game, [&] { return gm->state == GameManager::GameState::InShop; }, 20.0));
+    ASSERT_TRUE(game->StartLevel(0));
+    App::LevelOutcome outcome = game->RunLevel(600.0);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_EQ(outcome.nextLevel, "AdAborted") << "the owed video came first and closed before its reward";
+    EXPECT_EQ(outcome.crystals, 0);
+    EXPECT_FALSE(gm->m_scoreSystem->NeedPlayAds()) << "a shown result ends the debt";
 }
 
 // A flight whose sound clock wandered (as a sound card's does against the frames) replays on the

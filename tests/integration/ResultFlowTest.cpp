@@ -1,6 +1,7 @@
 // Results, rewards and revives as a tester drives them: `velomir simulate` with the pilot told where
 // to miss, what to press on the revive offer and whether to take the reward video.
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -124,6 +125,53 @@ TEST(ResultFlow, AReviveVideoClosedEarlyEndsTheAttemptWithNothing) {
     EXPECT_EQ(r["revives"], 1) << "no new revive after a video closed before its reward";
     EXPECT_EQ(r["crystals"], 0);
     EXPECT_EQ(eventLines(r).back().rfind("Complete Fail_Reborn-1_", 0), 0u);
+}
+
+// A flight whose revive video was not watched to its reward (closed early, or failing to show)
+// earns nothing: no crystals, no unlock and no personal best.
+TEST(ResultFlow, ASuccessWhoseReviveVideoWasNotWatchedEarnsNothingAndKeepsNoBest) {
+    for (std::string ads : {"close-early", "error"}) {
+        SCOPED_TRACE(ads);
+        TempDir data;
+        nlohmann::json r = simulate("--miss-between 16:24 --on-fail revive --ads " + ads, data);
+        ASSERT_TRUE(r["success"].get<bool>()) << r.dump();
+        EXPECT_EQ(r["revives"], 1);
+        EXPECT_EQ(r["nextLevel"], "AdAborted");
+        EXPECT_EQ(r["crystals"], 0);
+        EXPECT_EQ(r["balance"], 0);
+        EXPECT_NE(savedInt(data, "scene1"), 1);
+        EXPECT_EQ(savedInt(data, "best0_score"), -1) << "no best from a flight that earned nothing";
+        EXPECT_FALSE(std::filesystem::exists(data.path() / "replays" / "best0.vjr"));
+        std::vector<std::string> lines = eventLines(r);
+        ASSERT_EQ(lines.size(), 3u) << r.dump();
+        EXPECT_EQ(lines[1], "Fail Reborn-0") << "the revived failure reports before its offer";
+        EXPECT_EQ(lines[2].rfind("Complete Success_Reborn-1_", 0), 0u) << lines[2];
+        EXPECT_EQ(lines[2].find("_unlock-"), std::string::npos) << lines[2];
+    }
+}
+
+// A second failure shows the first revive's owed video first. Closed, the failure then reports its
+// own Fail; failing to show, the failure is billed at once without one.
+TEST(ResultFlow, ASecondFailureReportsItsFailOnlyWhenItsOwedVideoShowed) {
+    const struct {
+        const char* ads;
+        std::vector<std::string> fails;
+    } cases[] = {
+        {"close-early", {"Fail Reborn-0", "Fail Reborn-1"}},
+        {"error", {"Fail Reborn-0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ads);
+        TempDir data;
+        nlohmann::json r =
+            simulate(std::string("--miss-between 20:60 --on-fail revive --ads ") + c.ads, data);
+        EXPECT_FALSE(r["success"].get<bool>()) << r.dump();
+        EXPECT_EQ(r["revives"], 1) << "no new revive without the video's reward";
+        std::vector<std::string> lines = eventLines(r);
+        ASSERT_GE(lines.size(), 2u) << r.dump();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), c.fails);
+        EXPECT_EQ(lines.back().rfind("Complete Fail_Reborn-1_", 0), 0u) << lines.back();
+    }
 }
 
 TEST(ResultFlow, AdFreeRevivesOweNoVideo) {

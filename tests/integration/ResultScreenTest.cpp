@@ -6,13 +6,16 @@
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
 #include "flow/H_LevelManager.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/core/SceneObject.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scoring/ScoreLevel.h"
 #include "scoring/ScoreSystem.h"
 #include "services/AdManager.h"
+#include "shop/PromptWindow.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir {
@@ -27,11 +30,14 @@ protected:
     std::unique_ptr<App::GameSession> game;
     GameManager* gm = nullptr;
     ScoreSystem::ScoreSystem* score = nullptr;
+    // The run is ad-free (--no-ads).
+    bool noAds = false;
 
     void SetUp() override {
         App::SessionOptions options;
         options.presentation = App::Presentation::None;
         options.dataDir = data.path().string();
+        options.noAds = noAds;
         game = std::make_unique<App::GameSession>(options);
         game->Boot();
         gm = GameManager::instance;
@@ -39,6 +45,10 @@ protected:
     }
 
     Platform::Engine& engine() { return game->engine(); }
+    bool inShop() const { return gm->state == GameManager::GameState::InShop; }
+    PromptWindow& prompt() const { return *dynamic_cast<PromptWindow*>(gm->promptWindow()); }
+    // No video is ready: the service's videos are dropped, and a new one takes frames to load.
+    static void dropVideos() { AdManager::Instance().Clear(AdType::Rewarded, false); }
 
     // Level `index` started and flown until it is set up.
     void startLevel(int index) {
@@ -190,6 +200,113 @@ TEST_F(ResultScreenTest, TheShopButtonFliesBackToTheHangar) {
         10.0))
         << engine().activeSceneName();
     EXPECT_FALSE(score->object().activeSelf());
+}
+
+TEST_F(ResultScreenTest, TheOfferButtonWaitsForAVideoToBeReady) {
+    startLevel(0);
+    dropVideos();
+    finish(120, 120, true);
+    ASSERT_TRUE(score->ResultShown());
+    ASSERT_TRUE(score->m_adBtn->object().activeSelf());
+    EXPECT_FALSE(score->m_adBtn->interactable()) << "no video is ready yet";
+    ASSERT_TRUE(runUntil([&] { return score->m_adBtn->interactable(); }, 30.0))
+        << "the offer opens once a video is ready";
+    EXPECT_TRUE(AdManager::Instance().RewardedLoaded());
+}
+
+TEST_F(ResultScreenTest, WithNoVideoReadyTheReviveIsOfferedDisabled) {
+    startLevel(0);
+    dropVideos();
+    finish(10, 10, false);
+    ASSERT_TRUE(score->RebornOffered());
+    EXPECT_FALSE(score->m_rebornBtn->interactable());
+    for (const auto& text : score->m_rebornBtnTexts) {
+        if (auto* button = text ? text->object().getComponent<Platform::Button>() : nullptr) {
+            EXPECT_FALSE(button->interactable()) << text->object().name();
+        }
+    }
+    score->m_rebornBtn->click();
+    EXPECT_FALSE(score->NeedPlayAds()) << "a disabled revive owes nothing";
+    // Readiness is looked at once, when the offer is made.
+    ASSERT_TRUE(runUntil([] { return AdManager::Instance().RewardedLoaded(); }, 30.0));
+    EXPECT_FALSE(score->m_rebornBtn->interactable());
+    score->m_skipBtn->click();
+    ASSERT_TRUE(runUntil([&] { return score->ResultShown(); }, 5.0));
+    EXPECT_FALSE(score->m_adBtn->object().activeSelf()) << "a failure earns nothing to double";
+}
+
+class AdFreeResultScreenTest : public ResultScreenTest {
+protected:
+    AdFreeResultScreenTest() { noAds = true; }
+};
+
+TEST_F(AdFreeResultScreenTest, RevivesWithoutAVideoAndOffersNone) {
+    startLevel(0);
+    dropVideos();
+    finish(10, 10, false);
+    ASSERT_TRUE(score->RebornOffered());
+    EXPECT_TRUE(score->m_rebornBtn->interactable()) << "an ad-free revive needs no video";
+    for (std::size_t i = 1; i < score->m_rebornBtnTexts.size(); ++i)
+        EXPECT_FALSE(score->m_rebornBtnTexts[i]->object().activeSelf()) << "the video hints are hidden";
+    score->m_rebornBtn->click();
+    ASSERT_TRUE(runUntil([&] { return !score->object().activeSelf(); }, 2.0));
+    finish(120, 120, true);
+    ASSERT_TRUE(score->ResultShown()) << "the debt is dropped without a video";
+    EXPECT_FALSE(score->NeedPlayAds());
+    EXPECT_GT(score->LastResult()->crystalNum, 0);
+    EXPECT_FALSE(score->m_adBtn->object().activeSelf()) << "ad-free: no offer";
+}
+
+// A run straight into a level never sees the shop; the save's unlocks must still hold.
+class SavedUnlockTest : public ResultScreenTest {
+protected:
+    void SetUp() override {
+        Platform::PreferenceStore::open(data.path() / "prefs.db")->setInt("scene1", 1);
+        ResultScreenTest::SetUp();
+    }
+};
+
+TEST_F(SavedUnlockTest, TheNextLevelOfferedStartsFromTheResult) {
+    startLevel(0);
+    finish(120, 120, true);
+    ASSERT_EQ(score->LastResult()->nextLevel, NextLevelUnlockedResult::Unlocked);
+    run(4.0);
+    ASSERT_TRUE(score->m_nextLevelBtn->interactable());
+    score->m_nextLevelBtn->click();
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return gm->state == GameManager::GameState::Playing &&
+                   engine().activeSceneName() == "SenLin_Night";
+        },
+        15.0))
+        << engine().activeSceneName();
+    EXPECT_EQ(H_LevelManager::currentLevelIndex, 1);
+}
+
+TEST_F(ResultScreenTest, ARefusedStartFromTheResultLeadsBackToTheShopSayingWhy) {
+    struct Case {
+        const char* leave;
+        int lockedLevel;
+    };
+    for (const Case c : {Case{"next level", 1}, Case{"retry", 0}}) {
+        SCOPED_TRACE(c.leave);
+        startLevel(0);
+        finish(60, 60, true);
+        run(4.0);
+        // Whatever asks for it (a scene binding sends the messages by name), the catalogue refuses.
+        H_LevelManager::instance->levels[static_cast<std::size_t>(c.lockedLevel)].isUnlocked = false;
+        if (c.lockedLevel == 1)
+            score->NextLevel();
+        else
+            score->Retry();
+        ASSERT_TRUE(runUntil([&] { return inShop() && prompt().isOpen(); }, 15.0))
+            << "left in " << engine().activeSceneName();
+        EXPECT_EQ(prompt().prompt(), Platform::Localization::translate("levelLockedPrompt"));
+        EXPECT_FALSE(score->object().activeSelf());
+        prompt().Confirm();
+        run(1.0);
+        H_LevelManager::instance->levels[0].isUnlocked = true;
+    }
 }
 
 } // namespace

@@ -45,6 +45,7 @@ protected:
         App::SessionOptions options;
         options.presentation = App::Presentation::Offscreen;
         options.dataDir = data.path().string();
+        options.ads = ads;
         game = std::make_unique<App::GameSession>(options);
         game->Boot();
         // The video service caches its first videos.
@@ -88,6 +89,8 @@ protected:
     }
     bool lockShown() { return book->pageLock->activeSelf(); }
 
+    // How the run's video service behaves (--ads).
+    std::string ads = "fill";
     Testing::TempDir data;
     std::unique_ptr<App::GameSession> game;
     GameManager* gm = nullptr;
@@ -112,6 +115,43 @@ TEST_F(Shop, AfterAResultUnlockedALevelTheBookOpensOnItAndTheLockGoesASecondLate
     keepPicture(*game, "shop-book-unlocked");
     game->engine().runFor(2.2);
     EXPECT_FALSE(book->LockEffect->object().activeSelf());
+}
+
+// In the second before the unlock effect, the lock still shows on a level the save already owns.
+TEST_F(Shop, InTheUnlockEffectsSecondATapBuysNothingAndAPageTurnedToKeepsItsLock) {
+    gm->BuyLevel(1, false);
+    gm->BuyLevel(2, false);
+    gm->BuyLevel(3, true);
+    gm->totalScore = 2000;
+    gm->SaveGame();
+    enterShop();
+    ASSERT_EQ(book->choosenPage, 3);
+    ASSERT_TRUE(lockShown()) << "the effect has not played yet";
+    tap(*book->pageLock->find("suo"));
+    game->Frame();
+    EXPECT_EQ(gm->totalScore, 2000) << "an owned level is not paid for again";
+    EXPECT_EQ(events("LevelUnlock"), 0);
+    gm->SaveGame(); // whatever saves next keeps the balance
+    EXPECT_EQ(game->engine().preferences().getInt("coins"), 2000);
+
+    // Level 4 is neither owned nor paid for: turned to before the effect, it stays locked.
+    tap(find("ShopRoom/WorldButtons/NextPage"));
+    EXPECT_EQ(book->choosenPage, 4);
+    game->engine().runFor(1.5);
+    ASSERT_FALSE(book->IsChangingPage());
+    EXPECT_TRUE(lockShown());
+    EXPECT_FALSE(H_LevelManager::instance->IsUnlocked(4));
+    tap(find("ShopRoom/WorldButtons/Confirm"));
+    EXPECT_FALSE(book->isChangingScene) << "Fly! does not start a locked level";
+    EXPECT_EQ(gm->state, GameManager::GameState::InShop);
+    EXPECT_EQ(gm->totalScore, 2000);
+
+    // Back on level 3 the effect has opened its lock.
+    tap(find("ShopRoom/WorldButtons/LastPage"));
+    game->engine().runFor(1.5);
+    EXPECT_EQ(book->choosenPage, 3);
+    EXPECT_FALSE(lockShown());
+    EXPECT_TRUE(H_LevelManager::instance->IsUnlocked(3));
 }
 
 TEST_F(Shop, TheLockShowsTheShareOfThePriceAndAShortBalanceShakesTheCamera) {
@@ -238,6 +278,36 @@ TEST_F(Shop, ThePlaneVideoFillsTheTagOnceADayAndThenThePlaneCanBeBought) {
     EXPECT_EQ(game->engine().preferences().getInt("flight1"), 1);
     EXPECT_TRUE(biplane.m_unlockEffect->activeSelf());
     keepPicture(*game, "shop-shelf-bought");
+}
+
+class ShopWithEarlyClosingVideos : public Shop {
+protected:
+    ShopWithEarlyClosingVideos() { ads = "close-early"; }
+};
+
+TEST_F(ShopWithEarlyClosingVideos, APlaneVideoClosedBeforeItsRewardPaysAndSaysNothing) {
+    gm->totalScore = 900;
+    enterShop();
+    toShelf();
+    ASSERT_TRUE(AdManager::Instance().RewardedLoaded());
+    tap(plane(1).object());
+    PromptWindow& prompt = *dynamic_cast<PromptWindow*>(gm->promptWindow());
+    game->engine().runFor(0.5);
+    ASSERT_TRUE(prompt.isOpen());
+    prompt.Confirm();
+    auto* service = game->engine().subsystem<RewardVideoService>();
+    for (int i = 0; i < 60 * 5 && !service->showing(); ++i)
+        game->Frame();
+    ASSERT_TRUE(service->showing());
+    for (int i = 0; i < 60 * 30 && service->showing(); ++i)
+        game->Frame();
+    ASSERT_FALSE(service->showing());
+    game->engine().runFor(2.0);
+    EXPECT_EQ(gm->totalScore, 900);
+    EXPECT_EQ(events("MountAdReward"), 0);
+    EXPECT_FALSE(prompt.isOpen()) << "no reward message";
+    EXPECT_TRUE(gm->HasMountAdTimes()) << "a video that paid nothing uses up nothing";
+    EXPECT_FALSE(plane(1).isUnlocked);
 }
 
 TEST_F(Shop, TooFewCrystalsWithNoVideoLeftOnlyExplainsThePrice) {

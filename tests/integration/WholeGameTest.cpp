@@ -97,5 +97,31 @@ TEST(WholeGame, InTheShopTheDemoBuysTheCheapestAeroplaneItCanAffordAndFliesIt) {
     EXPECT_NE(run.output.find("Scene H_Test4"), std::string::npos) << "and then it flies" << run.output;
 }
 
+// A level the demo cannot start (its chart rejected, from a content folder laid over the game's own)
+// is refused once: back in the shop the demo ends, failing, instead of asking for it again.
+TEST(WholeGame, ALevelTheDemoCannotStartIsRefusedOnceAndEndsTheDemoInTheShop) {
+    Testing::TempDir data, content;
+    Platform::PreferenceStore::open(data / "prefs.db")->setInt("hasPlayedIntro", 1);
+    std::filesystem::create_directories(content / "charts");
+    std::ofstream(content / "charts/song0.sm", std::ios::binary)
+        << "#OFFSET:0;\r\n#BPMS:0=1e-45;\r\n#NOTES:\r\n2000\r\n,\r\n3000\r\n;\r\n";
+    // Bounded, so that a demo retrying for ever still ends the test.
+    Testing::VelomirRun run =
+        Testing::runVelomir("--headless --autoplay --seconds 300 --content " + content.path().string() +
+                            " --data-dir " + data.path().string());
+    const std::string& log = run.output;
+    EXPECT_EQ(run.status, 1) << log;
+    std::size_t refusals = 0;
+    for (std::size_t at = log.find("the level is not started"); at != std::string::npos;
+         at = log.find("the level is not started", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 1u) << log;
+    EXPECT_NE(log.find("velomir: level 0 cannot be started"), std::string::npos) << log;
+    std::vector<std::string> scenes = scenesOf(log);
+    ASSERT_GE(scenes.size(), 2u) << log;
+    EXPECT_EQ(scenes[scenes.size() - 2], "H_Test4") << log;
+    EXPECT_EQ(scenes.back().rfind("Shop", 0), 0u) << "back in the shop: " << log;
+}
+
 } // namespace
 } // namespace Corvane::Velomir
