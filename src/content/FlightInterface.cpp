@@ -422,6 +422,12 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
         image.setColor(kWhite);
         image.raycastTarget = false;
     }
+    // The keys that press it on desktop, so that nobody reaches for the back key to pause.
+    SceneObject& keys = child(pause, "Keys");
+    rect(keys, {0.0f, 0.5f}, {-90.0f, 0.0f}, {160.0f, 30.0f});
+    localize(text(keys, Localization::translate("pauseKeys"), 20, {1.0f, 1.0f, 1.0f, 0.75f}, TextAnchor::MiddleRight),
+             "pauseKeys")
+        .raycastTarget = false;
 
     // The combo: caption with the count below it (its first child), right of centre so that the
     // next ring stays clear. Outlined, as every text over the flight: the scenes run from night to

@@ -42,6 +42,13 @@ void GyroController::setGyroEnable(bool enabled) {
 void GyroController::StartControl(Platform::SceneObject* target) {
     m_target = target;
     m_isControlling = true;
+    // Where the desktop stands in for the phone, the hands learn how far this flight's steering
+    // reaches and start level, as the steering starts from the centre.
+    if (auto* input = engine().subsystem<Platform::InputSystem>()) {
+        const float rate = m_controlManager ? m_controlManager->radiusRate : 1.0f;
+        input->gyroEmulation().steeringGain = glm::vec2(m_gyroFactorX, m_gyroFactorY) * rate;
+        input->levelGyroHands();
+    }
     m_moveTask.stop();
     m_moveTask = startTask(MovePlayer());
 }

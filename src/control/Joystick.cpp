@@ -226,7 +226,10 @@ void Joystick::PlaceUnderTouches() {
 
 void Joystick::lateUpdate() {
     if (!mIsDragging && mAxis != glm::vec2(0.0f)) {
-        glm::vec2 a = mAxis - mAxis * engine().time().unscaledDeltaTime * mSpring;
+        const float dt = engine().time().unscaledDeltaTime;
+        // A frame longer than 1 / spring would carry the knob past the centre and, clamped to the
+        // ring, leave it swinging from side to side outside it: such a frame ends at the centre.
+        glm::vec2 a = dt * mSpring < 1.0f ? mAxis - mAxis * dt * mSpring : glm::vec2(0.0f);
         if (VectorMath::SqrMagnitude(a) <= kSpringRestSqr)
             a = glm::vec2(0.0f);
         SetAxis(a);

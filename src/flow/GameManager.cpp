@@ -246,6 +246,21 @@ void GameManager::InitFlyer() {
 
 void GameManager::update() {
     CheckQuit();
+    CheckPauseKeys();
+}
+
+void GameManager::CheckPauseKeys() {
+    auto* input = engine().subsystem<InputSystem>();
+    if (!input || mPromptWindowShow)
+        return;
+    if (!input->keyDown(Key::P) && !input->controllerButtonDown(ControllerButton::Start))
+        return;
+    // Only what a tap could press: the pause button while it shows, the pause menu while it is up
+    // (not a failed level's frozen picture, whose state is still Playing).
+    bool pauseShown = m_pauseBtn && m_pauseBtn->activeInHierarchy() && !isPaused;
+    bool menuShown = m_ReturnUI && m_ReturnUI->activeInHierarchy() && isPaused;
+    if (pauseShown || menuShown)
+        HandleClick();
 }
 
 void GameManager::CheckQuit() {
@@ -258,8 +273,39 @@ void GameManager::CheckQuit() {
         engine().requestQuit();
         return;
     }
+    if (InFlight())
+        HoldFlight();
     OpenWindow(
         Localization::translate("exitGame"), [this] { engine().requestQuit(); }, nullptr, true, true);
+}
+
+bool GameManager::InFlight() const {
+    return state == GameState::Playing && !isPaused && noteManager && TTObj_InScene &&
+           TTObj_InScene->activeInHierarchy();
+}
+
+void GameManager::HoldFlight() {
+    auto& time = engine().time();
+    m_heldTimeScale = time.timeScale;
+    time.timeScale = 0.0f;
+    PauseSong();
+    // Keys held under the question must not pile up steering for the moment it closes.
+    auto* input = engine().subsystem<InputSystem>();
+    m_heldGyroEnabled = input && input->gyro().enabled();
+    if (m_controlManager)
+        m_controlManager->HideControlUI();
+    m_flightHeld = true;
+}
+
+void GameManager::ReleaseFlight() {
+    m_flightHeld = false;
+    engine().time().timeScale = m_heldTimeScale;
+    ResumeSong();
+    if (m_controlManager)
+        m_controlManager->ShowControlUI();
+    // The tutorial switches the gyroscope itself; it gets back what it had.
+    if (auto* input = engine().subsystem<InputSystem>())
+        input->gyro().setEnabled(m_heldGyroEnabled);
 }
 
 void GameManager::OpenWindow(const std::string& prompt, std::function<void()> onConfirm,
@@ -287,6 +333,8 @@ void GameManager::OnPromptWindowCancelFinish() {
     if (m_canvas)
         m_canvas->setActive(false);
     mPromptWindowShow = false;
+    if (m_flightHeld)
+        ReleaseFlight();
 }
 
 // ---- level start

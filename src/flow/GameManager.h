@@ -119,6 +119,10 @@ public:
     int m_noviceGuideSceneIndex = 0;
     int m_noviceGuideMusicIndex = 0;
     bool isPaused = false;
+    // Held under the quit question: the time scale and gyroscope it had, to go on with.
+    bool m_flightHeld = false;
+    float m_heldTimeScale = 1.0f;
+    bool m_heldGyroEnabled = false;
     bool m_gameOvered = false;
     // The last level set up was refused (no notes, no music); what runs the game headless reads it
     // to stop instead of waiting for a flight that will not come.
@@ -180,6 +184,9 @@ public:
     void SetGuideLevel(int sceneIndex, int musicIndex);
     void EnterNoviceGuide();
     void CheckQuit();
+    // The desktop's pause keys (P, a controller's Start) press the pause button, or the pause
+    // menu's continue, whichever shows.
+    void CheckPauseKeys();
     // Turns the shop camera to the shelf, or back to the room after `delay` seconds; ignored
     // while a turn is running.
     void SwitchCameraOnShelf(float delay);
@@ -245,6 +252,12 @@ private:
     void UnloadNode();
     void BackToShopCallback();
     void OnPromptWindowCancelFinish();
+    // A level in flight, neither paused nor over: what the pause button would pause.
+    bool InFlight() const;
+    // The flight waits under the quit question as under the pause menu, and goes on from the same
+    // moment when the question closes without quitting.
+    void HoldFlight();
+    void ReleaseFlight();
     // A level whose song has nothing to fly: back to the shop, and the player is told.
     void AbandonUnplayableLevel(const std::string& reason);
     Platform::Task OnGameSceneFromShopPressed(std::string sceneName, std::string animationName,

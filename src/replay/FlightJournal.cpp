@@ -211,6 +211,7 @@ std::optional<FlightJournal> DecodeBody(std::span<const std::uint8_t> body, std:
     Reader r(body);
     FlightJournal j;
     j.hasLoadEnds = version >= 4;
+    j.handsTilt = version >= 5;
     auto fail = [&](const std::string& why) {
         error = why;
         return std::optional<FlightJournal>();

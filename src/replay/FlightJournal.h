@@ -79,11 +79,12 @@ struct JournalPress {
 };
 
 struct FlightJournal {
-    // Version 3 adds the clock readings, version 4 the frames loads ended in; versions 1 (without
-    // either: replays on the replaying game's own clock) and 3 (its loads end when they are ready)
-    // are still read.
-    static constexpr std::uint32_t kVersion = 4;
-    static bool Readable(std::uint32_t version) { return version == 1 || version == 3 || version == 4; }
+    // Version 3 adds the clock readings, version 4 the frames loads ended in, version 5 flies the
+    // desktop's keys, mouse and controller stick as hands holding the phone; versions 1 (without
+    // readings or load ends: replays on the replaying game's own clock), 3 (its loads end when they
+    // are ready) and 4 are still read, their desktop input turning the phone at fixed rates.
+    static constexpr std::uint32_t kVersion = 5;
+    static bool Readable(std::uint32_t version) { return version == 1 || (version >= 3 && version <= 5); }
     // Bounds on what a journal may hold; a file beyond them is refused before anything is read
     // into memory. A level lasts minutes: even at 240 frames a second these leave ample room.
     static constexpr std::uint32_t kMaxFrames = 2'000'000;
@@ -131,6 +132,9 @@ struct FlightJournal {
     // do not).
     bool hasReadings = true;
     bool hasLoadEnds = true;
+    // The desktop's input tilted the phone as hands do (Platform::GyroModel::Hands); older journals
+    // turned it at fixed rates.
+    bool handsTilt = true;
 
     // The events of frame `index`.
     std::span<const Platform::InputEvent> eventsOf(std::size_t index) const;

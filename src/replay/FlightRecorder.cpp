@@ -185,6 +185,9 @@ FlightPlayback::FlightPlayback(Platform::Engine& engine, Platform::InputSystem& 
     m_liveClock = m_engine.swapClock(std::make_unique<Clock>(journal));
     m_input.setScreenSize({journal.screenWidth, journal.screenHeight}, m_input.pixelsPerWindowUnit());
     m_input.setFramePlayback([this](std::vector<InputEvent>& events) { OnFrameInput(events); });
+    // The keys and the mouse turn the phone as they did when the journal was flown.
+    m_liveGyroModel = m_input.gyroEmulation().model;
+    m_input.gyroEmulation().model = journal.handsTilt ? Platform::GyroModel::Hands : Platform::GyroModel::Rates;
     // The sounds read the clock the flight read (a journal without readings: the replay's own).
     m_audio = journal.hasReadings ? m_engine.subsystem<Platform::AudioSystem>() : nullptr;
     if (m_audio)
@@ -211,6 +214,7 @@ FlightPlayback::~FlightPlayback() {
     if (m_audio)
         m_audio->setClockReadingsHook(nullptr);
     m_input.setFramePlayback(nullptr);
+    m_input.gyroEmulation().model = m_liveGyroModel;
     if (m_liveClock)
         m_engine.swapClock(std::move(m_liveClock));
 }

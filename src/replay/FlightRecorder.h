@@ -85,6 +85,7 @@ private:
     std::size_t m_frame = 0; // frames begun
     bool m_stopAsked = false;
     bool m_timesLoads = false; // the journal marks where its loads ended
+    Platform::GyroModel m_liveGyroModel = Platform::GyroModel::Hands;
 };
 
 } // namespace Corvane::Velomir::Replay

@@ -243,5 +243,46 @@ TEST_F(JoystickTest, HidingAndShowingSendsTheStickHome) {
     EXPECT_FALSE(joystick->IsDragging());
 }
 
+
+// Frames of a length the test sets, as a slow or hitching machine gives them.
+class SteppedClock final : public Platform::FrameClock {
+public:
+    explicit SteppedClock(double& step) : m_step(step) {}
+    double now() override { return m_now; }
+    double advance() override {
+        m_now += m_step;
+        return m_step;
+    }
+
+private:
+    double& m_step;
+    double m_now = 0.0;
+};
+
+TEST_F(JoystickTest, AReleasedKnobComesHomeInsideItsRingAtAnyFrameRate) {
+    double step = 1.0 / 60.0;
+    auto live = engine.swapClock(std::make_unique<SteppedClock>(step));
+    Build();
+    const float ring = kStickSize * 0.5f;
+    for (double framesPerSecond : {60.0, 30.0, 15.0, 10.0, 5.0}) {
+        SCOPED_TRACE(framesPerSecond);
+        step = 1.0 / 60.0;
+        Grab({300.0f, 200.0f}, {450.0f, 200.0f});
+        ASSERT_GT(glm::length(glm::vec2(knob->transform().localPosition())), ring * 0.9f);
+        step = 1.0 / framesPerSecond;
+        FingerUp({450.0f, 200.0f});
+        int frames = 0;
+        while (joystick->RawAxis() != glm::vec2(0.0f) && frames < 60) {
+            engine.frame();
+            ++frames;
+        }
+        EXPECT_EQ(joystick->RawAxis(), glm::vec2(0.0f)) << "still deflected after " << frames << " frames";
+        EXPECT_EQ(glm::vec2(knob->transform().localPosition()), glm::vec2(0.0f));
+        EXPECT_LE(frames * step, 0.5) << "home within half a second";
+        EXPECT_EQ(joystick->JoystickAxis(), glm::vec2(0.0f)) << "and steering nothing";
+    }
+    engine.swapClock(std::move(live));
+}
+
 } // namespace
 } // namespace Corvane::Velomir::InputController

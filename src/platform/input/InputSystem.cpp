@@ -1,6 +1,7 @@
 #include "platform/input/InputSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/input/SdlInputBackend.h"
@@ -149,7 +150,7 @@ void InputSystem::pollInput(Engine& engine) {
     float frameSeconds = engine.time().unscaledDeltaTime;
     if (frameSeconds <= 0.0f)
         frameSeconds = static_cast<float>(engine.options().fixedFrameStep);
-    updateGyro(frameSeconds);
+    updateGyro(frameSeconds, static_cast<float>(engine.options().fixedFrameStep));
 }
 
 void InputSystem::dropSuspendedEvents() {
@@ -436,7 +437,39 @@ bool InputSystem::controllerButtonUp(ControllerButton button, int controller) co
 
 // ---- gyroscope emulation
 
-void InputSystem::updateGyro(float frameSeconds) {
+glm::vec2 GyroEmulation::reach(float frameStep) const {
+    // The game adds gain x rate each frame and the hands report a tilt change as its rate over one
+    // frame step: a tilt of step / gain puts the steering on its circle.
+    auto axis = [frameStep](float gain) { return gain > 0.0f ? frameStep / gain : 0.0f; };
+    return {axis(steeringGain.x), axis(steeringGain.y)};
+}
+
+void InputSystem::levelGyroHands() {
+    m_handsSteer = glm::vec2(0.0f);
+    m_handsMouse = glm::vec2(0.0f);
+    m_handsReported = glm::vec2(0.0f);
+}
+
+glm::vec2 InputSystem::stickPastDeadZone(const Controller& c) const {
+    const GyroEmulation& g = m_emulation;
+    glm::vec2 stick(c.axes[static_cast<std::size_t>(ControllerAxis::LeftX)],
+                    c.axes[static_cast<std::size_t>(ControllerAxis::LeftY)]);
+    float length = glm::length(stick);
+    if (length <= g.stickDeadZone || g.stickDeadZone >= 1.0f)
+        return glm::vec2(0.0f);
+    float gain = (std::min(length, 1.0f) - g.stickDeadZone) / (1.0f - g.stickDeadZone);
+    return stick * (gain / length);
+}
+
+void InputSystem::updateGyro(float frameSeconds, float frameStep) {
+    glm::vec3 rate = m_emulation.model == GyroModel::Rates ? ratesOfFixedTurns(frameSeconds)
+                                                           : ratesOfHands(frameSeconds, frameStep);
+    rate += m_injectedRate;
+    m_injectedRate = glm::vec3(0.0f);
+    m_gyro.m_rate = rate;
+}
+
+glm::vec3 InputSystem::ratesOfFixedTurns(float frameSeconds) const {
     const GyroEmulation& g = m_emulation;
     glm::vec3 rate(0.0f);
 
@@ -450,21 +483,65 @@ void InputSystem::updateGyro(float frameSeconds) {
     rate.x += (held(Key::Down, Key::S) - held(Key::Up, Key::W)) * g.keyRate;
 
     for (const Controller& c : m_controllers) {
-        glm::vec2 stick(c.axes[static_cast<std::size_t>(ControllerAxis::LeftX)],
-                        c.axes[static_cast<std::size_t>(ControllerAxis::LeftY)]);
-        float length = glm::length(stick);
-        if (length <= g.stickDeadZone || g.stickDeadZone >= 1.0f)
-            continue;
-        // Rescaled past the dead zone so that the rate starts from zero at its edge.
-        float gain = (std::min(length, 1.0f) - g.stickDeadZone) / (1.0f - g.stickDeadZone);
-        stick *= gain / length;
+        glm::vec2 stick = stickPastDeadZone(c);
         rate.y += stick.x * g.stickRate;
         rate.x += -stick.y * g.stickRate;
     }
+    return rate;
+}
 
-    rate += m_injectedRate;
-    m_injectedRate = glm::vec3(0.0f);
-    m_gyro.m_rate = rate;
+glm::vec3 InputSystem::ratesOfHands(float frameSeconds, float frameStep) {
+    const GyroEmulation& g = m_emulation;
+    // A sensor that is off reports nothing, so the hands wait too: what they did meanwhile would be
+    // lost to the game and they would no longer bring it back to the centre.
+    if (!m_gyro.m_enabled)
+        return glm::vec3(0.0f);
+    const glm::vec2 reach = g.reach(frameStep);
+
+    // Past the edge of the steering's circle the hands go no further, so that letting go brings the
+    // aeroplane back to the centre and moving the mouse back moves it back at once.
+    auto beyond = [&reach](glm::vec2 tilt) {
+        return reach.x > 0.0f && reach.y > 0.0f ? glm::length(tilt / reach) : 0.0f;
+    };
+
+    // The mouse turns the phone by its motion, up on screen tilting it up.
+    if (m_screenSize.y > 0)
+        m_handsMouse += m_gyroMouse / static_cast<float>(m_screenSize.y) * g.mouseRadiansPerScreen;
+    if (float edge = beyond(m_handsMouse); edge > 1.0f)
+        m_handsMouse /= edge;
+
+    // Where the keys and the stick want the phone, on top of that: the full reach for a key, in
+    // proportion for the stick; back to level when nothing is held.
+    auto held = [this](Key a, Key b) { return key(a) || key(b) ? 1.0f : 0.0f; };
+    glm::vec2 aim(held(Key::Right, Key::D) - held(Key::Left, Key::A), held(Key::Up, Key::W) - held(Key::Down, Key::S));
+    for (const Controller& c : m_controllers)
+        aim += stickPastDeadZone(c);
+    if (float length = glm::length(aim); length > 1.0f)
+        aim /= length;
+    const glm::vec2 target = aim * reach;
+    const float turn = g.handsTurnRate * frameSeconds;
+    for (int axis = 0; axis < 2; ++axis) {
+        float& tilt = m_handsSteer[axis];
+        tilt += std::clamp(target[axis] - tilt, -turn, turn);
+    }
+    if (float edge = beyond(m_handsSteer + m_handsMouse); edge > 1.0f)
+        m_handsSteer = (m_handsSteer + m_handsMouse) / edge - m_handsMouse;
+
+    // Reported as the rate of one frame step. A change too small to count waits for more; once it
+    // is half the smallest that counts it goes as that, so what is left unreported stays under half
+    // of it.
+    glm::vec2 change = m_handsSteer + m_handsMouse - m_handsReported;
+    glm::vec2 rate(0.0f);
+    for (int axis = 0; axis < 2; ++axis) {
+        float r = frameStep > 0.0f ? change[axis] / frameStep : 0.0f;
+        if (std::abs(r) >= g.minRate)
+            rate[axis] = r;
+        else if (std::abs(r) >= g.minRate * 0.5f)
+            rate[axis] = std::copysign(g.minRate, r);
+        m_handsReported[axis] += rate[axis] * frameStep;
+    }
+    // Steering right is a positive rate about the device y axis, up a negative one about its x axis.
+    return glm::vec3(-rate.y, rate.x, 0.0f);
 }
 
 } // namespace Corvane::Velomir::Platform

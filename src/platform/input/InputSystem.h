@@ -90,15 +90,47 @@ private:
 
 // How desktop input stands in for turning the phone. The game steers right on a positive rate about
 // the device y axis and down on a positive rate about the device x axis; the bindings follow that.
+enum class GyroModel {
+    // The phone in a player's hands: the keys and a controller's stick tilt it while they are held
+    // and the hands bring it back to level when they let go; the mouse turns it by its motion. The
+    // hands never tilt it past `reach`, where the game's steering meets the edge of its circle.
+    Hands,
+    // Fixed turning rates that stay where they left the phone (journals flown before the hands);
+    // kept so that those journals fly again as they flew.
+    Rates,
+};
+
 struct GyroEmulation {
-    // Mouse motion while the right button is held (or always, while the mouse is captured):
-    // rate = pixels moved per second x this.
+    GyroModel model = GyroModel::Hands;
+
+    // --- the hands
+    // How much a game moves its steering per frame for each rad/s the sensor reports (a fraction of
+    // its circle's radius, about the device y axis for x and the x axis for y). The game tells it as
+    // steering starts (from its sensitivity and radius); the hands' reach follows from it.
+    glm::vec2 steeringGain{0.12f, 0.08f};
+    // Turning of the hands while a key is held, and back to level after it is let go (rad/s).
+    float handsTurnRate = 0.5f;
+    // Mouse motion with the right button held (or any, while captured): tilt per screen height moved,
+    // so that at the default sensitivity the aeroplane keeps up with the pointer on screen.
+    float mouseRadiansPerScreen = 0.385f;
+    // A tilt changing slower than this (rad/s) is held back until it adds up: a game ignores such
+    // small rates as a real sensor's noise, and would lose the motion.
+    float minRate = 0.1f;
+
+    // --- fixed rates (GyroModel::Rates)
+    // Mouse: rate = pixels moved per second x this.
     float mouseRadiansPerPixel = 0.005f;
-    // Arrow keys and WASD: a held key turns at this fixed rate (rad/s).
+    // A held key turns at this fixed rate (rad/s).
     float keyRate = 0.5f;
     // A controller's left stick: this rate at full deflection (rad/s), linear past the dead zone.
     float stickRate = 1.0f;
+
+    // A controller's left stick, both models: deflections within this radius count as none.
     float stickDeadZone = 0.15f;
+
+    // The tilt that takes the steering to the edge of its circle at `frameStep` a frame: the hands
+    // reach no further.
+    glm::vec2 reach(float frameStep) const;
 };
 
 class InputSystem final : public Subsystem {
@@ -178,6 +210,9 @@ public:
     // While captured (the app has put the mouse in relative mode), every mouse motion turns the
     // emulated gyroscope, not only motion with the right button held.
     void setMouseCaptured(bool captured) { m_mouseCaptured = captured; }
+    // The hands hold the phone level again, at once and without turning it (steering starts again
+    // from the centre of its circle).
+    void levelGyroHands();
     bool mouseCaptured() const { return m_mouseCaptured; }
 
     // --- suspension: while a full-screen SDK screen covers the game (a rewarded video), nothing
@@ -237,7 +272,12 @@ private:
     Controller& controllerFor(std::int32_t instanceId);
     const Controller* controllerAt(int index) const;
     void removeController(std::int32_t instanceId);
-    void updateGyro(float frameSeconds);
+    void updateGyro(float frameSeconds, float frameStep);
+    glm::vec3 ratesOfFixedTurns(float frameSeconds) const;
+    glm::vec3 ratesOfHands(float frameSeconds, float frameStep);
+    // A controller's left stick past the dead zone, rescaled so that it starts from zero at the
+    // zone's edge (y up); zero within it.
+    glm::vec2 stickPastDeadZone(const Controller& c) const;
 
     // Made on the first SDL call; runs without SDL (headless, injected input) never have one.
     std::unique_ptr<SdlInputBackend> m_sdl;
@@ -274,6 +314,12 @@ private:
     bool m_suspendedBack = false;
     glm::vec2 m_gyroMouse{0.0f}; // pixels of steering motion this frame
     glm::vec3 m_injectedRate{0.0f};
+    // The hands: the tilt the keys and the stick hold, the tilt the mouse turned, and what the
+    // sensor has reported of both (x about the device y axis, y about the device x axis, steering
+    // right and up positive).
+    glm::vec2 m_handsSteer{0.0f};
+    glm::vec2 m_handsMouse{0.0f};
+    glm::vec2 m_handsReported{0.0f};
 };
 
 } // namespace Corvane::Velomir::Platform

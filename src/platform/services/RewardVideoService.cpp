@@ -450,7 +450,10 @@ std::size_t RewardVideoService::adCount() const {
 }
 
 std::optional<VideoView> RewardVideoService::currentVideo() const {
-    return m_core->current();
+    std::optional<VideoView> view = m_core->current();
+    if (view)
+        view->paidCrystals = m_paidCrystals;
+    return view;
 }
 
 void RewardVideoService::requestClose() {

@@ -104,8 +104,11 @@ struct VideoView {
     double duration = 0.0;
     // The countdown is over: the close button shows.
     bool closeable = false;
+    // The slot's reward, as the SDK reports it.
     std::string rewardName;
     int rewardAmount = 0;
+    // The crystals the game said it pays for this video, if it pays crystals.
+    std::optional<int> paidCrystals;
 };
 
 namespace RewardVideoDetail {
@@ -165,6 +168,10 @@ public:
     // Main thread: the video on screen, if any.
     std::optional<VideoView> currentVideo() const;
     bool showing() const { return currentVideo().has_value(); }
+    // Main thread: what the game pays for the videos shown from now on, as the video's card shows it
+    // (crystals, or none for a reward of another kind). The slot's own reward, which the reward
+    // report carries, stays as the slot describes it.
+    void announceReward(std::optional<int> crystals) { m_paidCrystals = crystals; }
     // Main thread: the player pressed the close button (ignored before the countdown ends).
     void requestClose();
     // Main thread, stepped clock only: the service's clock moves to `seconds` and every report due
@@ -178,6 +185,7 @@ private:
     Engine& m_engine;
     std::shared_ptr<RewardVideoDetail::Core> m_core;
     bool m_holding = false;
+    std::optional<int> m_paidCrystals;
 };
 
 } // namespace Corvane::Velomir::Platform

@@ -8,6 +8,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/TextLayout.h"
+#include "platform/services/Localization.h"
 #include "platform/services/RewardVideoService.h"
 
 namespace Corvane::Velomir::Platform {
@@ -108,6 +109,16 @@ OverlayRect VideoOverlay::Card(glm::ivec2 frameSize) {
     return {center - half, center + half};
 }
 
+VideoOverlay::CardTexts VideoOverlay::Texts(const VideoView& video) {
+    CardTexts texts;
+    texts.title = Localization::translate("videoTitle");
+    texts.reward = video.paidCrystals
+                       ? Localization::format("videoRewardCrystals", {std::to_string(*video.paidCrystals)})
+                       : Localization::translate("videoReward");
+    texts.note = Localization::translate(video.closeable ? "videoRewardGiven" : "videoWatchToEnd");
+    return texts;
+}
+
 void VideoOverlay::uiEvents(Engine& engine) {
     auto video = m_service.currentVideo();
     auto* input = engine.subsystem<InputSystem>();
@@ -129,7 +140,7 @@ void VideoOverlay::uiEvents(Engine& engine) {
 }
 
 void VideoOverlay::text(UiDrawList& list, std::u32string_view line, glm::vec2 center, int pixelSize,
-                        glm::vec4 color) {
+                        glm::vec4 color, float maxWidth) {
     if (!m_font)
         return;
     TextSettings settings;
@@ -140,6 +151,13 @@ void VideoOverlay::text(UiDrawList& list, std::u32string_view line, glm::vec2 ce
     settings.wrap = false;
     TextLayout layout;
     layoutText(*m_font, line, settings, layout);
+    // A longer text (another language, a larger amount) is set smaller to keep within its room.
+    if (maxWidth > 0.0f && layout.size.x > maxWidth && settings.pixelSize > 10) {
+        settings.pixelSize = std::max(10, static_cast<int>(static_cast<float>(settings.pixelSize) * maxWidth / layout.size.x));
+        settings.rectSize = glm::vec2(static_cast<float>(settings.pixelSize) * 24.0f,
+                                      static_cast<float>(settings.pixelSize) * 2.0f);
+        layoutText(*m_font, line, settings, layout);
+    }
     const auto& pages = m_font->pages();
     glm::vec2 origin = center - settings.rectSize * 0.5f;
     for (const TextQuad& q : layout.quads) {
@@ -193,16 +211,18 @@ void VideoOverlay::collectCoverUi(glm::ivec2 frameSize, UiDrawList& list) {
              glm::vec4(1.0f, 0.74f, 0.22f, 1.0f), glm::vec4(1.0f, 0.84f, 0.36f, 1.0f));
         float scale = half.y / ((card.max.y - card.min.y) * 0.5f);
         int titleSize = static_cast<int>(header * 0.5f);
-        text(list, U"奖励视频", {center.x, center.y + half.y - header * 0.5f}, titleSize, glm::vec4(1.0f));
-        crystal(list, center + glm::vec2(-half.x * 0.28f, -half.y * 0.12f), half.y * 0.75f, t);
+        const CardTexts texts = Texts(*video);
+        text(list, decodeUtf8(texts.title), {center.x, center.y + half.y - header * 0.5f}, titleSize,
+             glm::vec4(1.0f), half.x * 1.8f);
+        // The gem on the left, what it pays on the right: the line shrinks rather than run into the
+        // gem.
+        crystal(list, center + glm::vec2(-half.x * 0.55f, -half.y * 0.12f), half.y * 0.75f, t);
         int rewardSize = static_cast<int>(half.y * 0.3f);
-        std::u32string reward =
-            decodeUtf8(video->rewardName) + U" × " + decodeUtf8(std::to_string(video->rewardAmount));
-        text(list, reward, center + glm::vec2(half.x * 0.22f, -half.y * 0.02f), rewardSize,
-             glm::vec4(0.10f, 0.18f, 0.38f, 1.0f));
+        text(list, decodeUtf8(texts.reward), center + glm::vec2(half.x * 0.42f, -half.y * 0.02f), rewardSize,
+             glm::vec4(0.10f, 0.18f, 0.38f, 1.0f), half.x * 0.95f);
         int noteSize = static_cast<int>(half.y * 0.13f * scale + 1.0f);
-        text(list, video->closeable ? U"奖励已到账" : U"看完视频即可获得奖励",
-             center + glm::vec2(0.0f, -half.y * 0.76f), noteSize, glm::vec4(0.35f, 0.40f, 0.52f, 1.0f));
+        text(list, decodeUtf8(texts.note), center + glm::vec2(0.0f, -half.y * 0.76f), noteSize,
+             glm::vec4(0.35f, 0.40f, 0.52f, 1.0f), half.x * 1.9f);
     }
 
     // The countdown, then the close button in its place.

@@ -214,10 +214,12 @@ struct GyroCase {
     glm::vec3 expected;
 };
 
-// One frame of 1/60 s in a fresh engine with the gyroscope enabled.
+// One frame of 1/60 s in a fresh engine with the gyroscope enabled, turned at the fixed rates older
+// journals fly with.
 glm::vec3 rateAfterOneFrame(const std::function<void(InputSystem&)>& feed, bool enabled = true) {
     Engine engine;
     auto& input = *addStandardSubsystems(engine, {.input = true}).input;
+    input.gyroEmulation().model = GyroModel::Rates;
     input.setScreenSize({kWidth, kHeight});
     input.gyro().setEnabled(enabled);
     feed(input);
@@ -303,6 +305,7 @@ TEST(GyroEmulationTest, RatesLastAsLongAsTheirCause) {
     options.fixedFrameStep = 1.0 / 30.0;
     Engine engine(options);
     auto& input = *addStandardSubsystems(engine, {.input = true}).input;
+    input.gyroEmulation().model = GyroModel::Rates;
     input.gyro().setEnabled(true);
     input.gyro().setUpdateInterval(0.01f);
     EXPECT_FLOAT_EQ(input.gyro().updateInterval(), 0.01f);
