@@ -485,6 +485,7 @@ void ScoreSystem::OpenAdPrompt() {
 void ScoreSystem::OnConfirmPlayRewardAd() {
     SetShown(ObjectOf(m_adBtn.get()), false);
     Ref<ScoreSystem> self = this;
+    AdManager::Instance().AnnounceReward(m_offerIsDouble ? m_crystalNum : k_flatAdReward);
     AdManager::Instance().ShowRewardedAd(nullptr, nullptr, nullptr, [self] {
         if (self)
             self->OnCompleteRewardAd();

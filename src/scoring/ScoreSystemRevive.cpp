@@ -89,6 +89,8 @@ void ScoreSystem::PlayOwedVideo() {
     m_adCompleted = false;
     m_videoPending = true;
     Ref<ScoreSystem> self = this;
+    // The revive is already flown: this video pays no crystals.
+    AdManager::Instance().AnnounceReward(std::nullopt);
     AdManager::Instance().ShowRewardedAd(
         nullptr,
         [self] {

@@ -63,6 +63,11 @@ void AdManager::ShowRewardedAd(Callback onOpening, Callback onClosed, Callback o
     m_unanswered.push_back({std::move(onFailedToShow), engine().time().frameCount});
 }
 
+void AdManager::AnnounceReward(std::optional<int> crystals) {
+    if (m_adPlugin)
+        m_adPlugin->AnnounceReward(crystals);
+}
+
 void AdManager::Clear(AdType adType, bool resetRetry) {
     if (m_adPlugin)
         m_adPlugin->Clear(adType, resetRetry);

@@ -38,6 +38,8 @@ public:
     void ShowBannerAd();
     bool ShowInterstitialAd(Callback onOpening, Callback onClosed);
     void ShowRewardedAd(Callback onOpening, Callback onClosed, Callback onFailedToShow, Callback onComplete);
+    // What the next rewarded video pays, said just before it is shown (nothing: not crystals).
+    void AnnounceReward(std::optional<int> crystals);
     void Clear(AdType adType, bool resetRetry);
     void InitAddPlugin(IAdPlugin* plugin);
 

@@ -1,6 +1,7 @@
 #pragma once
 // One advertising back end behind the ad facade. Callbacks take no arguments; any may be empty.
 #include <functional>
+#include <optional>
 
 #include "services/AdType.h"
 
@@ -19,6 +20,9 @@ public:
     virtual void ShowRewardedAd(Callback onOpening, Callback onClosed, Callback onFailedToShow,
                                 Callback onComplete) = 0;
     virtual void Clear(AdType adType, bool resetRetry) = 0;
+    // What the next rewarded video pays, for the video's own card to show (no amount: a reward
+    // that is not crystals). A back end whose videos show no card of ours ignores it.
+    virtual void AnnounceReward(std::optional<int> crystals) { (void)crystals; }
 };
 
 } // namespace Corvane::Velomir

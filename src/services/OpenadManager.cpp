@@ -143,6 +143,10 @@ void OpenadManager::ShowRewardedAd(Callback onOpening, Callback onClosed, Callba
         }
 }
 
+void OpenadManager::AnnounceReward(std::optional<int> crystals) {
+    RewardVideoService::of(engine()).announceReward(crystals);
+}
+
 void OpenadManager::Clear(AdType adType, bool) {
     if (adType != AdType::Rewarded)
         return;

@@ -33,6 +33,7 @@ public:
     bool CheckRewardedLoaded() override;
     void ShowBannerAd() override {}
     bool ShowInterstitialAd(Callback onOpening, Callback onClosed) override;
+    void AnnounceReward(std::optional<int> crystals) override;
     void ShowRewardedAd(Callback onOpening, Callback onClosed, Callback onFailedToShow,
                         Callback onComplete) override;
     void Clear(AdType adType, bool resetRetry) override;

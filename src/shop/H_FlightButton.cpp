@@ -81,6 +81,7 @@ void H_FlightButton::OfferVideo() {
 void H_FlightButton::WatchVideo() {
     // Reports may come after the shop has gone: each checks the aeroplane still exists.
     Ref<H_FlightButton> self = this;
+    AdManager::Instance().AnnounceReward(k_videoRewardCrystals);
     AdManager::Instance().ShowRewardedAd(
         nullptr,
         [self] {

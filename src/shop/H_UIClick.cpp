@@ -180,6 +180,7 @@ void H_UIClick::OfferCrystalVideo() {
 void H_UIClick::WatchCrystalVideo() {
     // The video may report after the shop has gone: every report checks the control still exists.
     Ref<H_UIClick> self = this;
+    AdManager::Instance().AnnounceReward(k_adRewardCrystals);
     AdManager::Instance().ShowRewardedAd(
         [self] {
             if (self)

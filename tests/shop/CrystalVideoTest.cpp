@@ -72,6 +72,9 @@ TEST_F(CrystalVideo, ThreeVideosPayFiftyEachAndTheControlThenHides) {
         acceptOffer(gm, control);
         ASSERT_TRUE(runUntil([&] { return !sound->activeSelf(); }, 2.0)) << "the shop holds its sound";
         EXPECT_FALSE(music.isPlaying());
+        const std::optional<VideoView> shown = RewardVideoService::of(engine).currentVideo();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->paidCrystals, 50) << "the video's card shows what the game pays";
         ASSERT_TRUE(runUntil([&] { return sound->activeSelf(); }, 10.0)) << "video " << video;
         EXPECT_TRUE(music.isPlaying()) << "the music goes on after the video";
         EXPECT_EQ(gm.totalScore, 100 + 50 * video);
