@@ -583,6 +583,7 @@ LevelOutcome GameSession::Outcome() const {
         outcome.good = counts.good;
         outcome.miss = counts.miss;
         outcome.balance = m_engine->preferences().getInt("coins", 0);
+        outcome.saved = m_engine->preferences().allSaved();
         outcome.events = AnalyticsEvents(*m_engine);
         return outcome;
     }
@@ -604,6 +605,7 @@ LevelOutcome GameSession::Outcome() const {
     outcome.good = result->accuracy.good;
     outcome.miss = result->accuracy.miss;
     outcome.balance = m_engine->preferences().getInt("coins", 0);
+    outcome.saved = m_engine->preferences().allSaved();
     outcome.events = AnalyticsEvents(*m_engine);
     return outcome;
 }
@@ -674,6 +676,7 @@ std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t fra
     json["good"] = outcome.good;
     json["miss"] = outcome.miss;
     json["balance"] = outcome.balance;
+    json["saved"] = outcome.saved;
     json["events"] = outcome.events;
     if (outcome.practice) {
         nlohmann::ordered_json practice;
