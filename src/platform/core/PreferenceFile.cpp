@@ -166,14 +166,15 @@ PreferenceReading PreferenceFile::inspect(sqlite3* db) {
     }
 
     // Without unique keys every save added a row; in the order they were added the last one of a
-    // key is its value. (Such a table always has row ids: only a primary key can do without.)
+    // key is its value. A table without row ids (keyed on more than the key) is read as it comes.
     reading.keysRepeat = !uniqueKeys;
     Statement rows;
-    int rc =
-        sqlite3_prepare_v2(db,
-                           uniqueKeys ? "SELECT key, type, int_value, text_value FROM prefs"
-                                      : "SELECT key, type, int_value, text_value FROM prefs ORDER BY rowid",
-                           -1, &rows.stmt, nullptr);
+    const char* plain = "SELECT key, type, int_value, text_value FROM prefs";
+    int rc = sqlite3_prepare_v2(
+        db, uniqueKeys ? plain : "SELECT key, type, int_value, text_value FROM prefs ORDER BY rowid", -1,
+        &rows.stmt, nullptr);
+    if (rc != SQLITE_OK && !uniqueKeys)
+        rc = sqlite3_prepare_v2(db, plain, -1, &rows.stmt, nullptr);
     if (rc != SQLITE_OK)
         return failed(db, rc, "the values cannot be read");
     while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
