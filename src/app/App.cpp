@@ -21,6 +21,8 @@
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/SaveFolderLock.h"
 #include "platform/core/WallClock.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -272,6 +274,33 @@ void WatchFromGame(std::unique_ptr<GameSession>& game, const Replay::WatchReques
     game->Restore(unsaved);
     game->OpenShop();
 }
+
+namespace {
+// One game per save folder: the folder's lock for the rest of the run, or none (with the message)
+// when another run holds it past `waitSeconds`.
+std::optional<SaveFolderLock> HoldSaveFolder(const std::string& folder, double waitSeconds) {
+    const std::string busy = "Velomir is already running with the save folder " + folder;
+    SaveFolderLock lock = SaveFolderLock::take(folder);
+    if (lock.state() == SaveFolderLock::State::Busy && waitSeconds > 0.0) {
+        // Said at once, so that a run which seems to do nothing tells why.
+        std::cerr << busy << "; waiting up to " << waitSeconds << " seconds for it to end" << std::endl;
+        lock = SaveFolderLock::take(folder, waitSeconds);
+    }
+    switch (lock.state()) {
+    case SaveFolderLock::State::Busy:
+        std::cerr << busy << "\n";
+        return std::nullopt;
+    case SaveFolderLock::State::Unlockable:
+        // Nothing can be saved there either; the store says so when it opens.
+        Log::warning("The save folder " + folder + " cannot be locked (" + lock.problem() +
+                     "); another run on it would not be kept out");
+        break;
+    case SaveFolderLock::State::Held:
+        break;
+    }
+    return lock;
+}
+} // namespace
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -547,9 +576,21 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     }
     if (!FinishRecording(game, options.recordAudio))
         return 1;
+    // One last try of what could not be written, then the truth about it: a result that is not in
+    // the save file must not pass for one that is.
+    PreferenceStore& prefs = game.engine().preferences();
+    prefs.retryWrites();
+    outcome.saved = prefs.allSaved();
     double wall = WallClock::current().seconds() - start;
     std::cout << OutcomeJson(level, outcome, game.engine().time().frameCount, wall) << std::endl;
-    return outcome.finished ? 0 : 1;
+    if (!outcome.finished)
+        return 1;
+    if (!outcome.saved) {
+        std::cerr << "velomir: the result of level " << level << " could not be saved to "
+                  << prefs.file().string() << " (the log says why)\n";
+        return kResultNotSaved;
+    }
+    return 0;
 }
 
 int Main(int argc, char** argv) {
@@ -563,6 +604,8 @@ int Main(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the save file (default: " + DefaultDataDir() + ")");
+    const char* waitHelp = "Wait up to this many seconds for another run on the same save folder to end";
+    cli.add_option("--wait-for-save", options.waitForSave, waitHelp)->check(Seconds(0.0));
     const char* contentHelp = "A folder of content read before the game's own, laid out like it "
                               "(charts/song0.sm, songs/song0.json, songs/song0.wav)";
     cli.add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
@@ -661,6 +704,7 @@ int Main(int argc, char** argv) {
         ->check(CLI::IsMember({"gyro", "stick"}));
     simulate->add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     simulate->add_option("--data-dir", options.dataDir, "Folder of the save file");
+    simulate->add_option("--wait-for-save", options.waitForSave, waitHelp)->check(Seconds(0.0));
     simulate->add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     simulate->add_option("--ads", options.ads, adsHelp)->check(CLI::IsMember(adModes));
     simulate->add_flag("--no-ads", options.noAds, "Ad-free mode: the game offers no videos");
@@ -706,6 +750,17 @@ int Main(int argc, char** argv) {
         return RunBookPages(pagesFolder, pageWidth, pageHeight);
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
+    // Held until the run ends. A replay flies from its journal's progress in memory and opens no
+    // save folder, so any number of them may run beside a game.
+    std::optional<SaveFolderLock> saveFolder;
+    if (!replay->parsed()) {
+        const std::string folder = author.parsed()           ? author.DataDir(options)
+                                   : options.dataDir.empty() ? DefaultDataDir()
+                                                             : options.dataDir;
+        saveFolder = HoldSaveFolder(folder, options.waitForSave);
+        if (!saveFolder)
+            return 1;
+    }
     // The authoring tools read and write the files they are given, not the game's assets.
     if (author.parsed())
         return author.Run(options);

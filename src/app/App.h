@@ -47,6 +47,8 @@ struct Options {
     std::string recordAudio;
     // --audio-offset MS: this run's audio offset over the stored one; empty: the stored one.
     std::optional<int> audioOffset;
+    // --wait-for-save S: how long to wait for another run to let go of the save folder.
+    double waitForSave = 0.0;
 };
 
 // What `velomir simulate` is told besides the game options.
@@ -70,6 +72,9 @@ struct SimulationOptions {
 int Main(int argc, char** argv);
 int RunGame(const Options& options);
 // `velomir simulate`: one level headless, as fast as the machine allows; prints one JSON object.
+// Its status: 0 with the result saved, kResultNotSaved when it could not be (the log says why), 1
+// when no result came.
+constexpr int kResultNotSaved = 3;
 int RunSimulation(const SimulationOptions& simulation, const Options& options);
 
 // `velomir replay FILE`: a flight's journal flown again, in a window, or headless as fast as

@@ -121,13 +121,15 @@ bool AuthorCommands::parsed() const {
     return m_author->parsed();
 }
 
+std::string AuthorCommands::DataDir(const Options& options) const {
+    if (m_combine->parsed() && !m_dataDir.empty())
+        return m_dataDir;
+    return !options.dataDir.empty() ? options.dataDir : DefaultDataDir();
+}
+
 int AuthorCommands::Run(const Options& options) {
-    if (m_combine->parsed()) {
-        std::string dataDir = !m_dataDir.empty()         ? m_dataDir
-                              : !options.dataDir.empty() ? options.dataDir
-                                                         : DefaultDataDir();
-        return RunCombineCommand(m_chart, m_records, m_name, dataDir, std::cerr);
-    }
+    if (m_combine->parsed())
+        return RunCombineCommand(m_chart, m_records, m_name, DataDir(options), std::cerr);
     if (m_stickBench->parsed())
         return RunAuthorScene(options, Authoring::kStickBenchScene, Authoring::RegisterStickBench);
     if (m_preview->parsed())

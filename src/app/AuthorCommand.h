@@ -39,6 +39,8 @@ public:
     bool parsed() const;
     // Runs the subcommand that was parsed, with the game's common options.
     int Run(const Options& options);
+    // The data folder the parsed subcommand uses (combine's own --data-dir first).
+    std::string DataDir(const Options& options) const;
 
 private:
     CLI::App* m_author = nullptr;

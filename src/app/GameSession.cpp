@@ -602,6 +602,7 @@ LevelOutcome GameSession::Outcome() const {
         outcome.good = counts.good;
         outcome.miss = counts.miss;
         outcome.balance = m_engine->preferences().getInt("coins", 0);
+        outcome.saved = m_engine->preferences().allSaved();
         outcome.events = AnalyticsEvents(*m_engine);
         return outcome;
     }
@@ -623,6 +624,7 @@ LevelOutcome GameSession::Outcome() const {
     outcome.good = result->accuracy.good;
     outcome.miss = result->accuracy.miss;
     outcome.balance = m_engine->preferences().getInt("coins", 0);
+    outcome.saved = m_engine->preferences().allSaved();
     outcome.events = AnalyticsEvents(*m_engine);
     return outcome;
 }
@@ -693,6 +695,7 @@ std::string OutcomeJson(int level, const LevelOutcome& outcome, std::int64_t fra
     json["good"] = outcome.good;
     json["miss"] = outcome.miss;
     json["balance"] = outcome.balance;
+    json["saved"] = outcome.saved;
     json["events"] = outcome.events;
     if (outcome.practice) {
         nlohmann::ordered_json practice;

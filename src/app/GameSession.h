@@ -105,8 +105,10 @@ struct LevelOutcome {
     int great = 0;
     int good = 0;
     int miss = 0;
-    // The crystal balance in the save file after the result.
+    // The crystal balance after the result, and whether everything the run changed is in the save
+    // file (never for a replay, which saves nothing).
     int balance = 0;
+    bool saved = false;
     // The analytics events the run wrote, oldest first, as the local record holds them.
     std::vector<nlohmann::ordered_json> events;
     // A practice flight: what was asked for and how each note went.

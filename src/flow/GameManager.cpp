@@ -1,6 +1,8 @@
 #include "flow/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "control/ControlManager.h"
@@ -1028,8 +1030,10 @@ void GameManager::SaveGame() {
 }
 
 void GameManager::AddCrystal(int num) {
-    int sum = totalScore + num;
-    totalScore = sum >= 10000 ? 9999 : sum;
+    // Summed wide: a balance near the top of int plus a reward must not wrap round to a negative
+    // one. Rewards stop at 9999; nothing takes the balance below 0.
+    const std::int64_t sum = std::int64_t{totalScore} + num;
+    totalScore = sum >= 10000 ? 9999 : static_cast<int>(std::max<std::int64_t>(sum, 0));
     SaveGame();
 }
 

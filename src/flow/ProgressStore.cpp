@@ -1,7 +1,9 @@
 #include "flow/ProgressStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/core/PreferenceStore.h"
@@ -13,22 +15,43 @@ const std::vector<std::string> ProgressStore::ItemNames = {
     "flight0", "flight1", "flight2", "flight3", "scene0", "scene1", "scene2",
     "scene3",  "scene4",  "scene5",  "scene6",  "scene7", "scene8", "scene9"};
 
+int ProgressStore::ReadInRange(const std::string& key, int low, int high) const {
+    const int stored = m_prefs.getInt(key, 0);
+    const int value = std::clamp(stored, low, high);
+    if (value != stored)
+        Platform::Log::warning("The saved " + key + " (" + std::to_string(stored) +
+                               ") is out of range; it is read as " + std::to_string(value));
+    return value;
+}
+
 void ProgressStore::Load(int& totalScore, std::map<std::string, int>& items) const {
-    items["coins"] = m_prefs.getInt("coins", 0);
+    items["coins"] = ReadInRange("coins", 0, std::numeric_limits<int>::max());
     totalScore = items["coins"];
     for (const std::string& key : ItemNames)
-        items[key] = m_prefs.getInt(key, 0);
+        items[key] = ReadInRange(key, 0, 1);
     items["flight0"] = 1;
 }
 
 void ProgressStore::Save(int totalScore, const std::map<std::string, int>& items) {
     // One transaction: a purchase's lower balance and its new item are saved together or not at all.
     Platform::PreferenceStore::Batch save(m_prefs);
-    m_prefs.setInt("coins", totalScore);
+    SaveChanged("coins", totalScore);
     for (const std::string& key : ItemNames) {
         auto it = items.find(key);
-        m_prefs.setInt(key, it == items.end() ? 0 : it->second);
+        SaveChanged(key, it == items.end() ? 0 : it->second);
     }
+}
+
+void ProgressStore::SaveChanged(const std::string& key, int value) {
+    // The store holds what this run read and wrote since; a key left as it was (a missing one reads
+    // 0) is not written, so a save never puts back a value from the run's own copy over one saved
+    // by another.
+    static const Platform::PreferenceValue missing = 0;
+    const auto& stored = m_prefs.values();
+    auto it = stored.find(key);
+    const int* held = std::get_if<int>(it == stored.end() ? &missing : &it->second);
+    if (!held || *held != value)
+        m_prefs.setInt(key, value);
 }
 
 bool ProgressStore::HasPlayedIntro() const {
@@ -84,12 +107,13 @@ void ProgressStore::CheckDailyCounters() {
 }
 
 int ProgressStore::DailyCount(DailyCounter counter) const {
-    return m_prefs.getInt(KeyOf(counter), 0);
+    return ReadInRange(KeyOf(counter), 0, std::numeric_limits<int>::max());
 }
 
 void ProgressStore::UpdateDailyCount(DailyCounter counter, bool reset) {
-    const char* key = KeyOf(counter);
-    m_prefs.setInt(key, reset ? 0 : m_prefs.getInt(key, 0) + 1);
+    const int count = DailyCount(counter);
+    // Counting goes on past any limit, but stops at the top of int rather than wrapping to negative.
+    m_prefs.setInt(KeyOf(counter), reset ? 0 : count + (count < std::numeric_limits<int>::max() ? 1 : 0));
 }
 
 std::string ProgressStore::BestKey(int levelIndex, const char* field) {

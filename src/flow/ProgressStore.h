@@ -46,10 +46,13 @@ public:
 
     explicit ProgressStore(Platform::PreferenceStore& prefs) : m_prefs(prefs) {}
 
-    // The balance and every item as stored (missing keys read 0). Aeroplane 0 is always owned; that
-    // is set in memory only and written by the next save.
+    // The balance and every item as stored (missing keys read 0; a value outside its range, a
+    // negative balance or an item other than 0 and 1, reads as the nearest one in it, with a
+    // warning). Aeroplane 0 is always owned; that is set in memory only and written by the next save.
     void Load(int& totalScore, std::map<std::string, int>& items) const;
-    // The balance and every item key (an item missing from `items` is saved as 0).
+    // The balance and every item key (an item missing from `items` is saved as 0). Only the keys
+    // whose value differs from the store's (a missing key reads 0) are written: a save from a copy
+    // read earlier keeps what was saved since under the keys it did not change.
     void Save(int totalScore, const std::map<std::string, int>& items);
 
     // The intro has been played ("hasPlayedIntro"); it is marked as its last scene starts loading.
@@ -74,12 +77,16 @@ public:
     static std::string TodayString();
     // A new date clears the three counters and stores the date; the same date keeps them.
     void CheckDailyCounters();
+    // A negative stored count reads as 0, with a warning.
     int DailyCount(DailyCounter counter) const;
-    // One more, or back to 0; counting goes on past any limit (the caller checks it).
+    // One more, or back to 0; counting goes on past any limit (the caller checks it), up to the
+    // largest int.
     void UpdateDailyCount(DailyCounter counter, bool reset);
 
 private:
     static const char* KeyOf(DailyCounter counter);
+    int ReadInRange(const std::string& key, int low, int high) const;
+    void SaveChanged(const std::string& key, int value);
     static std::string BestKey(int levelIndex, const char* field);
 
     Platform::PreferenceStore& m_prefs;

@@ -1,7 +1,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
 
 #include "GameFixture.h"
+#include "flow/ProgressStore.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/WallClock.h"
 #include "platform/services/Localization.h"
@@ -40,7 +43,11 @@ TEST_F(GameTest, CrystalRewardsAreCappedAt9999AndSaved) {
     struct Case {
         int balance, reward, expected;
     };
-    for (Case c : {Case{9990, 50, 9999}, Case{9990, 5, 9995}, Case{0, 100, 100}, Case{9999, 1, 9999}}) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    // A balance above the cap (a tester's gift, a stored value) is cut to it by the next reward,
+    // never wrapped round to a negative one.
+    for (Case c : {Case{9990, 50, 9999}, Case{9990, 5, 9995}, Case{0, 100, 100}, Case{9999, 1, 9999},
+                   Case{2147483600, 203, 9999}, Case{kTop, kTop, 9999}}) {
         gm.totalScore = c.balance;
         gm.AddCrystal(c.reward);
         EXPECT_EQ(gm.totalScore, c.expected) << c.balance << " + " << c.reward;
@@ -48,14 +55,14 @@ TEST_F(GameTest, CrystalRewardsAreCappedAt9999AndSaved) {
     }
 }
 
-TEST_F(GameTest, PurchasesSaveEveryItemKey) {
+TEST_F(GameTest, PurchasesSaveTheirItemAndAeroplaneZero) {
     GameManager& gm = boot();
     gm.BuyFlight(2);
     auto& prefs = engine.preferences();
     EXPECT_EQ(prefs.getInt("flight2"), 1);
     EXPECT_EQ(prefs.getInt("flight0"), 1) << "written by the same save";
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(prefs.hasKey("scene" + std::to_string(i)));
+        EXPECT_FALSE(prefs.hasKey("scene" + std::to_string(i))) << "an item left as it read is not written";
 
     // From the book: the current level advances by one whatever page was bought.
     gm.BuyLevel(4, false);
@@ -74,6 +81,78 @@ TEST_F(GameTest, PurchasesSaveEveryItemKey) {
         gm.BuyLevel(already, true);
         EXPECT_EQ(H_LevelManager::currentLevelIndex, 2) << "buying " << already << " changes nothing";
     }
+}
+
+TEST_F(GameTest, StoredValuesOutsideTheirRangeReadAsTheNearestOneInIt) {
+    auto& prefs = engine.preferences();
+    prefs.setString("todayDate", GameManager::TodayString());
+    struct Case {
+        const char* key;
+        int stored, read;
+    };
+    const Case cases[] = {
+        {"coins", -50, 0},
+        {"scene3", 7, 1},
+        {"flight2", -1, 0},
+        {"todayRewardTimes", -4, 0},
+    };
+    for (const Case& c : cases)
+        prefs.setInt(c.key, c.stored);
+    GameManager& gm = boot();
+    EXPECT_EQ(gm.totalScore, 0);
+    EXPECT_EQ(gm.Item.at("scene3"), 1);
+    EXPECT_EQ(gm.Item.at("flight2"), 0);
+    EXPECT_EQ(gm.GetCoinRewardTimes(), 0);
+    EXPECT_TRUE(gm.HasCoinRewardTimes());
+    for (const Case& c : cases)
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "The saved " + std::string(c.key) + " (" +
+                                                        std::to_string(c.stored) + ") is out of range"))
+            << c.key;
+
+    // Counting stops at the top instead of wrapping round.
+    prefs.setInt("todayDoubleRewardTimes", std::numeric_limits<int>::max());
+    gm.UpdateDoubelRewardTimes(false);
+    EXPECT_EQ(gm.GetDoubelRewardTimes(), std::numeric_limits<int>::max());
+    EXPECT_FALSE(gm.HasDoubleRewardTimes());
+}
+
+TEST_F(GameTest, ASaveWritesOnlyTheKeysThatChangedYetEveryChangeOfItsOwnRun) {
+    Testing::TempDir dir;
+    auto file = dir / "prefs.db";
+    Platform::PreferenceStore::open(file)->setInt("coins", 500);
+
+    // Two runs read the same progress: one buys two aeroplanes, then the other's result is saved
+    // from the copy it read before.
+    auto shop = Platform::PreferenceStore::open(file);
+    auto level = Platform::PreferenceStore::open(file);
+    int shopCoins = 0, levelCoins = 0;
+    std::map<std::string, int> shopItems, levelItems;
+    ProgressStore(*shop).Load(shopCoins, shopItems);
+    ProgressStore(*level).Load(levelCoins, levelItems);
+    shopItems["flight1"] = shopItems["flight2"] = 1;
+    ProgressStore(*shop).Save(shopCoins - 300, shopItems);
+    ProgressStore(*level).Save(levelCoins + 203, levelItems);
+    shop.reset();
+    level.reset();
+    {
+        auto stored = Platform::PreferenceStore::open(file);
+        EXPECT_EQ(stored->getInt("flight1"), 1) << "the purchases outlive the other run's save";
+        EXPECT_EQ(stored->getInt("flight2"), 1);
+    }
+
+    // Within one run: a reward saved, then spent in memory (no save) on a purchase: the purchase's
+    // save writes the lower balance, though it is the one the run read at its start.
+    engine.setPreferences(Platform::PreferenceStore::open(file));
+    GameManager& gm = boot();
+    const int start = gm.totalScore;
+    gm.AddCrystal(50);
+    gm.totalScore -= 50;
+    gm.BuyFlight(3);
+    engine.destroyAllObjects();
+    engine.setPreferences(std::make_unique<Platform::PreferenceStore>());
+    auto stored = Platform::PreferenceStore::open(file);
+    EXPECT_EQ(stored->getInt("coins"), start);
+    EXPECT_EQ(stored->getInt("flight3"), 1);
 }
 
 TEST_F(GameTest, DailyCountersResetOnANewDate) {

@@ -36,9 +36,11 @@ using Testing::simulateVelomir;
 using Testing::Streams;
 using Testing::TempDir;
 
-// The result without the one field that may differ between two runs of the same flight.
+// The result without the fields that differ between a flight and its replay: the time it took, and
+// whether it was saved (a replay saves nothing).
 nlohmann::json Result(nlohmann::json json) {
     json.erase("wallSeconds");
+    json.erase("saved");
     return json;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/core/PreferenceFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -100,9 +101,10 @@ PreferenceReading PreferenceFile::inspect(sqlite3* db) {
         version = sqlite3_column_int(stmt.stmt, 0);
     }
 
-    // What tables there are, and the columns of ours.
+    // What tables there are, the columns of ours, and whether it keeps its keys unique.
     int tables = 0;
     std::set<std::string> columns;
+    bool uniqueKeys = false;
     {
         Statement stmt;
         int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt.stmt,
@@ -128,6 +130,18 @@ PreferenceReading PreferenceFile::inspect(sqlite3* db) {
                     columns.insert(reinterpret_cast<const char*>(name));
             if (rc != SQLITE_DONE)
                 return failed(db, rc, "the table of values cannot be described");
+            // A primary key or a unique constraint on the key alone shows as a unique index of
+            // that one column.
+            Statement indexes;
+            rc = sqlite3_prepare_v2(
+                db,
+                "SELECT count(*) FROM pragma_index_list('prefs') AS i WHERE i.\"unique\" AND NOT i.partial "
+                "AND (SELECT count(*) FROM pragma_index_info(i.name)) = 1 "
+                "AND (SELECT name FROM pragma_index_info(i.name)) = 'key'",
+                -1, &indexes.stmt, nullptr);
+            if (rc != SQLITE_OK || (rc = sqlite3_step(indexes.stmt)) != SQLITE_ROW)
+                return failed(db, rc, "the table of values cannot be described");
+            uniqueKeys = sqlite3_column_int(indexes.stmt, 0) > 0;
         }
     }
 
@@ -151,12 +165,20 @@ PreferenceReading PreferenceFile::inspect(sqlite3* db) {
         return reading;
     }
 
+    // Without unique keys every save added a row; in the order they were added the last one of a
+    // key is its value. A table without row ids (keyed on more than the key) is read as it comes.
+    reading.keysRepeat = !uniqueKeys;
     Statement rows;
-    int rc =
-        sqlite3_prepare_v2(db, "SELECT key, type, int_value, text_value FROM prefs", -1, &rows.stmt, nullptr);
+    const char* plain = "SELECT key, type, int_value, text_value FROM prefs";
+    int rc = sqlite3_prepare_v2(
+        db, uniqueKeys ? plain : "SELECT key, type, int_value, text_value FROM prefs ORDER BY rowid", -1,
+        &rows.stmt, nullptr);
+    if (rc != SQLITE_OK && !uniqueKeys)
+        rc = sqlite3_prepare_v2(db, plain, -1, &rows.stmt, nullptr);
     if (rc != SQLITE_OK)
         return failed(db, rc, "the values cannot be read");
     while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+        ++reading.rows;
         // Only rows the game itself could have written are taken; anything else is reported and
         // skipped, so that one bad row never costs the others.
         std::string why;
@@ -181,12 +203,17 @@ PreferenceReading PreferenceFile::inspect(sqlite3* db) {
                 sqlite3_column_type(rows.stmt, 1) == SQLITE_INTEGER ? sqlite3_column_int64(rows.stmt, 1) : -1;
             if (type == PreferenceFile::kTypeInt) {
                 sqlite3_int64 v = sqlite3_column_int64(rows.stmt, 2);
-                if (sqlite3_column_type(rows.stmt, 2) != SQLITE_INTEGER)
+                if (sqlite3_column_type(rows.stmt, 2) != SQLITE_INTEGER) {
                     why = "the integer " + shown + " has no integer value";
-                else if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                    why = "the integer " + shown + " is out of range (" + std::to_string(v) + ")";
-                else
-                    reading.values.insert_or_assign(*key, static_cast<int>(v));
+                } else {
+                    // Too large for the game's integers: the nearest one it has, not nothing.
+                    const auto clamped = static_cast<int>(std::clamp<sqlite3_int64>(
+                        v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                    if (clamped != v)
+                        Log::warning("The saved integer " + shown + " is out of range (" + std::to_string(v) +
+                                     "); it is read as " + std::to_string(clamped));
+                    reading.values.insert_or_assign(*key, clamped);
+                }
             } else if (type == PreferenceFile::kTypeString) {
                 int columnType = sqlite3_column_type(rows.stmt, 3);
                 if (columnType == SQLITE_NULL) {

@@ -35,6 +35,11 @@ struct PreferenceReading {
     int code = 0;
     // Rows that break the schema (no key, wrong types); skipped with a warning each.
     int skippedRows = 0;
+    // The table of values does not keep its keys unique (an older game's layout): every save added
+    // a row, and `values` holds the last one of each key. The store migrates such a table.
+    bool keysRepeat = false;
+    // Rows in the table, counting every repeat of a key.
+    int rows = 0;
 
     bool usable() const { return verdict == Verdict::Good || verdict == Verdict::Newer; }
 };

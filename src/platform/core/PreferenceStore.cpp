@@ -48,6 +48,11 @@ bool present(const fs::path& file) {
     return ::lstat(file.c_str(), &st) == 0;
 }
 
+bool isFolder(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 fs::path sidecar(const fs::path& file, const char* suffix) {
     return file.string() + suffix;
 }
@@ -160,6 +165,54 @@ bool copyDurably(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
+// The table of values as this build writes it: one row per key.
+constexpr const char* kTableColumns =
+    "(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, int_value INTEGER, text_value TEXT)";
+
+// Binds one value to an insert of (key, type, int_value, text_value).
+void bindValue(sqlite3_stmt* stmt, const std::string& key, const PreferenceValue& value) {
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(stmt, 2, PreferenceFile::kTypeInt);
+        sqlite3_bind_int64(stmt, 3, *i);
+        sqlite3_bind_null(stmt, 4);
+    } else {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_int(stmt, 2, PreferenceFile::kTypeString);
+        sqlite3_bind_null(stmt, 3);
+        sqlite3_bind_text(stmt, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
+// Rebuilds a table that does not keep its keys unique (an older game's, to which every save added
+// a row) as one row per key, holding the values read from it: all in one transaction, so a crash
+// leaves the old table or the new one, never a part.
+bool migrateLayout(sqlite3* db, const PreferenceValues& values, std::string& error) {
+    bool ok = exec(db, "BEGIN IMMEDIATE", &error) &&
+              exec(db, "DROP TABLE IF EXISTS prefs_migrating", &error) &&
+              exec(db, (std::string("CREATE TABLE prefs_migrating ") + kTableColumns).c_str(), &error);
+    sqlite3_stmt* insert = nullptr;
+    if (ok && sqlite3_prepare_v2(db,
+                                 "INSERT INTO prefs_migrating (key, type, int_value, text_value) "
+                                 "VALUES (?, ?, ?, ?)",
+                                 -1, &insert, nullptr) != SQLITE_OK)
+        ok = false;
+    for (auto it = values.begin(); ok && it != values.end(); ++it) {
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+        bindValue(insert, it->first, it->second);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    if (!ok && error.empty())
+        error = sqlite3_errmsg(db);
+    sqlite3_finalize(insert);
+    ok = ok && exec(db, "DROP TABLE prefs", &error) &&
+         exec(db, "ALTER TABLE prefs_migrating RENAME TO prefs", &error) && exec(db, "COMMIT", &error);
+    if (!ok && !sqlite3_get_autocommit(db))
+        exec(db, "ROLLBACK");
+    return ok;
+}
+
 struct OpenResult {
     sqlite3* db = nullptr;
     PreferenceReading reading;
@@ -192,20 +245,29 @@ OpenResult openForWriting(const fs::path& file, bool create) {
     }
     std::string error;
     int code = 0;
-    bool ok = exec(db, "PRAGMA journal_mode=WAL", &error, &code) &&
-              exec(db, "PRAGMA synchronous=FULL", &error, &code) &&
-              exec(db,
-                   "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-                   "int_value INTEGER, text_value TEXT)",
-                   &error, &code) &&
-              exec(db, ("PRAGMA user_version=" + std::to_string(PreferenceFile::kSchemaVersion)).c_str(),
-                   &error, &code);
+    bool ok =
+        exec(db, "PRAGMA journal_mode=WAL", &error, &code) &&
+        exec(db, "PRAGMA synchronous=FULL", &error, &code) &&
+        exec(db, (std::string("CREATE TABLE IF NOT EXISTS prefs ") + kTableColumns).c_str(), &error, &code) &&
+        exec(db, ("PRAGMA user_version=" + std::to_string(PreferenceFile::kSchemaVersion)).c_str(), &error,
+             &code);
     if (!ok) {
         result.reading.verdict = PreferenceFile::environmental(code) ? Verdict::Unreadable : Verdict::Damaged;
         result.reading.code = code;
         result.reading.reason = "the file cannot be set up for writing: " + error;
         sqlite3_close(db);
         return result;
+    }
+    if (result.reading.keysRepeat) {
+        std::string why;
+        if (migrateLayout(db, result.reading.values, why))
+            Log::info("The save file " + file.string() + " was brought to the current layout: " +
+                      std::to_string(result.reading.rows) + " rows became " +
+                      std::to_string(result.reading.values.size()) + ", the last value of each key");
+        else
+            // Still a store that works (a save adds a row, the last one counts); tried again next time.
+            Log::warning("The save file " + file.string() + " could not be brought to the current layout (" +
+                         why + "); it is used as it is");
     }
     result.db = db;
     return result;
@@ -260,6 +322,15 @@ void PreferenceStore::start(bool firstOpen) {
         }
         return false;
     };
+    // Whether a backup could be restored.
+    auto soundBackup = [&file] {
+        for (int generation = 0; generation < 2; ++generation) {
+            fs::path bak = backupPath(file, generation);
+            if (present(bak) && PreferenceFile::inspectFile(bak).verdict == Verdict::Good)
+                return true;
+        }
+        return false;
+    };
 
     if (!present(file) || (size && *size == 0 && walSize.value_or(0) == 0)) {
         bool zeroBytes = present(file);
@@ -283,6 +354,13 @@ void PreferenceStore::start(bool firstOpen) {
             return;
         }
         degrade(opened.reading.reason, std::nullopt);
+        return;
+    }
+
+    if (isFolder(file) && soundBackup()) {
+        // A folder where the store should be holds none of the progress its backup does: treated
+        // as a missing store, with the folder kept aside as it is.
+        restoreOrReset("a folder is in its place", true);
         return;
     }
 
@@ -487,19 +565,10 @@ bool PreferenceStore::flush() {
             sqlite3_stmt* stmt = it == m_values.end() ? remove : upsert;
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
-            sqlite3_bind_text(stmt, 1, key->data(), static_cast<int>(key->size()), SQLITE_TRANSIENT);
-            if (it != m_values.end()) {
-                if (const int* i = std::get_if<int>(&it->second)) {
-                    sqlite3_bind_int(stmt, 2, PreferenceFile::kTypeInt);
-                    sqlite3_bind_int64(stmt, 3, *i);
-                    sqlite3_bind_null(stmt, 4);
-                } else {
-                    const auto& s = std::get<std::string>(it->second);
-                    sqlite3_bind_int(stmt, 2, PreferenceFile::kTypeString);
-                    sqlite3_bind_null(stmt, 3);
-                    sqlite3_bind_text(stmt, 4, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                }
-            }
+            if (it != m_values.end())
+                bindValue(stmt, *key, it->second);
+            else
+                sqlite3_bind_text(stmt, 1, key->data(), static_cast<int>(key->size()), SQLITE_TRANSIENT);
             ok = sqlite3_step(stmt) == SQLITE_DONE;
         }
         if (!ok) {
@@ -541,8 +610,10 @@ void PreferenceStore::reportWriteFailure(const std::string& error) {
 }
 
 void PreferenceStore::write(std::string_view key) {
-    if (m_mode == Mode::Memory || m_mode == Mode::Frozen)
+    if (m_mode == Mode::Memory || m_mode == Mode::Frozen) {
+        m_dropped = true;
         return;
+    }
     m_pending.emplace(key);
     if (m_batchDepth > 0)
         return; // written when the batch ends
@@ -665,8 +736,10 @@ void PreferenceStore::deleteKey(std::string_view key) {
 
 void PreferenceStore::deleteAll() {
     m_values.clear();
-    if (m_mode == Mode::Memory || m_mode == Mode::Frozen)
+    if (m_mode == Mode::Memory || m_mode == Mode::Frozen) {
+        m_dropped = true;
         return;
+    }
     m_pending.clear();
     m_pendingClear = true;
     if (m_mode == Mode::Writing && m_batchDepth == 0)

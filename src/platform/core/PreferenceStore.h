@@ -79,6 +79,9 @@ public:
 
     // Values changed but not yet in the file.
     std::size_t pendingWrites() const { return m_pending.size() + (m_pendingClear ? 1 : 0); }
+    // Every value set since the store was opened is in the file: not while writes are pending, and
+    // never again once one was dropped (a store in memory only, or a file that is never written).
+    bool allSaved() const { return !m_dropped && pendingWrites() == 0; }
     // Tries now to write what could not be written; true when nothing is left pending. Writes
     // retry this by themselves, at most every few seconds.
     bool retryWrites();
@@ -117,6 +120,7 @@ private:
     PreferenceValues m_values;
     std::set<std::string, std::less<>> m_pending;
     bool m_pendingClear = false;
+    bool m_dropped = false;
     bool m_writeFailureReported = false;
     bool m_retrying = false;
     int m_batchDepth = 0;

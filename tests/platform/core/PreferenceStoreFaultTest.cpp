@@ -1,9 +1,11 @@
 // The store under the faults a player's device produces: files emptied or damaged by a crash,
 // databases that are not ours, rows that break the schema, a full disk and a read-only folder.
 // In every case the values last saved must come back, or the player must be told they could not.
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <span>
 #include <sqlite3.h>
@@ -76,6 +78,12 @@ TEST(PreferenceStoreFaults, UnusableFilesAreSetAsideAndTheBackupRestored) {
              fs::remove(f);
              makeDatabase(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
                              "int_value INTEGER, text_value TEXT); PRAGMA user_version=1;");
+         }},
+        {"a folder in its place",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directories(f);
+             std::ofstream(f / "keep") << "whatever this is";
          }},
     };
     for (const Case& c : cases) {
@@ -156,6 +164,7 @@ TEST(PreferenceStoreFaults, RowsBreakingTheSchemaAreSkippedWithAWarning) {
               "INSERT INTO prefs VALUES ('scene2', 0, 'one', NULL);"
               "INSERT INTO prefs VALUES ('scene3', 0, 1, NULL);"
               "INSERT INTO prefs VALUES ('flight1', 0, 99999999999, NULL);"
+              "INSERT INTO prefs VALUES ('flight2', 0, -99999999999, NULL);"
               "INSERT INTO prefs VALUES ('language', 1, NULL, 'zh');"
               "INSERT INTO prefs VALUES ('todayDate', 1, NULL, x'00ff');"
               "INSERT INTO prefs VALUES ('mystery', 7, 1, NULL);"
@@ -167,13 +176,67 @@ TEST(PreferenceStoreFaults, RowsBreakingTheSchemaAreSkippedWithAWarning) {
     EXPECT_EQ(store->getInt("coins"), 450);
     EXPECT_EQ(store->getInt("scene3"), 1);
     EXPECT_EQ(store->getString("language"), "zh");
-    for (const char* key : {"scene2", "flight1", "todayDate", "mystery", "A"})
+    for (const char* key : {"scene2", "todayDate", "mystery", "A"})
         EXPECT_FALSE(store->hasKey(key)) << key;
-    EXPECT_EQ(log.count(LogLevel::Warning, "A saved value was skipped"), 6);
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "'flight1' is out of range"));
+    EXPECT_EQ(log.count(LogLevel::Warning, "A saved value was skipped"), 5);
+    // Beyond the game's integers: the nearest one, with a warning.
+    EXPECT_EQ(store->getInt("flight1"), std::numeric_limits<int>::max());
+    EXPECT_EQ(store->getInt("flight2"), std::numeric_limits<int>::min());
+    EXPECT_TRUE(
+        log.contains(LogLevel::Warning, "'flight1' is out of range (99999999999); it is read as 2147483647"));
     store->setInt("scene2", 1);
     EXPECT_EQ(PreferenceStore::open(file)->getInt("scene2"), 1)
         << "a skipped row is replaced by the next save";
+}
+
+int rowsOf(const fs::path& file) {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        sqlite3_exec(
+            db, "SELECT count(*) FROM prefs",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::atoi(values[0]);
+                return 0;
+            },
+            &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST(PreferenceStoreFaults, AnOldTableThatRepeatsItsKeysIsMigratedOnceKeepingTheLastValueOfEach) {
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    // An older game's table, without a primary key (a key could even be NULL): every save added rows.
+    makeDatabase(file, "CREATE TABLE prefs (key TEXT, type INTEGER, int_value INTEGER, text_value TEXT);"
+                       "PRAGMA user_version=1;"
+                       "INSERT INTO prefs VALUES ('coins', 0, 10, NULL);"
+                       "INSERT INTO prefs VALUES ('scene1', 0, 0, NULL);"
+                       "INSERT INTO prefs VALUES (NULL, 0, 5, NULL);"
+                       "INSERT INTO prefs VALUES ('coins', 0, 250, NULL);"
+                       "INSERT INTO prefs VALUES ('language', 1, NULL, 'en-US');"
+                       "INSERT INTO prefs VALUES ('scene1', 0, 1, NULL);"
+                       "INSERT INTO prefs VALUES ('coins', 0, 40, NULL);"
+                       "INSERT INTO prefs VALUES ('language', 1, NULL, 'zh');");
+    {
+        LogCapture log;
+        auto store = PreferenceStore::open(file);
+        EXPECT_TRUE(store->persistent());
+        EXPECT_EQ(store->getInt("coins"), 40);
+        EXPECT_EQ(store->getInt("scene1"), 1);
+        EXPECT_EQ(store->getString("language"), "zh");
+        EXPECT_TRUE(log.contains(LogLevel::Info, "8 rows became 3"));
+        EXPECT_EQ(rowsOf(file), 3);
+        for (int i = 0; i < 5; ++i)
+            store->setInt("coins", 41 + i);
+        EXPECT_EQ(rowsOf(file), 3) << "a save replaces its row";
+    }
+    LogCapture log;
+    auto store = PreferenceStore::open(file);
+    EXPECT_EQ(store->getInt("coins"), 45);
+    EXPECT_EQ(store->getString("language"), "zh");
+    EXPECT_FALSE(log.contains(LogLevel::Info, "current layout")) << "migrated once";
+    EXPECT_EQ(rowsOf(PreferenceStore::backupPath(file, 0)), 3) << "the backup is of the new layout";
 }
 
 TEST(PreferenceStoreFaults, ABackupIsNeverReplacedByAnEmptierStore) {
@@ -211,6 +274,7 @@ TEST(PreferenceStoreFaults, AFileThatCannotBeReadAtAllIsNeverWrittenOver) {
         store->setInt("coins", 1);
         EXPECT_TRUE(store->retryWrites());
         EXPECT_EQ(store->getInt("coins"), 1);
+        EXPECT_FALSE(store->allSaved()) << "a value that can never reach the file is not saved";
     }
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(fs::exists(file / "keep"));
@@ -309,12 +373,14 @@ TEST(PreferenceStoreFaults, AFullDiskIsNotDamage) {
             store->setInt("coins", 400 + i);
         EXPECT_EQ(store->getInt("coins"), 419);
         EXPECT_GT(store->pendingWrites(), 0u);
+        EXPECT_FALSE(store->allSaved());
         EXPECT_LE(log.count(LogLevel::Error, "saved"), 1) << "one clear message, not one per write";
         EXPECT_EQ(filesStartingWith(disk.path(), "prefs.db.damaged-"), 0) << "nothing is set aside";
 
         disk.freeSpace();
         EXPECT_TRUE(store->retryWrites());
         EXPECT_EQ(store->pendingWrites(), 0u);
+        EXPECT_TRUE(store->allSaved());
     }
     auto store = PreferenceStore::open(file);
     EXPECT_EQ(store->getInt("coins"), 419) << "the writes held back are saved once space returns";
@@ -367,10 +433,12 @@ TEST(PreferenceStoreFaults, AReadOnlyFolderIsReadAndWrittenLater) {
         store->setInt("coins", 60);
         store->setInt("scene4", 1);
         EXPECT_FALSE(store->retryWrites());
+        EXPECT_FALSE(store->allSaved());
         EXPECT_EQ(log.count(LogLevel::Error, "could not be"), 1);
 
         ASSERT_TRUE(disk.setReadOnly(false));
         EXPECT_TRUE(store->retryWrites());
+        EXPECT_TRUE(store->allSaved());
     }
     EXPECT_EQ(filesStartingWith(disk.path(), "prefs.db.damaged-"), 0);
     auto store = PreferenceStore::open(file);
