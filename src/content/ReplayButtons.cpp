@@ -40,18 +40,32 @@ void ReplaySign::M_OnClick() {
 
 void BookReplaySigns::onEnable() {
     m_shownFor.reset();
+    const std::filesystem::path data = DataFolder(engine());
+    m_folder = data.empty() ? std::filesystem::path() : Replay::JournalFolder(data);
+}
+
+std::optional<std::filesystem::file_time_type> BookReplaySigns::FolderStamp() const {
+    if (m_folder.empty())
+        return std::nullopt;
+    std::error_code error;
+    const std::filesystem::file_time_type stamp = std::filesystem::last_write_time(m_folder, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
 }
 
 void BookReplaySigns::update() {
-    // The journals only change with a flight, so a page is looked up once, when it opens.
+    // A page is looked up when it opens, and again when a journal has been written or removed
+    // since (the folder's time changes with every file added, renamed or deleted in it).
     H_ShopGameSetting* choice = setting.get();
     const int level = choice ? choice->choosenLevel : -1;
-    if (!m_shownFor || *m_shownFor != level)
+    if (!m_shownFor || *m_shownFor != level || FolderStamp() != m_stampShown)
         Refresh(level);
 }
 
 void BookReplaySigns::Refresh(int level) {
     m_shownFor = level;
+    m_stampShown = FolderStamp();
     const std::filesystem::path folder = DataFolder(engine());
     bool hasBest = false, hasLast = false;
     if (Replay::Journaling() && !folder.empty() && level >= 0) {
