@@ -744,6 +744,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     auto& video = Control(room, controls, "CrystalVideo", ButtonType::PlayAd, {-9.7f, 4.05f, -5.5f},
                           Localization::translate("shopCrystalVideo"), amber, {1.6f, 0.42f}, Mount::BackWall);
     video.coins = room.engine.find("ShopRoom/CrystalCounter")->getComponent<H_Coins>();
+    controls.addComponent<CrystalVideoSignWait>().sign = &video.object();
     // The room's sound: held while a video plays.
     SceneObject& sound = room.object("ShopSound", &root, glm::vec3(0.0f));
     sound.addComponent<ShopMusicSwitch>();
@@ -830,6 +831,15 @@ void BuildShopRoom(Engine& engine, const RoomLook& look) {
 }
 
 } // namespace
+
+void CrystalVideoSignWait::update() {
+    SceneObject* shown = sign.get();
+    if (m_seen || !shown)
+        return;
+    if (!shown->activeSelf() && H_UIClick::CrystalVideoAvailable())
+        shown->setActive(true);
+    m_seen = shown->activeSelf();
+}
 
 void RegisterShopScenes(Engine& engine) {
     engine.registerScene("Shop", [](Engine& e) { BuildShopRoom(e, Day()); });

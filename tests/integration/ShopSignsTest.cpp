@@ -3,6 +3,7 @@
 // real scenes, by day and by night, in both languages and at a desktop's and a phone's frame size.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -20,7 +21,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "services/AdManager.h"
 #include "shop/H_Book.h"
+#include "shop/H_MusicChoice.h"
+#include "shop/H_ShopGameSetting.h"
 #include "support/EngineTest.h"
 #include "support/Taps.h"
 
@@ -32,11 +36,8 @@ using namespace Platform;
 // The smallest readable text: its font size on screen, in pixels.
 constexpr float kMinTextPixels = 14.0f;
 
-std::string PathOf(const SceneObject& object) {
-    std::string path = object.name();
-    for (const Transform* t = object.transform().parent(); t; t = t->parent())
-        path = t->object().name() + "/" + path;
-    return path;
+std::string Path(const SceneObject& object) {
+    return object.path();
 }
 
 // Where a ray from `origin` along `direction` meets the triangle, as a multiple of `direction`.
@@ -152,7 +153,7 @@ template <class Belongs> std::vector<Finding> Inspect(Engine& engine, const Scen
     };
     std::vector<Shown> shown;
     for (const Text* text : texts) {
-        const std::string path = PathOf(text->object());
+        const std::string path = Path(text->object());
         if (!text->enabled() || text->text().empty() || text->color().a <= 0.0f || !belongs(path))
             continue;
         auto problem = [&](const std::string& what) { findings.push_back({text->text(), path, what}); };
@@ -198,7 +199,7 @@ template <class Belongs> std::vector<Finding> Inspect(Engine& engine, const Scen
                 hider = occluders.hider(eye, point, own);
             }
         if (hider)
-            problem("hidden behind " + PathOf(*hider));
+            problem("hidden behind " + Path(*hider));
         ScreenBox box{glm::vec2(screen[0]), glm::vec2(screen[0])};
         for (const glm::vec3& p : screen) {
             box.min = glm::min(box.min, glm::vec2(p));
@@ -210,9 +211,9 @@ template <class Belongs> std::vector<Finding> Inspect(Engine& engine, const Scen
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t j = i + 1; j < shown.size(); ++j)
             if (shown[i].canvas != shown[j].canvas && shown[i].box.overlaps(shown[j].box))
-                findings.push_back({shown[i].text->text(), PathOf(shown[i].text->object()),
+                findings.push_back({shown[i].text->text(), Path(shown[i].text->object()),
                                     "runs into \"" + shown[j].text->text() + "\" (" +
-                                        PathOf(shown[j].text->object()) + ")"});
+                                        Path(shown[j].text->object()) + ")"});
     return findings;
 }
 
@@ -328,6 +329,65 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, ShopTexts,
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                              return name + "_" + std::to_string(info.param.width);
                          });
+
+// The game that opens after watching a replay goes straight to the shop, before the video service
+// has a video: the crystal video sign comes as soon as one is ready.
+TEST(ShopAfterReplay, TheCrystalVideoSignComesWhenTheFirstVideoIsReady) {
+    Testing::TempDir data;
+    App::SessionOptions options;
+    options.presentation = App::Presentation::Offscreen;
+    options.dataDir = data.path().string();
+    App::GameSession game(options);
+    game.Boot();
+    game.OpenShop();
+    GameManager& gm = *GameManager::instance;
+    for (int i = 0; i < 600 && gm.state != GameManager::GameState::InShop; ++i)
+        game.Frame();
+    ASSERT_EQ(gm.state, GameManager::GameState::InShop);
+    SceneObject* sign = game.engine().find("ShopRoom/WorldButtons")->find("CrystalVideo");
+    ASSERT_NE(sign, nullptr);
+    // The service caches its first video on its own thread: a generous deadline in real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && !AdManager::Instance().RewardedLoaded())
+        game.Frame();
+    ASSERT_TRUE(AdManager::Instance().RewardedLoaded());
+    game.engine().runFor(0.2);
+    EXPECT_TRUE(sign->activeSelf());
+}
+
+// The song browser on the desk answers real taps on its arrows and shows each song's title.
+TEST(ShopSongBrowser, ItsArrowsStepThroughTheSongsByTitle) {
+    Testing::TempDir data;
+    App::SessionOptions options;
+    options.presentation = App::Presentation::Offscreen;
+    options.dataDir = data.path().string();
+    options.language = "en-US";
+    App::GameSession game(options);
+    game.Boot();
+    game.OpenShop();
+    GameManager& gm = *GameManager::instance;
+    for (int i = 0; i < 600 && gm.state != GameManager::GameState::InShop; ++i)
+        game.Frame();
+    ASSERT_EQ(gm.state, GameManager::GameState::InShop);
+    game.engine().runFor(0.5);
+    SceneObject& browser = *game.engine().find("ShopRoom/MusicChoice");
+    const Text& title = *browser.find("Label")->getComponent<Text>();
+    const H_ShopGameSetting& setting = *game.engine().find("ShopRoom")->getComponent<H_ShopGameSetting>();
+    EXPECT_EQ(title.text(), "Ode to Joy");
+    auto tap = [&](const char* name) {
+        Testing::Tap(game.engine(), *game.engine().find(std::string("ShopRoom/WorldButtons/") + name));
+        game.engine().runFor(0.3);
+    };
+    tap("NextSong");
+    tap("NextSong");
+    EXPECT_EQ(setting.choosenEffect, 2);
+    EXPECT_EQ(title.text(), "Canon in D");
+    tap("LastSong");
+    EXPECT_EQ(setting.choosenEffect, 1);
+    EXPECT_EQ(title.text(), "Greensleeves");
+    tap("SongConfirm");
+    EXPECT_EQ(setting.choosenEffect, 1) << "confirming keeps the choice";
+}
 
 } // namespace
 } // namespace Corvane::Velomir
