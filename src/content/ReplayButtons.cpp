@@ -2,10 +2,15 @@
 
 #include <filesystem>
 
+#include "content/ScreenKit.h"
 #include "flow/GameManager.h"
 #include "flow/SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
+#include "platform/ui/Text.h"
 #include "replay/JournalFolder.h"
 #include "shop/H_ShopGameSetting.h"
 
@@ -20,6 +25,20 @@ std::filesystem::path DataFolder(Engine& engine) {
     return file.empty() ? std::filesystem::path() : file.parent_path();
 }
 } // namespace
+
+void ShowReplayBadge(Engine& engine) {
+    // Over the flight interface and its result.
+    SceneObject& canvas = Screens::OverlayCanvas(engine, "ReplayBadge", 21);
+    engine.keepAcrossLoads(canvas);
+    SceneObject& plate = Screens::Child(canvas, "Plate");
+    Screens::Place(plate, {0.5f, 1.0f}, {0.0f, -34.0f}, {220.0f, 48.0f});
+    Image& back = plate.addComponent<Image>();
+    Screens::MakeRounded(back, {0.42f, 0.26f, 0.55f, 0.85f});
+    back.raycastTarget = false;
+    Text& caption = Screens::Label(plate, "Label", Localization::translate("replayBadge"), 28, glm::vec4(1.0f),
+                                   {0.5f, 0.5f}, {0.0f, 0.0f}, {220.0f, 48.0f});
+    LocalizedText::attach(caption, "replayBadge");
+}
 
 void WatchReplayOffer::onEnable() {
     GameManager* gm = GameManager::instance;

@@ -13,8 +13,15 @@
 namespace Corvane::Velomir {
 class H_ShopGameSetting;
 }
+namespace Corvane::Velomir::Platform {
+class Engine;
+}
 
 namespace Corvane::Velomir::Content {
+
+// A watched replay says so: "Replay" at the top of the view for the whole flight and its result,
+// over the scenes it loads. Called by the game that plays a journal, once its level starts.
+void ShowReplayBadge(Platform::Engine& engine);
 
 // On the result's button row: each time the row comes up, its watch button shows when this game
 // journals flights and the flight was a level (not the tutorial, not a practice).

@@ -1,6 +1,8 @@
-// Every text of the shop and its level book as the player meets it through the shop's camera: on
-// screen, tall enough to read, and in front of whatever else stands in the room. Measured on the
-// real scenes, by day and by night, in both languages and at a desktop's and a phone's frame size.
+// The signs a player reads in the shop and in a watched replay. Every text of the shop and its level
+// book as the player meets it through the shop's camera: on screen, tall enough to read, and in
+// front of whatever else stands in the room, measured on the real scenes, by day and by night, in
+// both languages and at a desktop's and a phone's frame size. The song browser, the crystal video
+// sign of a shop opened early, and the label that marks a replay.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "shop/H_Book.h"
 #include "shop/H_MusicChoice.h"
 #include "shop/H_ShopGameSetting.h"
+#include "replay/FlightJournal.h"
 #include "support/EngineTest.h"
 #include "support/Taps.h"
 
@@ -387,6 +390,35 @@ TEST(ShopSongBrowser, ItsArrowsStepThroughTheSongsByTitle) {
     EXPECT_EQ(title.text(), "Greensleeves");
     tap("SongConfirm");
     EXPECT_EQ(setting.choosenEffect, 1) << "confirming keeps the choice";
+}
+
+// A watched flight is marked "Replay" from its start through its result; a flight flown is not.
+TEST(ReplayBadge, AWatchedFlightSaysItIsAReplayAndAFlownOneDoesNot) {
+    auto badge = [](App::GameSession& game) -> std::string {
+        SceneObject* label = game.engine().find("ReplayBadge/Plate/Label");
+        return label ? label->getComponent<Text>()->text() : std::string();
+    };
+    App::SessionOptions options;
+    options.presentation = App::Presentation::None;
+    options.language = "en-US";
+    {
+        App::GameSession flown(options);
+        flown.Boot();
+        ASSERT_TRUE(flown.StartLevel(0));
+        flown.engine().runFor(1.0);
+        EXPECT_EQ(badge(flown), "");
+    }
+    Replay::FlightJournal journal;
+    journal.level = 0;
+    options.replay = &journal;
+    App::GameSession watched(options);
+    watched.Boot();
+    ASSERT_TRUE(watched.BeginReplay());
+    // Through the level's load: the label is kept across it.
+    for (int i = 0; i < 600 && GameManager::instance->state != GameManager::GameState::Playing; ++i)
+        watched.Frame();
+    ASSERT_EQ(GameManager::instance->state, GameManager::GameState::Playing);
+    EXPECT_EQ(badge(watched), "Replay");
 }
 
 } // namespace
