@@ -31,7 +31,8 @@ void ShowReplayBadge(Engine& engine) {
     SceneObject& canvas = Screens::OverlayCanvas(engine, "ReplayBadge", 21);
     engine.keepAcrossLoads(canvas);
     SceneObject& plate = Screens::Child(canvas, "Plate");
-    Screens::Place(plate, {0.5f, 1.0f}, {0.0f, -34.0f}, {220.0f, 48.0f});
+    // In the corner the flight and its result leave free.
+    Screens::Place(plate, {1.0f, 0.0f}, {-24.0f, 24.0f}, {220.0f, 48.0f});
     Image& back = plate.addComponent<Image>();
     Screens::MakeRounded(back, {0.42f, 0.26f, 0.55f, 0.85f});
     back.raycastTarget = false;

@@ -19,7 +19,7 @@ class Engine;
 
 namespace Corvane::Velomir::Content {
 
-// A watched replay says so: "Replay" at the top of the view for the whole flight and its result,
+// A watched replay says so: "Replay" in a corner of the view for the whole flight and its result,
 // over the scenes it loads. Called by the game that plays a journal, once its level starts.
 void ShowReplayBadge(Platform::Engine& engine);
 
