@@ -36,8 +36,8 @@ void ShowReplayBadge(Engine& engine) {
     Image& back = plate.addComponent<Image>();
     Screens::MakeRounded(back, {0.42f, 0.26f, 0.55f, 0.85f});
     back.raycastTarget = false;
-    Text& caption = Screens::Label(plate, "Label", Localization::translate("replayBadge"), 28, glm::vec4(1.0f),
-                                   {0.5f, 0.5f}, {0.0f, 0.0f}, {220.0f, 48.0f});
+    Text& caption = Screens::Label(plate, "Label", Localization::translate("replayBadge"), 28,
+                                   glm::vec4(1.0f), {0.5f, 0.5f}, {0.0f, 0.0f}, {220.0f, 48.0f});
     LocalizedText::attach(caption, "replayBadge");
 }
 

@@ -723,10 +723,10 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
         const glm::vec3 toBrowser = kMusicChoice - kEye;
         const glm::vec3 left = glm::normalize(glm::vec3(-toBrowser.z, 0.0f, toBrowser.x));
         const glm::vec3 row = kMusicChoice + glm::vec3(0.0f, -0.46f, 0.0f);
-        auto& lastSong =
-            Control(room, controls, "LastSong", ButtonType::LastPage, row + left * 0.76f, "<", blue, {0.36f, 0.36f});
-        auto& nextSong =
-            Control(room, controls, "NextSong", ButtonType::NextPage, row - left * 0.76f, ">", blue, {0.36f, 0.36f});
+        auto& lastSong = Control(room, controls, "LastSong", ButtonType::LastPage, row + left * 0.76f, "<",
+                                 blue, {0.36f, 0.36f});
+        auto& nextSong = Control(room, controls, "NextSong", ButtonType::NextPage, row - left * 0.76f, ">",
+                                 blue, {0.36f, 0.36f});
         auto& songConfirm = Control(room, controls, "SongConfirm", ButtonType::Confirm, row,
                                     Localization::translate("confirm"), green, {0.6f, 0.36f});
         for (H_UIClick* c : {&lastSong, &nextSong, &songConfirm})

@@ -23,11 +23,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "replay/FlightJournal.h"
 #include "services/AdManager.h"
 #include "shop/H_Book.h"
-#include "shop/H_MusicChoice.h"
 #include "shop/H_ShopGameSetting.h"
-#include "replay/FlightJournal.h"
 #include "support/EngineTest.h"
 #include "support/Taps.h"
 
@@ -38,10 +37,6 @@ using namespace Platform;
 
 // The smallest readable text: its font size on screen, in pixels.
 constexpr float kMinTextPixels = 14.0f;
-
-std::string Path(const SceneObject& object) {
-    return object.path();
-}
 
 // Where a ray from `origin` along `direction` meets the triangle, as a multiple of `direction`.
 std::optional<float> HitTriangle(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& a,
@@ -81,8 +76,8 @@ struct Occluders {
             const glm::mat4 world = renderer->object().transform().localToWorldMatrix();
             auto at = [&](std::uint32_t i) { return glm::vec3(world * glm::vec4(mesh.positions[i], 1.0f)); };
             for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
-                triangles.push_back(
-                    {at(mesh.indices[i]), at(mesh.indices[i + 1]), at(mesh.indices[i + 2]), nullptr, &renderer->object()});
+                triangles.push_back({at(mesh.indices[i]), at(mesh.indices[i + 1]), at(mesh.indices[i + 2]),
+                                     nullptr, &renderer->object()});
         }
         for (Image* image : engine.findObjectsOfType<Image>()) {
             auto* rect = image->object().getComponent<RectTransform>();
@@ -104,7 +99,8 @@ struct Occluders {
         for (const Triangle& t : triangles) {
             if (t.canvas && t.canvas == own)
                 continue;
-            if (auto along = HitTriangle(eye, direction, t.a, t.b, t.c); along && *along > 1e-4f && *along < kMargin)
+            if (auto along = HitTriangle(eye, direction, t.a, t.b, t.c);
+                along && *along > 1e-4f && *along < kMargin)
                 return t.owner;
         }
         return nullptr;
@@ -140,7 +136,8 @@ struct Finding {
 
 // What is wrong with each shown text under the root as the main camera sees it; `belongs` picks
 // the texts this view is meant to show.
-template <class Belongs> std::vector<Finding> Inspect(Engine& engine, const SceneObject& root, Belongs belongs) {
+template <class Belongs>
+std::vector<Finding> Inspect(Engine& engine, const SceneObject& root, Belongs belongs) {
     if (auto* render = engine.subsystem<RenderSystem>())
         render->renderNow(); // lays every canvas out as the frame shows it
     const Camera& camera = *Camera::main(engine);
@@ -156,7 +153,7 @@ template <class Belongs> std::vector<Finding> Inspect(Engine& engine, const Scen
     };
     std::vector<Shown> shown;
     for (const Text* text : texts) {
-        const std::string path = Path(text->object());
+        const std::string path = text->object().path();
         if (!text->enabled() || text->text().empty() || text->color().a <= 0.0f || !belongs(path))
             continue;
         auto problem = [&](const std::string& what) { findings.push_back({text->text(), path, what}); };
@@ -174,7 +171,8 @@ template <class Belongs> std::vector<Finding> Inspect(Engine& engine, const Scen
             problem("behind the camera");
             continue;
         }
-        const auto width = static_cast<float>(camera.pixelWidth()), height = static_cast<float>(camera.pixelHeight());
+        const auto width = static_cast<float>(camera.pixelWidth()),
+                   height = static_cast<float>(camera.pixelHeight());
         for (const glm::vec3& p : screen)
             if (p.x < 0.0f || p.y < 0.0f || p.x > width || p.y > height) {
                 problem("off screen at (" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ")");
@@ -202,7 +200,7 @@ template <class Belongs> std::vector<Finding> Inspect(Engine& engine, const Scen
                 hider = occluders.hider(eye, point, own);
             }
         if (hider)
-            problem("hidden behind " + Path(*hider));
+            problem("hidden behind " + hider->path());
         ScreenBox box{glm::vec2(screen[0]), glm::vec2(screen[0])};
         for (const glm::vec3& p : screen) {
             box.min = glm::min(box.min, glm::vec2(p));
@@ -214,9 +212,9 @@ template <class Belongs> std::vector<Finding> Inspect(Engine& engine, const Scen
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t j = i + 1; j < shown.size(); ++j)
             if (shown[i].canvas != shown[j].canvas && shown[i].box.overlaps(shown[j].box))
-                findings.push_back({shown[i].text->text(), Path(shown[i].text->object()),
-                                    "runs into \"" + shown[j].text->text() + "\" (" +
-                                        Path(shown[j].text->object()) + ")"});
+                findings.push_back(
+                    {shown[i].text->text(), shown[i].text->object().path(),
+                     "runs into \"" + shown[j].text->text() + "\" (" + shown[j].text->object().path() + ")"});
     return findings;
 }
 
@@ -297,7 +295,8 @@ bool OnShelf(const std::string& path) {
     return path.find("/PlaneShelf/") != std::string::npos || path.find("/BackToRoom/") != std::string::npos;
 }
 bool BothWays(const std::string& path) {
-    return path.find("/CrystalCounter/") != std::string::npos || path.find("/CrystalVideo/") != std::string::npos;
+    return path.find("/CrystalCounter/") != std::string::npos ||
+           path.find("/CrystalVideo/") != std::string::npos;
 }
 
 TEST_P(ShopTexts, EveryTextOfTheRoomAndTheBookIsOnScreenReadableAndInFront) {
@@ -309,7 +308,8 @@ TEST_P(ShopTexts, EveryTextOfTheRoomAndTheBookIsOnScreenReadableAndInFront) {
         for (int page : {0, 3, 9}) {
             turnTo(page);
             keepPicture(std::string(scene) + "-page" + std::to_string(page));
-            auto findings = Inspect(game->engine(), root, [](const std::string& path) { return !OnShelf(path) || BothWays(path); });
+            auto findings = Inspect(game->engine(), root,
+                                    [](const std::string& path) { return !OnShelf(path) || BothWays(path); });
             EXPECT_TRUE(findings.empty()) << scene << ", page " << page << ":\n" << Describe(findings);
         }
         Testing::Tap(game->engine(), find("ShopRoom/WorldButtons/ToShelf"));
