@@ -398,10 +398,12 @@ TEST(ReplayBadge, AWatchedFlightSaysItIsAReplayAndAFlownOneDoesNot) {
         SceneObject* label = game.engine().find("ReplayBadge/Plate/Label");
         return label ? label->getComponent<Text>()->text() : std::string();
     };
+    Testing::TempDir data;
     App::SessionOptions options;
     options.presentation = App::Presentation::None;
     options.language = "en-US";
     {
+        options.dataDir = data.path().string();
         App::GameSession flown(options);
         flown.Boot();
         ASSERT_TRUE(flown.StartLevel(0));
@@ -410,6 +412,7 @@ TEST(ReplayBadge, AWatchedFlightSaysItIsAReplayAndAFlownOneDoesNot) {
     }
     Replay::FlightJournal journal;
     journal.level = 0;
+    options.dataDir.clear(); // a replay keeps its progress in memory
     options.replay = &journal;
     App::GameSession watched(options);
     watched.Boot();
