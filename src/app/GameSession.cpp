@@ -5,6 +5,7 @@
 
 #include "app/DemoPlayer.h"
 #include "content/Content.h"
+#include "content/ReplayButtons.h"
 #include "content/StartScreens.h"
 #include "control/AutoPilot.h"
 #include "control/ControlManager.h"
@@ -424,6 +425,7 @@ bool GameSession::BeginReplay() {
     if (!StartLevel(journal.level, std::nullopt, journal.plane))
         return false;
     m_playback = std::make_unique<Replay::FlightPlayback>(*m_engine, *input, journal);
+    Content::ShowReplayBadge(*m_engine);
     return true;
 }
 

@@ -2,10 +2,15 @@
 
 #include <filesystem>
 
+#include "content/ScreenKit.h"
 #include "flow/GameManager.h"
 #include "flow/SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LocalizedText.h"
+#include "platform/ui/Text.h"
 #include "replay/JournalFolder.h"
 #include "shop/H_ShopGameSetting.h"
 
@@ -20,6 +25,21 @@ std::filesystem::path DataFolder(Engine& engine) {
     return file.empty() ? std::filesystem::path() : file.parent_path();
 }
 } // namespace
+
+void ShowReplayBadge(Engine& engine) {
+    // Over the flight interface and its result.
+    SceneObject& canvas = Screens::OverlayCanvas(engine, "ReplayBadge", 21);
+    engine.keepAcrossLoads(canvas);
+    SceneObject& plate = Screens::Child(canvas, "Plate");
+    // In the corner the flight and its result leave free.
+    Screens::Place(plate, {1.0f, 0.0f}, {-24.0f, 24.0f}, {220.0f, 48.0f});
+    Image& back = plate.addComponent<Image>();
+    Screens::MakeRounded(back, {0.42f, 0.26f, 0.55f, 0.85f});
+    back.raycastTarget = false;
+    Text& caption = Screens::Label(plate, "Label", Localization::translate("replayBadge"), 28,
+                                   glm::vec4(1.0f), {0.5f, 0.5f}, {0.0f, 0.0f}, {220.0f, 48.0f});
+    LocalizedText::attach(caption, "replayBadge");
+}
 
 void WatchReplayOffer::onEnable() {
     GameManager* gm = GameManager::instance;
@@ -40,18 +60,32 @@ void ReplaySign::M_OnClick() {
 
 void BookReplaySigns::onEnable() {
     m_shownFor.reset();
+    const std::filesystem::path data = DataFolder(engine());
+    m_folder = data.empty() ? std::filesystem::path() : Replay::JournalFolder(data);
+}
+
+std::optional<std::filesystem::file_time_type> BookReplaySigns::FolderStamp() const {
+    if (m_folder.empty())
+        return std::nullopt;
+    std::error_code error;
+    const std::filesystem::file_time_type stamp = std::filesystem::last_write_time(m_folder, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
 }
 
 void BookReplaySigns::update() {
-    // The journals only change with a flight, so a page is looked up once, when it opens.
+    // A page is looked up when it opens, and again when a journal has been written or removed
+    // since (the folder's time changes with every file added, renamed or deleted in it).
     H_ShopGameSetting* choice = setting.get();
     const int level = choice ? choice->choosenLevel : -1;
-    if (!m_shownFor || *m_shownFor != level)
+    if (!m_shownFor || *m_shownFor != level || FolderStamp() != m_stampShown)
         Refresh(level);
 }
 
 void BookReplaySigns::Refresh(int level) {
     m_shownFor = level;
+    m_stampShown = FolderStamp();
     const std::filesystem::path folder = DataFolder(engine());
     bool hasBest = false, hasLast = false;
     if (Replay::Journaling() && !folder.empty() && level >= 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // "Watch replay": on the result panel for the flight just flown, and beside the level book for the
 // open level's best and its last flight. A button only shows where there is a journal to watch.
+#include <filesystem>
 #include <optional>
 
 #include "platform/core/Component.h"
@@ -12,8 +13,15 @@
 namespace Corvane::Velomir {
 class H_ShopGameSetting;
 }
+namespace Corvane::Velomir::Platform {
+class Engine;
+}
 
 namespace Corvane::Velomir::Content {
+
+// A watched replay says so: "Replay" in a corner of the view for the whole flight and its result,
+// over the scenes it loads. Called by the game that plays a journal, once its level starts.
+void ShowReplayBadge(Platform::Engine& engine);
 
 // On the result's button row: each time the row comes up, its watch button shows when this game
 // journals flights and the flight was a level (not the tutorial, not a practice).
@@ -31,7 +39,9 @@ public:
     void M_OnClick() override;
 };
 
-// Shows the book's two plates for the open page's level when it has a best, a last flight.
+// Shows the book's two plates for the open page's level when it has a best, a last flight. The
+// journal of the flight just flown may be written after the shop has opened, so the plates are
+// looked up again whenever the journal folder changes, not only when a page opens.
 class BookReplaySigns : public Platform::Component {
 public:
     Platform::Ref<H_ShopGameSetting> setting;
@@ -42,7 +52,11 @@ public:
 
 private:
     void Refresh(int level);
+    // The journal folder's last change, or nothing while it does not exist.
+    std::optional<std::filesystem::file_time_type> FolderStamp() const;
     std::optional<int> m_shownFor;
+    std::filesystem::path m_folder;
+    std::optional<std::filesystem::file_time_type> m_stampShown;
 };
 
 } // namespace Corvane::Velomir::Content

@@ -438,8 +438,8 @@ H_Book& BuildBook(Room& room, SceneObject& desk, H_Coins& coins, H_ShopGameSetti
     // Turned to the reader (its -z faces the eye) and leaning back on the lectern.
     glm::vec3 at = kDesk + place.transform().localPosition() + glm::vec3(0.0f, 0.55f, 0.0f);
     SceneObject& bookObject =
-        room.object("Book", &place, {0.0f, 0.42f, 0.0f}, {-40.0f, YawFromEye(at), 0.0f});
-    bookObject.transform().setLocalScale(glm::vec3(1.2f));
+        room.object("Book", &place, {0.0f, 0.95f, 0.0f}, {-40.0f, YawFromEye(at), 0.0f});
+    bookObject.transform().setLocalScale(glm::vec3(1.5f));
     auto lectern = std::make_shared<Mesh>();
     Meshes::append(*lectern, *Meshes::box({2.5f, 1.7f, 0.08f}, room.look.trim),
                    glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 0.1f}));
@@ -447,14 +447,18 @@ H_Book& BuildBook(Room& room, SceneObject& desk, H_Coins& coins, H_ShopGameSetti
                    glm::translate(glm::mat4(1.0f), {0.0f, -0.86f, -0.02f}));
     room.solid("Lectern", &bookObject, glm::vec3(0.0f), lectern);
     auto body = std::make_shared<Mesh>();
-    for (float x : {-0.58f, 0.58f}) {
+    for (float x : {-0.58f, 0.58f})
         Meshes::append(*body, *Meshes::box({1.16f, 1.5f, 0.05f}, cover),
                        glm::translate(glm::mat4(1.0f), {x, 0, 0.04f}));
-        Meshes::append(*body, *Meshes::box({1.08f, 1.42f, 0.06f}, paper),
-                       glm::translate(glm::mat4(1.0f), {x * 0.98f, 0, -0.01f}));
-    }
     Meshes::append(*body, *Meshes::cylinder(0.05f, 1.5f, 10, cover), glm::mat4(1.0f));
     room.solid("Pages", &bookObject, glm::vec3(0.0f), body);
+    // The paper as the reading lamp shows it, day or night: the ink must read in a dark room too.
+    auto sheets = std::make_shared<Mesh>();
+    const glm::vec4 sheet = room.look.night ? glm::vec4(0.98f, 0.92f, 0.78f, 1.0f) : paper;
+    for (float x : {-0.58f, 0.58f})
+        Meshes::append(*sheets, *Meshes::box({1.08f, 1.42f, 0.06f}, sheet),
+                       glm::translate(glm::mat4(1.0f), {x * 0.98f, 0, -0.01f}));
+    room.lamp("Paper", &bookObject, glm::vec3(0.0f), sheets);
 
     auto& book = bookObject.addComponent<H_Book>();
     book.coins = &coins;
@@ -466,15 +470,20 @@ H_Book& BuildBook(Room& room, SceneObject& desk, H_Coins& coins, H_ShopGameSetti
     SceneObject& picture = room.object("Picture", &bookObject, {0.58f, 0.08f, -0.05f});
     book.meshRenderer =
         &picture.addComponent<MeshRenderer>(Meshes::quad(1.0f, 0.75f), book.materials.front());
-    // The left page: the level's name and what it takes to open the next.
+    // The left page: the level's name, what it takes to open the next and the player's best, in
+    // dark ink on the upper page (the desk's controls stand in front of the lower one).
     SceneObject& left = room.object("LeftPage", &bookObject, {-0.58f, 0.0f, -0.05f});
-    book.m_pageTitle =
-        &Label(room, left, "", {0.9f, 0.2f}, 16, {0.0f, 0.45f, 0.0f}, {0.30f, 0.22f, 0.16f, 1.0f});
-    Text& rating = Label(room, left, "", {0.8f, 0.38f}, 10, {0.0f, 0.13f, 0.0f}, {0.36f, 0.28f, 0.20f, 1.0f});
+    const glm::vec4 ink{0.12f, 0.10f, 0.10f, 1.0f};
+    book.m_pageTitle = &Label(room, left, "", {1.0f, 0.24f}, 20, {0.0f, 0.58f, 0.0f}, ink);
+    // Up to three lines from under the title down.
+    Text& rating = Label(room, left, "", {0.98f, 0.52f}, 14, {0.0f, 0.13f, 0.0f}, ink);
     rating.wrap = true;
+    rating.alignment = TextAnchor::UpperCenter;
     book.m_ratingText = &rating;
-    // Under it the player's best on this level; the lower page hides behind the desk's controls.
-    Text& best = Label(room, left, "", {1.0f, 0.2f}, 8, {0.0f, -0.17f, 0.0f}, {0.55f, 0.30f, 0.08f, 1.0f});
+    // The best breaks before its grade where a long score leaves no room on one line.
+    Text& best = Label(room, left, "", {1.0f, 0.4f}, 15, {0.0f, -0.38f, 0.0f}, {0.36f, 0.12f, 0.02f, 1.0f});
+    best.wrap = true;
+    best.alignment = TextAnchor::UpperCenter;
     book.m_bestText = &best;
 
     // The leaf that turns: a page on a hinge at the spine, shown only while turning.
@@ -490,7 +499,7 @@ H_Book& BuildBook(Room& room, SceneObject& desk, H_Coins& coins, H_ShopGameSetti
 
     // The lock over a locked page: a padlock that sways, its price and a bar towards it.
     SceneObject& lock = room.object("PageLock", &bookObject, {0.58f, 0.0f, -0.12f});
-    SceneObject& suo = room.object("suo", &lock, {0.0f, 0.12f, 0.0f});
+    SceneObject& suo = room.object("suo", &lock, {0.0f, 0.3f, 0.0f});
     auto padlock = std::make_shared<Mesh>();
     Meshes::append(*padlock, *Meshes::box({0.36f, 0.3f, 0.12f}, {0.86f, 0.66f, 0.20f, 1.0f}),
                    glm::mat4(1.0f));
@@ -507,8 +516,9 @@ H_Book& BuildBook(Room& room, SceneObject& desk, H_Coins& coins, H_ShopGameSetti
     auto& swayAnimation = suo.addComponent<Animation>();
     swayAnimation.addClip(sway, "idle");
     swayAnimation.setClip(sway);
-    SceneObject& tag = PriceTag(room, lock, {0.0f, -0.22f, -0.02f}, 0);
-    tag.transform().setLocalScale(glm::vec3(0.004f));
+    // The price large enough to read from the room: a locked level says what it costs.
+    SceneObject& tag = PriceTag(room, lock, {0.0f, -0.08f, -0.02f}, 0);
+    tag.transform().setLocalScale(glm::vec3(0.0066f));
     book.moneyNeed = tag.find("need money")->getComponent<Text>();
     auto& lockControl = suo.addComponent<H_UIClick>();
     lockControl.m_buttonType = ButtonType::SceneLock;
@@ -578,22 +588,40 @@ void BuildPlanes(Room& room, SceneObject& root, H_Coins& coins, H_ShopGameSettin
     };
     MaterialPtr owned = tinted({1.0f, 1.0f, 1.0f, 1.0f}), chosen = tinted({1.25f, 1.12f, 0.80f, 1.0f}),
                 aim = tinted({1.35f, 1.35f, 1.35f, 1.0f}), locked = tinted({0.30f, 0.30f, 0.36f, 1.0f});
+    // The price tags stand on the board's front edge, in front of the models and below their
+    // noses, so that no aeroplane hides its own price from the player facing the shelf.
+    const glm::vec3 tagAt{0.0f, 0.02f, 0.72f};
+    // The selected aeroplane's mark: a warm glow round its stand and a plate where its price stood.
+    auto& current = shelf.addComponent<CurrentSelect>();
+    const glm::vec4 warm{1.0f, 0.78f, 0.32f, 1.0f};
     std::vector<H_FlightButton*> planes;
     for (int i = 0; i < kPlaneCount; ++i) {
         SceneObject& stand = *shelf.find("PlaneStand" + std::to_string(i));
         SceneObject& plane =
-            room.object("Flight" + std::to_string(i), &stand, {0.0f, 1.05f, 0.0f}, {-8.0f, 200.0f, 0.0f});
-        plane.transform().setLocalScale(glm::vec3(0.36f));
+            room.object("Flight" + std::to_string(i), &stand, {0.0f, 1.1f, 0.0f}, {-8.0f, 200.0f, 0.0f});
+        plane.transform().setLocalScale(glm::vec3(0.33f));
         auto& renderer = plane.addComponent<MeshRenderer>(PlaneMesh(i), locked);
         plane.addComponent<BoxCollider>().setSize({10.0f, 4.0f, 9.0f});
-        SceneObject& tag = PriceTag(room, stand, {0.0f, 0.22f, 0.72f}, kPlanePrices[i]);
+        SceneObject& mark = room.object("ChosenMark", &stand, glm::vec3(0.0f));
+        room.lamp("Glow", &mark, {0.0f, 0.0f, 0.0f}, Meshes::torus(0.6f, 0.04f, 32, 8, warm))
+            .transform()
+            .setLocalEulerAngles({90.0f, 0.0f, 0.0f});
+        SceneObject& plateAt = room.object("Plate", &mark, tagAt, {0.0f, 180.0f, 0.0f});
+        room.solid("Back", &plateAt, {0.0f, 0.0f, 0.03f}, Meshes::box({1.1f, 0.36f, 0.04f}, warm));
+        LocalizedText::attach(Label(room, plateAt, Localization::translate("shopChosen"), {1.1f, 0.36f}, 26,
+                                    glm::vec3(0.0f), {0.22f, 0.12f, 0.04f, 1.0f}),
+                              "shopChosen");
+        // As the display starts: the first aeroplane shown, the others waiting.
+        mark.setActive(i == current.mCurrentIndex);
+        current.flights.emplace_back(&mark);
+        SceneObject& tag = PriceTag(room, stand, tagAt, kPlanePrices[i]);
         tag.transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});
         auto& priceAnimation = tag.addComponent<PlanePriceAnimationManager>();
-        // Once owned the tag sinks into the stand's base and stays there.
+        // Once owned the tag sinks into the board and stays there.
         auto sink = AnimationClip::create("sink");
         sink->track()
-            .position(0.0f, {0.0f, 0.22f, 0.72f})
-            .position(0.5f, {0.0f, 0.05f, 0.72f})
+            .position(0.0f, tagAt)
+            .position(0.5f, tagAt - glm::vec3(0.0f, 0.17f, 0.0f))
             .scale(0.0f, glm::vec3(0.01f))
             .scale(0.5f, glm::vec3(0.0f));
         sink->setWrapMode(WrapMode::ClampForever);
@@ -622,24 +650,28 @@ void BuildPlanes(Room& room, SceneObject& root, H_Coins& coins, H_ShopGameSettin
         setting.arrPlanePriceAnimationManagers.emplace_back(&priceAnimation);
         coins.showCoins.emplace_back(&button);
     }
+    setting.currentFlight = &current;
     for (H_FlightButton* plane : planes)
         for (H_FlightButton* other : planes)
             if (other != plane)
                 plane->others.emplace_back(other);
 }
 
-// The song browser on the desk's right: the song's name between two arrows.
+// The song browser at the desk's right end: the song's title on a dark plate, with its arrows and
+// its confirm built with the other controls.
+const glm::vec3 kMusicChoice = kDesk + glm::vec3(1.1f, 1.85f, 2.8f);
+
 void BuildMusicChoice(Room& room, SceneObject& root, H_ShopGameSetting& setting) {
-    SceneObject& browser = room.object("MusicChoice", &root, kDesk + glm::vec3(0.9f, 1.9f, 2.6f));
-    browser.transform().setLocalEulerAngles({0.0f, YawFromEye(browser.transform().localPosition()), 0.0f});
+    SceneObject& browser = room.object("MusicChoice", &root, kMusicChoice);
+    browser.transform().setLocalEulerAngles({0.0f, YawFromEye(kMusicChoice), 0.0f});
     room.solid("Plate", &browser, {0.0f, 0.0f, 0.03f},
-               Meshes::box({1.7f, 0.36f, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
+               Meshes::box({1.7f, 0.4f, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
     auto& music = browser.addComponent<H_MusicChoice>();
     for (int i = 0; i < 10; ++i)
         if (auto song = AudioClips::load("songs/song" + std::to_string(i)))
             music.songs.push_back(song);
     music.text_UI =
-        &Label(room, browser, "", {1.2f, 0.3f}, 24, {0.0f, 0.0f, 0.0f}, {0.75f, 0.95f, 1.0f, 1.0f});
+        &Label(room, browser, "", {1.6f, 0.34f}, 22, {0.0f, 0.0f, 0.0f}, {0.75f, 0.95f, 1.0f, 1.0f});
     music.gameSetting = &setting;
 }
 
@@ -677,14 +709,29 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
 
     // Around the book: the pages left and right, the confirm in front.
     auto& last = Control(room, controls, "LastPage", ButtonType::LastPage,
-                         kDesk + glm::vec3(0.5f, 1.55f, -1.55f), "<", blue, {0.42f, 0.42f});
+                         kDesk + glm::vec3(0.6f, 1.75f, -2.05f), "<", blue, {0.42f, 0.42f});
     auto& next = Control(room, controls, "NextPage", ButtonType::NextPage,
-                         kDesk + glm::vec3(0.5f, 1.55f, 1.55f), ">", blue, {0.42f, 0.42f});
+                         kDesk + glm::vec3(0.6f, 1.75f, 2.05f), ">", blue, {0.42f, 0.42f});
     auto& confirm =
         Control(room, controls, "Confirm", ButtonType::Confirm, kDesk + glm::vec3(0.9f, 1.32f, 0.0f),
                 Localization::translate("shopFly"), green, {1.2f, 0.42f});
     for (H_UIClick* c : {&last, &next, &confirm})
         c->target = book;
+    // Under the song browser's plate a row of its own: previous, confirm, next.
+    {
+        SceneObject* music = room.engine.find("ShopRoom/MusicChoice");
+        const glm::vec3 toBrowser = kMusicChoice - kEye;
+        const glm::vec3 left = glm::normalize(glm::vec3(-toBrowser.z, 0.0f, toBrowser.x));
+        const glm::vec3 row = kMusicChoice + glm::vec3(0.0f, -0.46f, 0.0f);
+        auto& lastSong = Control(room, controls, "LastSong", ButtonType::LastPage, row + left * 0.76f, "<",
+                                 blue, {0.36f, 0.36f});
+        auto& nextSong = Control(room, controls, "NextSong", ButtonType::NextPage, row - left * 0.76f, ">",
+                                 blue, {0.36f, 0.36f});
+        auto& songConfirm = Control(room, controls, "SongConfirm", ButtonType::Confirm, row,
+                                    Localization::translate("confirm"), green, {0.6f, 0.36f});
+        for (H_UIClick* c : {&lastSong, &nextSong, &songConfirm})
+            c->target = music;
+    }
     // Beside the confirm: the practice panel of the open page.
     auto& practice =
         Control(room, controls, "Practice", ButtonType::OpenSetting, kDesk + glm::vec3(0.9f, 0.84f, 0.0f),
@@ -694,9 +741,10 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
             practice.m_settingUI = &BuildPracticePanel(room.engine, *levelBook);
 
     // The crystal video under the counter.
-    auto& video = Control(room, controls, "CrystalVideo", ButtonType::PlayAd, {-9.7f, 4.25f, -5.5f},
+    auto& video = Control(room, controls, "CrystalVideo", ButtonType::PlayAd, {-9.7f, 4.05f, -5.5f},
                           Localization::translate("shopCrystalVideo"), amber, {1.6f, 0.42f}, Mount::BackWall);
     video.coins = room.engine.find("ShopRoom/CrystalCounter")->getComponent<H_Coins>();
+    controls.addComponent<CrystalVideoSignWait>().sign = &video.object();
     // The room's sound: held while a video plays.
     SceneObject& sound = room.object("ShopSound", &root, glm::vec3(0.0f));
     sound.addComponent<ShopMusicSwitch>();
@@ -708,7 +756,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     auto& settings = Control(room, controls, "Settings", ButtonType::OpenSetting, {-9.7f, 4.9f, 5.6f},
                              Localization::translate("shopSettings"), plum, {1.3f, 0.46f}, Mount::BackWall);
     settings.m_settingUI = SettingsPanelObject(room.engine);
-    Control(room, controls, "Tutorial", ButtonType::NoviceGuide, AroundEye(-69.0f, 5.6f, 2.4f),
+    Control(room, controls, "Tutorial", ButtonType::NoviceGuide, AroundEye(-57.0f, 5.8f, 2.6f),
             Localization::translate("shopTutorial"), teal, {1.3f, 0.46f}, Mount::Post);
     Control(room, controls, "Home", ButtonType::ReturnHome, AroundEye(-128.0f, 4.4f, 1.0f),
             Localization::translate("home"), blue, {1.3f, 0.46f}, Mount::Post);
@@ -727,7 +775,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     const std::pair<const char*, const char*> captions[] = {
         {"Confirm", "shopFly"},       {"CrystalVideo", "shopCrystalVideo"}, {"ToShelf", "shopPlanes"},
         {"Settings", "shopSettings"}, {"Tutorial", "shopTutorial"},         {"Home", "home"},
-        {"BackToRoom", "shopBack"},   {"Practice", "bookPractice"}};
+        {"BackToRoom", "shopBack"},   {"Practice", "bookPractice"},         {"SongConfirm", "confirm"}};
     for (const auto& [name, term] : captions)
         if (SceneObject* label = controls.find(std::string(name) + "/Label"))
             if (auto* text = label->getComponent<Text>())
@@ -783,6 +831,15 @@ void BuildShopRoom(Engine& engine, const RoomLook& look) {
 }
 
 } // namespace
+
+void CrystalVideoSignWait::update() {
+    SceneObject* shown = sign.get();
+    if (m_seen || !shown)
+        return;
+    if (!shown->activeSelf() && H_UIClick::CrystalVideoAvailable())
+        shown->setActive(true);
+    m_seen = shown->activeSelf();
+}
 
 void RegisterShopScenes(Engine& engine) {
     engine.registerScene("Shop", [](Engine& e) { BuildShopRoom(e, Day()); });

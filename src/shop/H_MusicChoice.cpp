@@ -3,6 +3,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Text.h"
 #include "shop/H_ShopGameSetting.h"
 
@@ -17,12 +19,30 @@ H_MusicChoice::H_MusicChoice() {
 }
 
 void H_MusicChoice::start() {
+    // The title follows the language; the plate writes it again when the language changes.
+    if (text_UI) {
+        Ref<H_MusicChoice> self = this;
+        LocalizedText::attach(*text_UI, "").setOnLocalize([self] {
+            if (self)
+                self->ShowSongName();
+        });
+    }
     ChangeSongName();
 }
 
-void H_MusicChoice::ChangeSongName() {
+std::string H_MusicChoice::SongTitle(const std::string& clipName) {
+    // A song's title is the term named after its clip; a clip without one shows its own name.
+    const std::string term = clipName + "Title";
+    return Localization::hasTerm(Localization::language(), term) ? Localization::translate(term) : clipName;
+}
+
+void H_MusicChoice::ShowSongName() {
     if (choosenSong >= 0 && choosenSong < static_cast<int>(songs.size()) && songs[choosenSong] && text_UI)
-        text_UI->setText(songs[choosenSong]->name());
+        text_UI->setText(SongTitle(songs[choosenSong]->name()));
+}
+
+void H_MusicChoice::ChangeSongName() {
+    ShowSongName();
     if (gameSetting)
         gameSetting->choosenEffect = choosenSong;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The shop's small song browser: a text shows one song's name, the previous and next controls
+// The shop's small song browser: a text shows one song's title, the previous and next controls
 // step through the list with the book's page-turn animation, and the shown song is recorded as the
 // shop's chosen song. Stepping past either end is silent; a step during a turn is not refused.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -32,11 +33,15 @@ public:
     void NextPage();
     void Confirm();
     void ChangeSongName();
+    // The title shown for a song's clip: the term "<clip name>Title" in the current language, or
+    // the clip's name where the table has none.
+    static std::string SongTitle(const std::string& clipName);
 
 protected:
     void start() override;
 
 private:
+    void ShowSongName();
     Platform::Task PlayTurn(const char* state);
 };
 

@@ -156,7 +156,7 @@ void H_UIClick::Perform() {
 
 // ---- the crystal video offer
 
-bool H_UIClick::CrystalVideoAvailable() const {
+bool H_UIClick::CrystalVideoAvailable() {
     GameManager* gm = GameManager::instance;
     AdManager& ads = AdManager::Instance();
     // An ad-free run offers no videos at all.

@@ -58,6 +58,8 @@ public:
     // A reward's message, a second (real time) after its video closed. Run it on the game manager,
     // which outlives the shop's controls: it touches nothing of them.
     static Platform::Task ShowRewardPromptLater(std::string message);
+    // A video can be shown now and today's crystal videos are not used up.
+    static bool CrystalVideoAvailable();
 
     void onPointerEnter(Platform::PointerEventData&) override { M_OnOver(); }
     void onPointerExit(Platform::PointerEventData&) override { M_OnOut(); }
@@ -78,8 +80,6 @@ private:
     void OnCrystalVideoClosed();
     void OnCrystalVideoFailed();
     void OnCrystalVideoRewarded();
-    // A video can be shown now and today's crystal videos are not used up.
-    bool CrystalVideoAvailable() const;
 
     Platform::TaskHandle m_bounce;
 };
