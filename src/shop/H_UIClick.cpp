@@ -1,5 +1,9 @@
 #include "shop/H_UIClick.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "flow/GameManager.h"
 #include "flow/SoundManager.h"
 #include "platform/core/Log.h"
@@ -116,9 +120,11 @@ void H_UIClick::Perform() {
         break;
     case ButtonType::CheatDoor:
         SoundManager::PlaySfx("SFXPickup", false);
-        // A tester's gift: no cap, and saved with the next purchase or reward.
+        // A tester's gift: no cap, and saved with the next purchase or reward; summed wide so that
+        // a balance near the top of int stops there instead of wrapping round to a negative one.
         if (gm)
-            gm->totalScore += k_cheatCrystals;
+            gm->totalScore = static_cast<int>(std::min<std::int64_t>(
+                std::int64_t{gm->totalScore} + k_cheatCrystals, std::numeric_limits<int>::max()));
         if (coins)
             coins->Refresh(false);
         canChoose = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "flow/GameManager.h"
 #include "platform/ui/RectTransform.h"
 #include "shop/H_Coins.h"
@@ -119,6 +121,10 @@ TEST_F(Controls, ADisabledControlIgnoresTapsUntilInit) {
     cheat.object().sendMessage("Init");
     tap(cheat);
     EXPECT_EQ(gm.totalScore, 26776);
+    cheat.object().sendMessage("Init");
+    gm.totalScore = std::numeric_limits<int>::max() - 100;
+    tap(cheat);
+    EXPECT_EQ(gm.totalScore, std::numeric_limits<int>::max()) << "a balance at the top stops there";
 }
 
 TEST_F(Controls, TheCheatControlRefreshesTheCrystalCounter) {
