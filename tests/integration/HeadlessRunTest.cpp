@@ -1,4 +1,3 @@
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -95,13 +94,14 @@ TEST(HeadlessRun, ALevelThatCannotStartEndsTheRunWithAnError) {
         std::ofstream(content.path() / fault.file, std::ios::binary) << fault.text;
         for (std::string mode : {"--headless --level 0", "simulate --level 0"}) {
             SCOPED_TRACE(mode + " with " + fault.file);
-            auto start = std::chrono::steady_clock::now();
             RunResult run = runVelomir(mode + " --content " + content.path().string() + " --data-dir " +
                                        data.path().string());
             EXPECT_EQ(run.status, 1) << run.output;
             EXPECT_NE(run.output.find(fault.why), std::string::npos) << run.output;
             EXPECT_NE(run.output.find("velomir: level 0 cannot be started"), std::string::npos) << run.output;
-            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+            EXPECT_EQ(run.output.find("Velomir stopped after"), std::string::npos)
+                << "it flew on without the level:\n"
+                << run.output;
         }
     }
 }

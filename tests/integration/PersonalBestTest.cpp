@@ -1,14 +1,12 @@
 // Personal bests in the game headless: a finished level keeps its best in the same save as the
 // result's crystals, a worse flight leaves it, a failure and the tutorial keep none, a writer killed
 // in the middle of that save loses neither half, and the level book's page shows the best.
-#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
@@ -22,12 +20,14 @@
 #include "platform/ui/Text.h"
 #include "scoring/ScoreSystem.h"
 #include "shop/H_Book.h"
+#include "support/AcknowledgingChild.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir {
 namespace {
 
 using Platform::PreferenceStore;
+using Testing::AcknowledgingChild;
 using Testing::TempDir;
 
 // Drawn off screen when pictures are asked for (VELOMIR_TEST_PICTURES), else not drawn at all.
@@ -218,15 +218,10 @@ TEST(PersonalBestKill, AWriterKilledDuringTheResultsSaveKeepsCrystalsAndBestToge
     int lastHits = 0;
     constexpr int kRounds = 6;
     for (int round = 0; round < kRounds; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
+        AcknowledgingChild child([&](const AcknowledgingChild::Acknowledge& acknowledge) {
             auto game = OpenGame(data);
             if (!game->StartLevel(0))
-                _exit(2);
+                return 2;
             GameManager& gm = *GameManager::instance;
             RunUntil(
                 *game, [&] { return gm.state == GameManager::GameState::Playing; }, 10.0);
@@ -235,28 +230,20 @@ TEST(PersonalBestKill, AWriterKilledDuringTheResultsSaveKeepsCrystalsAndBestToge
                 gm.totalScore = (hits % 2) * 5000;
                 Finish(*game, hits, 1, true);
                 if (!gm.m_scoreSystem->LastResult()->newBest)
-                    _exit(3);
-                // Reported only once the save has returned.
-                if (write(pipeFds[1], &hits, sizeof hits) != sizeof hits)
-                    _exit(1);
+                    return 3;
+                // Once the save has returned.
+                acknowledge(hits);
             }
-        }
-        close(pipeFds[1]);
-        int hits = 0, acked = 0;
+        });
+        ASSERT_TRUE(child.started());
         // Let the child boot and bill a first result, then kill it among the saves.
-        if (read(pipeFds[0], &hits, sizeof hits) == sizeof hits)
-            acked = hits;
+        ASSERT_TRUE(child.waitForAcknowledgements(1)) << "round " << round << ": the child billed nothing";
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
-        kill(child, SIGKILL);
-        while (read(pipeFds[0], &hits, sizeof hits) == sizeof hits)
-            acked = hits;
-        close(pipeFds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = child.kill();
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child ended by itself, "
                                          << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        ASSERT_GT(acked, 0) << "round " << round << ": the child billed nothing";
+        const int acked = child.last();
 
         auto store = PreferenceStore::open(data.path() / "prefs.db");
         ASSERT_TRUE(store->problem().empty()) << store->problem();

@@ -1,7 +1,7 @@
 // The chart parser: note times and kinds from the chart's rows, the rejections, the scanners'
 // agreement with the regular expressions they stand for, and inputs far larger than the charts.
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
@@ -266,6 +266,12 @@ TEST(ChartParser, ScannersMatchTheRegularExpressions) {
         EXPECT_GT(matched[k], k_cases / 100) << "pattern " << k;
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // A backtracking regular-expression engine overflows the stack on blocks this size.
 TEST(ChartParser, ParsesAMegabyteNoteBlock) {
     std::string text = ChartHeader("120", "0");
@@ -276,15 +282,16 @@ TEST(ChartParser, ParsesAMegabyteNoteBlock) {
         text += measure;
     text += "0000\r\n;\r\n";
 
-    auto begin = std::chrono::steady_clock::now();
+    // The parse's own processor time, which other processes on a busy machine do not stretch.
+    const double begin = threadSeconds();
     SMParseResult result = SMParseMain::ParseSMChart(text);
-    auto elapsed = std::chrono::steady_clock::now() - begin;
+    const double elapsed = threadSeconds() - begin;
     ASSERT_TRUE(result) << result.error;
     ASSERT_EQ(result.chart->notes.size(), measures * 3);
     const SongNote& lastHold = result.chart->notes[result.chart->notes.size() - 2];
     EXPECT_EQ(lastHold.type, 2);
     EXPECT_NEAR(lastHold.length, 1.0, 1e-9);
-    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 2.0);
+    EXPECT_LT(elapsed, 2.0);
 }
 
 // Inputs the fuzzer once crashed or hung on stay here as files; each must parse or be rejected.

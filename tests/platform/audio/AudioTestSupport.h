@@ -10,6 +10,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioClips.h"
+#include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/ClipDecoder.h"
@@ -64,10 +65,23 @@ protected:
         ClipDecoder::setAudible(true);
     }
     void TearDown() override {
-        ClipDecoder::waitIdle();
+        ClipDecoder::setAudible(true);
+        waitForTheLastStreamTurn();
         AudioClips::clear();
         Resources::setRoots({});
-        ClipDecoder::setAudible(true);
+    }
+
+    // The decoding thread may still be taking its turn on a stream the test has dropped, and would
+    // read (or fail to open) the file after the folder has gone. A decode asked for now is taken up
+    // only after that round of turns: once it is done, the thread holds none of the test's streams.
+    void waitForTheLastStreamTurn() {
+        const auto path = root / "last-turn.wav";
+        const std::vector<float> silence(64, 0.0f);
+        ASSERT_TRUE(writeAudioFile(path, silence, 1, 8000, AudioFileFormat::Wav16));
+        auto clip = AudioClip::openFile(path, 1.0, AudioClip::Storage::Whole);
+        ASSERT_TRUE(clip && !clip->decoded());
+        ClipDecoder::request(clip);
+        ClipDecoder::waitIdle();
     }
 };
 

@@ -1,7 +1,5 @@
-#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioClips.h"
@@ -10,6 +8,7 @@
 #include "platform/audio/ClipDecoder.h"
 #include "platform/audio/ClipStream.h"
 #include "platform/core/Resources.h"
+#include "support/WaitFor.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -223,7 +222,16 @@ TEST_F(ClipStreamTest, AVoiceThatRunsDryPlaysSilenceAndKeepsTime) {
     VoiceHandle voice = mixer.start(clip, VoiceStart{});
     std::vector<float> out(2 * kBlock);
     mixer.mix(out.data(), kBlock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the decoder's first frames
+    // The decoder's first frames for both voices. Its thread gives the streams their turns in the
+    // order they came, so once a stream opened after the voices' has frames, theirs have them too.
+    auto later = std::make_shared<ClipStream>(clip, 0, false);
+    ClipDecoder::stream(later);
+    ASSERT_TRUE(Testing::waitFor([&] {
+        std::int64_t begin = 0, end = 0;
+        later->window(begin, end);
+        return end > later->first();
+    })) << "the decoding thread gave the streams nothing";
+    later.reset(); // and takes no more turns from them
     double heard = 0.0;
     const int blocks = 20 * 48000 / kBlock; // twenty seconds, in no time at all
     for (int b = 1; b <= blocks; ++b) {

@@ -1,11 +1,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "platform/audio/AudioTestSupport.h"
-#include "platform/core/Time.h"
 #include "platform/subsystems/StandardSubsystems.h"
+#include "support/WaitFor.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -28,16 +27,20 @@ TEST(SdlRecordingTest, TheRecordingHoldsEveryFramePlayedOnce) {
         auto clip = AudioTesting::constantClip("tone", 0.25f, 0.2, audio.sampleRate());
         clipFrames = clip->frames();
         auto& source = engine.createObject("Tone").addComponent<AudioSource>(clip);
-        const double begin = realClockSeconds();
-        bool played = false;
-        while (realClockSeconds() - begin < 0.6) {
+        // Played once the device has taken its first blocks, then until it has taken the whole clip
+        // and a tenth of a second after it.
+        const AudioMixer& mixer = audio.mixer();
+        ASSERT_TRUE(Testing::waitFor([&] {
             engine.frame();
-            if (!played && realClockSeconds() - begin > 0.1) {
-                source.play();
-                played = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return mixer.framesMixed() > 0;
+        })) << "the device took nothing";
+        source.play();
+        ASSERT_TRUE(Testing::waitFor([&] {
+            engine.frame();
+            const auto& started = audio.startedClips();
+            return !started.empty() &&
+                   mixer.framesMixed() > started[0].mixerFrame + clipFrames + audio.sampleRate() / 10;
+        })) << "the device did not play the clip";
     }
     auto recording = AudioClip::decodeFile(file);
     ASSERT_TRUE(recording);

@@ -11,6 +11,7 @@
 #include "platform/audio/SongClock.h"
 #include "platform/core/Time.h"
 #include "platform/subsystems/StandardSubsystems.h"
+#include "support/WaitFor.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -49,7 +50,10 @@ TEST(SongClockRealTimeTest, DummyDeviceClockIsMonotonicAndWithinAMillisecond) {
     stamps.reserve(1000);
     const double begin = realClockSeconds();
     bool playing = false;
-    while (realClockSeconds() - begin < 3.3) {
+    // Three seconds of the song by its own clock and a hundred hand-overs seen, however long a busy
+    // machine takes over them; the deadline is for a clock that does not run at all.
+    const double giveUp = std::chrono::duration<double>(Testing::kPatience).count();
+    while (!(playing && source.time() > 3.0 && stamps.size() > 100) && realClockSeconds() - begin < giveUp) {
         engine.frame();
         // Play once the device has run for a moment, as a level does after its lead-in.
         if (!playing && realClockSeconds() - begin > 0.3) {

@@ -1,11 +1,10 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioTestSupport.h"
-#include "platform/core/Time.h"
 #include "platform/subsystems/StandardSubsystems.h"
+#include "support/WaitFor.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -41,17 +40,18 @@ TEST(StreamRealTimeTest, AStreamedSongPlaysInPlaceOnARealTimeDevice) {
         ASSERT_TRUE(whole && whole->decodeNow());
         song.assign(whole->pcm().begin(), whole->pcm().end());
         auto& source = engine.createObject("Song").addComponent<AudioSource>(clip);
-        const double begin = realClockSeconds();
-        bool played = false;
-        while (realClockSeconds() - begin < 1.0) {
+        // Played once the device has taken its first blocks, then for a second of the device's time.
+        const AudioMixer& mixer = audio.mixer();
+        ASSERT_TRUE(Testing::waitFor([&] {
             engine.frame();
-            if (!played && realClockSeconds() - begin > 0.1) {
-                source.play();
-                played = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_FALSE(audio.startedClips().empty());
+            return mixer.framesMixed() > 0;
+        })) << "the device took nothing";
+        source.play();
+        ASSERT_TRUE(Testing::waitFor([&] {
+            engine.frame();
+            const auto& started = audio.startedClips();
+            return !started.empty() && mixer.framesMixed() > started[0].mixerFrame + rate;
+        })) << "the device did not play the song";
         startFrame = audio.startedClips().front().mixerFrame;
     }
     auto recording = AudioClip::decodeFile(recordingFile);

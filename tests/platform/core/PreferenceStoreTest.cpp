@@ -1,21 +1,21 @@
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/PreferenceFile.h"
 #include "platform/core/PreferenceStore.h"
+#include "support/AcknowledgingChild.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
 
+using Testing::AcknowledgingChild;
 using Testing::TempDir;
 
 int filesStartingWith(const std::filesystem::path& dir, const std::string& prefix) {
@@ -86,37 +86,24 @@ TEST(PreferenceStore, KilledWriterLeavesEveryAcknowledgedValue) {
     std::map<std::string, int> acknowledged;
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
+        AcknowledgingChild writer([&](const AcknowledgingChild::Acknowledge& acknowledge) -> int {
             auto store = PreferenceStore::open(file);
             for (int i = 0;; ++i) {
                 store->setInt("r" + std::to_string(round) + "_" + std::to_string(i), i);
                 store->setString("text", std::to_string(round) + ":" + std::to_string(i));
-                // Report only after the write has returned.
-                if (write(pipeFds[1], &i, sizeof i) != sizeof i)
-                    _exit(1);
+                acknowledge(i);
             }
-        }
-        close(pipeFds[1]);
-        int value = 0, last = -1;
+        });
+        ASSERT_TRUE(writer.started());
         // Odd rounds first let the writer get going, so that the kill lands among the writes
         // however slowly the process starts (sanitizer builds); even ones may hit the open.
-        if (round % 2 == 1 && read(pipeFds[0], &value, sizeof value) == sizeof value)
-            last = value;
+        if (round % 2 == 1) {
+            ASSERT_TRUE(writer.waitForAcknowledgements(1)) << "round " << round << ": nothing written";
+        }
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, 25000)(random)));
-        kill(child, SIGKILL);
-        while (read(pipeFds[0], &value, sizeof value) == sizeof value)
-            last = value;
-        close(pipeFds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
-        for (int i = 0; i <= last; ++i)
+        ASSERT_TRUE(WIFSIGNALED(writer.kill())) << "round " << round;
+        for (int i = 0; i <= writer.last(); ++i)
             acknowledged["r" + std::to_string(round) + "_" + std::to_string(i)] = i;
 
         LogCapture log;

@@ -1,17 +1,19 @@
-#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/Resources.h"
 #include "platform/services/AnalyticsClient.h"
+#include "support/AcknowledgingChild.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
 
+using Testing::AcknowledgingChild;
 using Testing::TempDir;
 
 const char* kSettings = R"({"eventFile": "analytics.jsonl", "resourceCurrencies": ["Crystal"],
@@ -150,8 +152,9 @@ TEST(AnalyticsClientTest, ANewRunAppendsAndCutsALineAnInterruptedRunLeftUnfinish
     EXPECT_EQ(record[1]["progression"], "step-3");
 }
 
-// A writer process is killed at random moments, again and again; what it left is read back as the
-// next run would find it.
+// A writer process is killed again and again, each time at a random moment after it acknowledged
+// its first event; what it left is read back as the next run would find it, every acknowledged event
+// in it.
 TEST(AnalyticsClientTest, AWriterKilledAtAnyMomentLeavesNoHalfLine) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "fork() under ThreadSanitizer";
@@ -160,28 +163,32 @@ TEST(AnalyticsClientTest, AWriterKilledAtAnyMomentLeavesNoHalfLine) {
     std::mt19937 random(20240501);
     std::size_t lines = 0;
     for (int round = 0; round < 12; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        AcknowledgingChild writer([&](const AcknowledgingChild::Acknowledge& acknowledge) {
             AnalyticsClient client(dir.path());
             if (!client.initialize(kSettings))
-                _exit(2);
-            for (int i = 0;; ++i)
+                return 2;
+            for (int i = 0;; ++i) {
                 client.addResourceEvent(ResourceFlowType::Source, "Crystal", static_cast<float>(1 + i % 97),
                                         "LevelReward",
                                         "level-" + std::to_string(i % 10) + "_balance-" + std::to_string(i));
-        }
-        usleep(std::uniform_int_distribution<useconds_t>(2000, 40000)(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+                acknowledge(i);
+            }
+        });
+        ASSERT_TRUE(writer.started());
+        ASSERT_TRUE(writer.waitForAcknowledgements(1)) << "the writer wrote nothing";
+        // Where among the writes that follow the kill lands is up to chance (and the machine's load);
+        // nothing below depends on how far the writer got.
+        usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+        const int status = writer.kill();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
 
-        // Every finished line is a whole event, whatever the kill interrupted.
+        // Every finished line is a whole event, whatever the kill interrupted, and none it
+        // acknowledged is missing.
         auto record = AnalyticsClient::ReadRecord(dir / "analytics.jsonl");
         for (const auto& event : record)
             ASSERT_TRUE(event.contains("itemId") && event.contains("time") && event["amount"].is_number());
-        EXPECT_GE(record.size(), lines);
+        ASSERT_GE(record.size(), lines + static_cast<std::size_t>(writer.acknowledged()));
 
         // The next run starts from whole lines only and loses none of them.
         {
@@ -196,7 +203,6 @@ TEST(AnalyticsClientTest, AWriterKilledAtAnyMomentLeavesNoHalfLine) {
         EXPECT_EQ(repaired.size(), record.size());
         lines = repaired.size();
     }
-    EXPECT_GT(lines, 0u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/services/ReportQueue.h"
 #include "platform/services/RewardVideoService.h"
 #include "support/EngineTest.h"
+#include "support/WaitFor.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -266,17 +267,15 @@ TEST(RewardVideoServiceRealTimeTest, ManyLoadsAndAShowAcrossThreads) {
         return true;
     };
     bool shown = false;
-    for (int spin = 0; spin < 20000; ++spin) {
+    EXPECT_TRUE(Testing::waitFor([&] {
         loader->dispatchReports();
         (void)service.currentVideo();
         if (allCached() && !shown) {
             recorders[3]->ad->ShowRewardVideoAd();
             shown = true;
         }
-        if (shown && recorders[3]->journal.size() == 6)
-            break;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+        return shown && recorders[3]->journal.size() == 6;
+    }));
     for (auto& r : recorders) {
         ASSERT_GE(r->journal.size(), 2u);
         EXPECT_EQ(r->journal[0], "loaded");
@@ -310,10 +309,11 @@ TEST(ReportQueueTest, ManyThreadsPostAndTheMainThreadRunsEachThreadsReportsInOrd
                         queue.post([&] { ++total; });
                 });
         });
-    for (int spins = 0; total < kThreads * (kReports + 1) && spins < 100000; ++spins) {
+    // Dispatched while the producers post, until every report and each one a report posted has run.
+    EXPECT_TRUE(Testing::waitFor([&] {
         queue.dispatch();
-        std::this_thread::yield();
-    }
+        return total == kThreads * (kReports + 1);
+    }));
     for (auto& p : producers)
         p.join();
     queue.dispatch();
