@@ -89,12 +89,25 @@ std::shared_ptr<Texture> HaloTexture() {
     });
 }
 
-// Across a trail: a bright core with soft edges.
+// The share of a trail's width the glow takes; the dark band under it shows beyond.
+constexpr float k_trailGlowShare = 0.5f;
+
+// Across a trail: a bright core with soft edges, in the middle of the ribbon.
 std::shared_ptr<Texture> RibbonTexture() {
     return Paint(4, 32, "LongNoteRibbon", [](float, float v) {
-        float d = std::fabs(2.0f * v - 1.0f);
-        float a = std::pow(1.0f - d, 1.6f);
+        float d = std::fabs(2.0f * v - 1.0f) / k_trailGlowShare;
+        float a = d < 1.0f ? std::pow(1.0f - d, 1.6f) : 0.0f;
         return glm::vec4(1.0f, 1.0f, 1.0f, a);
+    });
+}
+
+// Under the glow, across the whole ribbon: a dark band with soft outer edges. Added light alone
+// washes out over snow, cloud and sand; with a dark edge on either side the trail reads on any
+// ground, and over a night sky the band is lost in the dark while the glow reads as before.
+std::shared_ptr<Texture> RibbonEdgeTexture() {
+    return Paint(4, 32, "LongNoteRibbonEdge", [](float, float v) {
+        float d = std::fabs(2.0f * v - 1.0f);
+        return glm::vec4(1.0f, 1.0f, 1.0f, smooth(1.0f, 0.8f, d));
     });
 }
 
@@ -124,6 +137,7 @@ struct NoteLook {
     std::shared_ptr<Material> innerGlow;
     MeshPtr haloMesh;
     std::shared_ptr<Material> highlight;
+    std::shared_ptr<Material> ribbonEdge;
     std::shared_ptr<Material> ribbon;
     MeshPtr ballMesh;
     std::shared_ptr<Material> ball;
@@ -151,6 +165,12 @@ std::shared_ptr<const NoteLook> MakeLook() {
     look->haloMesh = Meshes::ring(k_ringRadius + k_tubeRadius * 0.6f, k_ringRadius + 5.0f, 48);
     look->highlight = Glow(HaloTexture(), {1.0f, 0.93f, 0.65f, 0.9f}, "NoteHighlight");
 
+    // Blended, not added: it darkens what lies behind. The line's colours tint it as they tint the
+    // glow, so it fades towards the trail's end and with a missed trail.
+    look->ribbonEdge = Material::create("Velomir/Unlit/Transparent");
+    look->ribbonEdge->setMainTexture(RibbonEdgeTexture());
+    look->ribbonEdge->setColor({0.02f, 0.05f, 0.12f, 0.85f});
+    look->ribbonEdge->name = "LongNoteRibbonEdge";
     look->ribbon = Glow(RibbonTexture(), glm::vec4(1.0f), "LongNoteRibbon");
     look->ballMesh = Meshes::sphere(2.2f, 20, 14);
     look->ball = Material::create("Velomir/Lit");
@@ -252,9 +272,11 @@ void BuildLongNoteRing(SceneObject& root, const NoteLook& look) {
 void BuildLongNote(SceneObject& root, const NoteLook& look) {
     auto& longNote = root.addComponent<Notes::H_LongNote>();
     auto& line = root.addComponent<LineRenderer>();
-    line.startWidth = 3.2f;
-    line.endWidth = 1.4f;
-    line.setMaterial(look.ribbon);
+    // The glow keeps its former width (3.2 to 1.4) inside the wider dark band.
+    line.startWidth = 3.2f / k_trailGlowShare;
+    line.endWidth = 1.4f / k_trailGlowShare;
+    // Both draw the same ribbon, the band first.
+    line.setMaterials({look.ribbonEdge, look.ribbon});
     longNote.m_renderer = &line;
     longNote.noteAudio = &root.addComponent<AudioSource>();
 

@@ -5,6 +5,7 @@
 
 #include "content/Aircraft.h"
 #include "content/LevelKit.h"
+#include "content/ScreenKit.h"
 #include "control/ClickController.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingController.h"
@@ -158,6 +159,20 @@ void BuildRimPractice(Engine& engine) {
     backText.setFontSize(34);
     backText.raycastTarget = false;
     backText.alignment = TextAnchor::MiddleCenter;
+
+    // What to do, left of the circle (which fills the view's height): on a dark panel, so that it
+    // reads over the sky and the meadow alike.
+    SceneObject& hint = Child(canvasObject, "Hint");
+    hint.addComponent<RectTransform>().place({0.0f, 0.5f}, {18.0f, -20.0f}, {244.0f, 330.0f});
+    Screens::MakeRounded(hint.addComponent<Image>(), {0.06f, 0.1f, 0.2f, 0.78f});
+    SceneObject& hintLabel = Child(hint, "Label");
+    hintLabel.addComponent<RectTransform>().stretch(18.0f);
+    Text& hintText = hintLabel.addComponent<Text>(Localization::translate("rimPracticeHint"));
+    hintText.setFontSize(22);
+    hintText.setColor({1.0f, 1.0f, 1.0f, 1.0f});
+    hintText.lineSpacing = 1.15f;
+    hintText.raycastTarget = false;
+    hintText.alignment = TextAnchor::MiddleLeft;
 
     auto& targets = carrier.addComponent<RimPracticeTargets>();
     targets.plane = &plane;

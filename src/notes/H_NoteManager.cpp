@@ -435,8 +435,13 @@ float H_NoteManager::CalcFocusDurationToNext(int index) const {
 
 void H_NoteManager::ClearFocusNode() {
     m_focusTargets.clear();
-    if (m_focus)
+    // m_currentFocus is kept: an advance still finds the queue's head is not its target. The
+    // marker itself comes home, hidden: left on the old target it would be shown again with it, go
+    // wherever it is taken and die with it.
+    if (m_focus) {
         m_focus->Hide();
+        m_focus->transform().setParent(&object().transform(), true);
+    }
 }
 
 // ---- placement

@@ -94,6 +94,25 @@ TEST_F(FocusTest, AnAdvanceForAnotherTargetChangesNothing) {
     EXPECT_FALSE(focus->Shown());
 }
 
+TEST_F(FocusTest, AClearedMarkerLeavesItsOldTargetAndOutlivesIt) {
+    Platform::SceneObject& a = Target("A", {0, 0, 10});
+    Platform::SceneObject& b = Target("B", {0, 0, 20});
+    m->AddFocusNote(&a, 1.0f);
+    ASSERT_EQ(focus->transform().parent(), &a.transform());
+    m->ClearFocusNode();
+    EXPECT_NE(focus->transform().parent(), &a.transform());
+    EXPECT_FALSE(focus->Shown());
+    // The old target goes (a practice note, a note back in its pool): the marker stays with the
+    // note manager and takes the next target queued.
+    engine.destroy(a);
+    engine.frame();
+    ASSERT_TRUE(m->m_focus);
+    m->AddFocusNote(&b, 1.0f);
+    EXPECT_EQ(focus->transform().parent(), &b.transform());
+    EXPECT_TRUE(focus->Shown());
+    EXPECT_TRUE(focus->object().activeInHierarchy());
+}
+
 TEST_F(FocusTest, CountdownToTheNextNote) {
     // The song has not started: its position is 0.
     EXPECT_FLOAT_EQ(m->CalcFocusDurationToNext(0), 51.0f);
