@@ -352,6 +352,7 @@ void GameSession::BeginJournal(int level, int plane) {
     start.settings.sensitivityX = Setting::GetSensitivityX();
     start.settings.sensitivityY = Setting::GetSensitivityY();
     start.settings.audioOffset = Setting::GetAudioOffset();
+    start.reviveVideoOwed = Unsaved().reviveVideoOwed;
     for (const auto& [key, value] : m_engine->preferences().values())
         start.preferences.emplace_back(key, value);
     GameManager* gm = GameManager::instance;
@@ -422,6 +423,8 @@ bool GameSession::BeginReplay() {
     if (!m_options.replay || !input)
         return false;
     const Replay::FlightJournal& journal = *m_options.replay;
+    // What the flight's game held beside its saved progress: a revive's video owed to its result.
+    Restore({journal.reviveVideoOwed});
     if (!StartLevel(journal.level, std::nullopt, journal.plane))
         return false;
     m_playback = std::make_unique<Replay::FlightPlayback>(*m_engine, *input, journal);

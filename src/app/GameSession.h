@@ -117,7 +117,7 @@ struct LevelOutcome {
 };
 
 // What of a player's game lives in memory only, not in the save: a game rebuilt around a watched
-// replay takes it over from the one that ended.
+// replay takes it over from the one that ended, and a flight's journal keeps it for the replay.
 struct UnsavedState {
     // A revive's video is owed to the next result.
     bool reviveVideoOwed = false;

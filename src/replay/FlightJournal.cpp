@@ -136,6 +136,7 @@ std::vector<std::uint8_t> EncodeBody(const FlightJournal& j) {
     w.i32(j.screenWidth);
     w.i32(j.screenHeight);
     w.f64(j.clockStart);
+    w.u8(j.reviveVideoOwed ? 1 : 0);
     w.u32(static_cast<std::uint32_t>(j.preferences.size()));
     for (const auto& [key, value] : j.preferences) {
         w.text(key);
@@ -238,6 +239,9 @@ std::optional<FlightJournal> DecodeBody(std::span<const std::uint8_t> body, std:
     j.screenWidth = r.i32();
     j.screenHeight = r.i32();
     j.clockStart = r.f64();
+    // Version 6 on: the revive's video the flight began owing; older flights owed none.
+    const std::uint8_t owed = version >= 6 ? r.u8() : 0;
+    j.reviveVideoOwed = owed == 1;
     if (r.failed())
         return fail("its header is cut short");
     if (j.level < 0 || j.level > 9)
@@ -246,7 +250,7 @@ std::optional<FlightJournal> DecodeBody(std::span<const std::uint8_t> body, std:
         return fail("it names aeroplane " + std::to_string(j.plane) + ", which does not exist");
     // The settings are kept as the store held them (a stored sensitivity is not bounded); only the
     // flags must be flags.
-    if (autoplay > 1 || noAds > 1 || reverseX > 1 || reverseY > 1)
+    if (autoplay > 1 || noAds > 1 || reverseX > 1 || reverseY > 1 || owed > 1)
         return fail("its settings are damaged");
     if (j.screenWidth < 1 || j.screenWidth > 16384 || j.screenHeight < 1 || j.screenHeight > 16384)
         return fail("its screen size is out of range");

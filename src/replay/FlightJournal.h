@@ -1,10 +1,10 @@
 #pragma once
 // A flight's input journal: everything from outside the game that steered one flight, so that the
 // flight can be flown again exactly. It holds what the flight started from (the level, the plane,
-// the seed and the generator's state, the steering settings, the saved progress, the screen) and,
-// frame by frame, what the game read: the frame's time step, the raw input events (gyroscope rates,
-// touches, keys, mouse, controllers), whether a scene load ended with the frame, and the presses a
-// scripted player made on the result screen.
+// the seed and the generator's state, the steering settings, the saved progress, a revive's video
+// still owed, the screen) and, frame by frame, what the game read: the frame's time step, the raw
+// input events (gyroscope rates, touches, keys, mouse, controllers), whether a scene load ended
+// with the frame, and the presses a scripted player made on the result screen.
 //
 // On disk a journal is small, versioned and checked:
 //
@@ -80,11 +80,12 @@ struct JournalPress {
 
 struct FlightJournal {
     // Version 3 adds the clock readings, version 4 the frames loads ended in, version 5 flies the
-    // desktop's keys, mouse and controller stick as hands holding the phone; versions 1 (without
-    // readings or load ends: replays on the replaying game's own clock), 3 (its loads end when they
-    // are ready) and 4 are still read, their desktop input turning the phone at fixed rates.
-    static constexpr std::uint32_t kVersion = 5;
-    static bool Readable(std::uint32_t version) { return version == 1 || (version >= 3 && version <= 5); }
+    // desktop's keys, mouse and controller stick as hands holding the phone, version 6 keeps the
+    // revive's video the flight began owing; versions 1 (without readings or load ends: replays on
+    // the replaying game's own clock), 3 (its loads end when they are ready), 4 (their desktop
+    // input turning the phone at fixed rates) and 5 are still read, as flights that owed nothing.
+    static constexpr std::uint32_t kVersion = 6;
+    static bool Readable(std::uint32_t version) { return version == 1 || (version >= 3 && version <= 6); }
     // Bounds on what a journal may hold; a file beyond them is refused before anything is read
     // into memory. A level lasts minutes: even at 240 frames a second these leave ample room.
     static constexpr std::uint32_t kMaxFrames = 2'000'000;
@@ -119,6 +120,10 @@ struct FlightJournal {
     int screenHeight = 720;
     // The frame clock's reading when the flight's first frame began.
     double clockStart = 0.0;
+    // A revive's video was owed when the flight began (the player revived, then left that level
+    // from the pause menu): its result shows the video first. It lives in memory, not in the
+    // saved progress.
+    bool reviveVideoOwed = false;
     // The saved progress the flight was flown from (every key of the preference store).
     std::vector<std::pair<std::string, std::variant<int, std::string>>> preferences;
 

@@ -313,6 +313,40 @@ TEST(Replays, AReviveOwedBeforeWatchingIsStillOwedAtTheNextResult) {
     EXPECT_FALSE(gm->m_scoreSystem->NeedPlayAds()) << "a shown result ends the debt";
 }
 
+// A flight begun owing a revive's video (its player revived, then left that level from the pause
+// menu) shows the video before its result; one closed before its reward, or that cannot be shown,
+// costs the result its crystals and the next level. The journal keeps the debt, so that the replay
+// shows the video too and comes to the same result.
+TEST(Replays, AFlightBegunOwingARevivesVideoReplaysToItsResult) {
+    for (const char* ads : {"close-early", "error"}) {
+        SCOPED_TRACE(ads);
+        TempDir data;
+        App::SessionOptions options;
+        options.presentation = App::Presentation::None;
+        options.dataDir = data.path().string();
+        options.autoplay = true;
+        options.ads = ads;
+        nlohmann::json flown;
+        {
+            App::GameSession game(options);
+            game.Boot();
+            // Owing, as a game is that came home from a revived level (or took the debt over from one).
+            game.Restore({.reviveVideoOwed = true});
+            ASSERT_TRUE(game.StartLevel(0));
+            App::LevelOutcome outcome = game.RunLevel(600.0);
+            ASSERT_TRUE(outcome.success);
+            EXPECT_FALSE(GameManager::instance->m_scoreSystem->NeedPlayAds())
+                << "the result showed the video";
+            flown = nlohmann::json::parse(App::OutcomeJson(0, outcome, game.engine().time().frameCount, 0.0));
+        }
+        EXPECT_EQ(flown["nextLevel"], "AdAborted");
+        EXPECT_EQ(flown["crystals"], 0);
+        auto journal = Replay::LastFlight(data.path());
+        ASSERT_TRUE(journal);
+        EXPECT_EQ(Result(Replayed(*journal)), Result(flown));
+    }
+}
+
 // A flight whose sound clock wandered (as a sound card's does against the frames) replays on the
 // clock it read, not on the replaying game's own: its replay gives exactly the flight's figures,
 // and the same journal flown on the mixer's clock (its readings left out) does not.

@@ -27,6 +27,7 @@ FlightJournal Sample() {
     j.screenWidth = 1920;
     j.screenHeight = 1080;
     j.clockStart = 1.0 / 60.0;
+    j.reviveVideoOwed = true;
     j.preferences = {{"coins", 321}, {"select_flight", 2}, {"best4_grade", std::string("SS")}};
     // Three frames: a steady step twice, then a long one with a clock that jumped.
     j.frames = {{1.0 / 60.0, 2.0 / 60.0, 0, 2}, {1.0 / 60.0, 3.0 / 60.0, 2, 0}, {0.25, 0.5, 2, 1}};
@@ -59,6 +60,7 @@ TEST(FlightJournal, EverythingComesBackAsItWentIn) {
     EXPECT_EQ(out->settings.sensitivityY, 9);
     EXPECT_EQ(out->settings.audioOffset, -40);
     EXPECT_EQ(out->screenWidth, 1920);
+    EXPECT_TRUE(out->reviveVideoOwed);
     EXPECT_EQ(out->preferences, in.preferences);
     ASSERT_EQ(out->frames.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -123,19 +125,30 @@ FlightJournal WithoutLoadEnds() {
 }
 
 TEST(FlightJournal, CountsAndValuesThatLieAreRefusedThoughTheChecksumIsRight) {
-    // The body's layout: the fixed header (level ... clock start), then the progress count.
-    std::size_t countAt = 4 + 4 + 8 + 24 + 1 + (4 + 11) + 1 + (4 + 16) + 4 + 1 + 1 + 4 + 4 + 4 + 4 + 4 + 8;
+    // The body's layout: the fixed header (level ... clock start), the owed video (version 6 on),
+    // then the progress count.
+    const std::size_t owedAt =
+        4 + 4 + 8 + 24 + 1 + (4 + 11) + 1 + (4 + 16) + 4 + 1 + 1 + 4 + 4 + 4 + 4 + 4 + 8;
+    const std::size_t countAt = owedAt + 1;
     auto setU32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    // The body as versions before 6 laid it out.
+    auto owingNothing = [&](std::vector<std::uint8_t>& b) {
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(owedAt));
     };
     struct Case {
         const char* name;
         std::vector<std::uint8_t> file;
         const char* reason;
+        // Read: whether the flight began owing a revive's video.
+        bool owed = false;
     };
     const Case cases[] = {
-        {"sound", EditedBody([](auto&) {}), nullptr},
+        {"sound", EditedBody([](auto&) {}), nullptr, true},
+        {"owed video flag 2", EditedBody([&](auto& b) { b[owedAt] = 2; }), "settings are damaged"},
+        {"version 5", EditedBody(owingNothing, Sample(), 5), nullptr, false},
         {"level 12", EditedBody([&](auto& b) { setU32(b, 0, 12); }), "level 12"},
         {"progress count far beyond the bytes",
          EditedBody([&](auto& b) { setU32(b, countAt, FlightJournal::kMaxPreferences); }), "cut short"},
@@ -144,15 +157,18 @@ TEST(FlightJournal, CountsAndValuesThatLieAreRefusedThoughTheChecksumIsRight) {
         {"trailing bytes", EditedBody([](auto& b) { b.push_back(0); }), "after its last press"},
         {"cut inside the events", EditedBody([](auto& b) { b.resize(b.size() - 20); }), "cut short"},
         // Version 3 marked no loads: a frame that says so is damaged, and one without reads.
-        {"version 3 with a load's end", EditedBody([](auto&) {}, Sample(), 3), "frame 1 is damaged"},
-        {"version 3", EditedBody([](auto&) {}, WithoutLoadEnds(), 3), nullptr},
+        {"version 3 with a load's end", EditedBody(owingNothing, Sample(), 3), "frame 1 is damaged"},
+        {"version 3", EditedBody(owingNothing, WithoutLoadEnds(), 3), nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         auto journal = DecodeJournal(c.file, error);
         if (!c.reason) {
-            EXPECT_TRUE(journal) << error;
+            ASSERT_TRUE(journal) << error;
+            EXPECT_EQ(journal->reviveVideoOwed, c.owed);
+            EXPECT_EQ(journal->preferences, Sample().preferences);
+            EXPECT_EQ(journal->presses.size(), Sample().presses.size());
             continue;
         }
         EXPECT_FALSE(journal);
