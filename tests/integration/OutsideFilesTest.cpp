@@ -1,13 +1,10 @@
 // What the executable does with files that are not what they seem: inputs that never end or never
 // open (a FIFO, /dev/zero), outputs that cannot be written (a device, a full disk), and the local
 // analytics record when it cannot be opened.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "integration/VelomirProcess.h"
 #include "support/EngineTest.h"
@@ -24,16 +21,7 @@ using Testing::TempDir;
 Testing::VelomirRun RunWithin(const std::string& arguments, const std::string& setup = "") {
     const std::string command = "sh -c '" + setup + " exec timeout -k 10 60 " + VELOMIR_BINARY + " " +
                                 arguments + "' 2>&1";
-    Testing::VelomirRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe))
-        run.output += buffer.data();
-    const int raw = pclose(pipe);
-    run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return Testing::runShell(command);
 }
 
 std::vector<std::string> Names(const fs::path& folder) {

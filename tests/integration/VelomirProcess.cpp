@@ -8,8 +8,11 @@
 namespace Corvane::Velomir::Testing {
 
 VelomirRun runVelomir(const std::string& arguments, Streams streams) {
-    std::string command =
-        std::string(VELOMIR_BINARY) + " " + arguments + (streams == Streams::Both ? " 2>&1" : " 2>/dev/null");
+    return runShell(std::string(VELOMIR_BINARY) + " " + arguments +
+                    (streams == Streams::Both ? " 2>&1" : " 2>/dev/null"));
+}
+
+VelomirRun runShell(const std::string& command) {
     VelomirRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

@@ -17,6 +17,9 @@ enum class Streams { Both, StdoutOnly };
 // Runs `velomir <arguments>` (the shell splits them) and waits for it to end.
 VelomirRun runVelomir(const std::string& arguments, Streams streams = Streams::Both);
 
+// Runs a whole shell command line (which names the executable itself) and waits for it to end.
+VelomirRun runShell(const std::string& command);
+
 // Runs `velomir simulate <arguments>` and returns the result it printed; a failing status or output
 // that is not one JSON object fails the calling test (the object is then empty or discarded).
 nlohmann::json simulateVelomir(const std::string& arguments);
