@@ -81,6 +81,12 @@ protected:
     Testing::TempDir dir;
     AudioSystem& audio = *addStandardSubsystems(engine, {.audio = options(dir)}).audio;
 
+    // The engine outlives the test's folder: its recording is finished while the folder is there.
+    void TearDown() override {
+        EngineTest::TearDown();
+        EXPECT_TRUE(audio.finishRecording()) << "the whole mix reached its file";
+    }
+
     static AudioSystemOptions options(const Testing::TempDir& d) {
         AudioSystemOptions o;
         o.sampleRate = kRate;
