@@ -49,14 +49,17 @@ TEST_F(ClipDecoderTest, AStreamLetGoOfMidTurnIsNotTouchedAfter) {
                                     Storage::Streamed);
     ASSERT_TRUE(clip);
     const long held = clip.use_count();
+    // A full window's turn costs nothing: with `kept` full, the thread spends its time on `dropped`.
     auto kept = std::make_unique<ClipStream>(clip, 0, false);
-    auto dropped = std::make_unique<ClipStream>(clip, 0, false);
     ClipDecoder::stream(*kept);
+    ASSERT_TRUE(Testing::waitFor([&] { return full(*kept); })) << "the decoder filled nothing";
+    auto dropped = std::make_unique<ClipStream>(clip, 0, false);
     ClipDecoder::stream(*dropped);
-    ASSERT_TRUE(Testing::waitFor([&] { return hasFrames(*dropped); })) << "the decoder filled nothing";
+    ASSERT_TRUE(Testing::waitFor([&] { return hasFrames(*dropped); }));
     ASSERT_FALSE(full(*dropped)) << "let go of while its window is still being filled";
     dropped.reset();
     EXPECT_EQ(clip.use_count(), held + 1) << "nothing but the kept stream holds the clip any more";
+    kept->releaseBefore(kept->capacity() / 2);
     EXPECT_TRUE(Testing::waitFor([&] { return full(*kept); })) << "the other stream is still served";
     kept.reset();
     EXPECT_EQ(clip.use_count(), held);
