@@ -118,7 +118,7 @@ struct AudioMixer::Command {
 struct AudioMixer::Slot {
     Voice* voice = nullptr;
     std::shared_ptr<const AudioClip> clip; // keeps the voice's clip alive while it may be read
-    std::shared_ptr<ClipStream> stream;    // and its stream, for a streamed clip
+    std::unique_ptr<ClipStream> stream;    // and its stream, for a streamed clip
     bool dryReported = false;
     std::uint32_t generation = 0;
     std::uint32_t sent = 0;
@@ -259,7 +259,7 @@ void AudioMixer::restart(VoiceHandle voice, std::shared_ptr<const AudioClip> cli
     slot->paused = false;
     ClipDecoder::request(clip);
     // Each run of a streamed clip has a stream of its own, starting where the run starts.
-    std::shared_ptr<ClipStream> stream = streamFor(clip, c.startFrame, c.loop);
+    std::unique_ptr<ClipStream> stream = streamFor(clip, c.startFrame, c.loop);
     c.stream = stream.get();
     const std::uint32_t serial = send(*slot, c);
     // The voice reads its old clip until it applies the command, so keep that clip alive till then.
@@ -271,13 +271,13 @@ void AudioMixer::restart(VoiceHandle voice, std::shared_ptr<const AudioClip> cli
     slot->dryReported = false;
 }
 
-std::shared_ptr<ClipStream> AudioMixer::streamFor(const std::shared_ptr<const AudioClip>& clip,
+std::unique_ptr<ClipStream> AudioMixer::streamFor(const std::shared_ptr<const AudioClip>& clip,
                                                   double startFrame, bool loop) {
     // Nobody hears it: nothing is decoded, the voice only keeps time.
     if (!clip->streamed() || !ClipDecoder::audible())
         return nullptr;
-    auto stream = std::make_shared<ClipStream>(clip, static_cast<std::int64_t>(startFrame), loop);
-    ClipDecoder::stream(stream);
+    auto stream = std::make_unique<ClipStream>(clip, static_cast<std::int64_t>(startFrame), loop);
+    ClipDecoder::stream(*stream);
     return stream;
 }
 

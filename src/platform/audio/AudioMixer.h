@@ -186,9 +186,9 @@ private:
         std::uint32_t index;
         std::uint32_t serial;
         std::shared_ptr<const AudioClip> clip;
-        std::shared_ptr<ClipStream> stream;
+        std::unique_ptr<ClipStream> stream;
     };
-    std::shared_ptr<ClipStream> streamFor(const std::shared_ptr<const AudioClip>& clip, double startFrame,
+    std::unique_ptr<ClipStream> streamFor(const std::shared_ptr<const AudioClip>& clip, double startFrame,
                                           bool loop);
     void reportDry(ClipStream& stream);
     std::vector<Retired> m_retired;

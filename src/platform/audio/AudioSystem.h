@@ -16,6 +16,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipDecoder.h"
 #include "platform/audio/SongClock.h"
 #include "platform/core/Engine.h"
 
@@ -94,6 +95,9 @@ private:
     void untrack(AudioSource& source);
     void passReadings();
 
+    // First, so it goes last: the mixer's streams are gone before the decoding thread is joined,
+    // and nothing is decoded once the audio is down.
+    ClipDecoder::Owner m_decoding;
     double m_timeBase;
     std::array<float, 2> m_groupVolumes{1.0f, 1.0f};
     std::unique_ptr<AudioMixer> m_mixer; // declared before the device: outlives it

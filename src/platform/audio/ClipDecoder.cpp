@@ -1,5 +1,6 @@
 #include "platform/audio/ClipDecoder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,49 +22,86 @@ constexpr auto kStreamPoll = std::chrono::milliseconds(10);
 
 class Worker {
 public:
-    ~Worker() {
+    // Only a thread left running by an owner that never went (a leak) is still here at exit.
+    ~Worker() { stop(); }
+
+    void own() {
+        std::lock_guard owning(m_owning);
+        std::lock_guard lock(m_mutex);
+        ++m_owners;
+        startLocked();
+    }
+
+    void disown() {
+        std::lock_guard owning(m_owning);
         {
             std::lock_guard lock(m_mutex);
-            m_queue.clear();
-            m_stop = true;
+            if (--m_owners > 0)
+                return;
         }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        stop();
     }
 
     void push(const std::shared_ptr<const AudioClip>& clip) {
         {
             std::lock_guard lock(m_mutex);
             m_queue.push_back(clip);
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
+            startLocked();
         }
         m_wake.notify_one();
     }
 
-    void push(const std::shared_ptr<ClipStream>& stream) {
+    void push(ClipStream& stream) {
         {
             std::lock_guard lock(m_mutex);
-            m_streams.push_back(stream);
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
+            if (std::find(m_streams.begin(), m_streams.end(), &stream) == m_streams.end())
+                m_streams.push_back(&stream);
+            startLocked();
         }
         m_wake.notify_one();
+    }
+
+    void cancel(ClipStream& stream) {
+        std::unique_lock lock(m_mutex);
+        std::erase(m_streams, &stream);
+        m_turnOver.wait(lock, [&] { return m_turn != &stream; });
     }
 
     void waitIdle() {
         std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        m_idle.wait(lock, [this] { return !m_running || (m_queue.empty() && !m_busy); });
     }
 
 private:
+    // With an owner and something to do, the thread runs (at most one).
+    void startLocked() {
+        if (m_owners > 0 && !m_running && (!m_queue.empty() || !m_streams.empty())) {
+            m_running = true;
+            m_thread = std::thread([this] { run(); });
+        }
+    }
+
+    // Stops the thread after what it is doing and joins it; the queue and the streams stay for the
+    // next owner. Under `m_owning` (or at exit), so no owner starts it again meanwhile.
+    void stop() {
+        std::thread thread;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            thread = std::move(m_thread);
+        }
+        m_wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+        std::lock_guard lock(m_mutex);
+        m_stop = false;
+        m_running = false;
+        m_idle.notify_all();
+    }
+
     void run() {
-        std::vector<std::weak_ptr<ClipStream>> turn;
         std::unique_lock lock(m_mutex);
-        for (;;) {
-            if (m_stop)
-                return;
+        while (!m_stop) {
             if (!m_queue.empty()) {
                 std::shared_ptr<const AudioClip> clip = m_queue.front().lock();
                 m_queue.pop_front();
@@ -78,34 +116,39 @@ private:
                     m_idle.notify_all();
                 continue;
             }
-            // The streams still held by somebody get a turn each; the rest are forgotten.
-            std::erase_if(m_streams, [](const std::weak_ptr<ClipStream>& w) { return w.expired(); });
-            turn.assign(m_streams.begin(), m_streams.end());
-            lock.unlock();
+            // A turn for each stream, in the order they came. The list may change while a turn is
+            // on (a stream cancelled, one added): at worst a stream waits a round.
             std::int64_t decoded = 0;
-            for (const auto& weak : turn) {
-                // Held only for its own turn, and skipped once its voice has let go of it: a stream
-                // nobody will hear is not worth a read (nor a warning about a file gone since).
-                std::shared_ptr<ClipStream> s = weak.lock();
-                if (s && s.use_count() > 1)
-                    decoded += s->fill(kStreamTurn);
+            for (std::size_t i = 0; i < m_streams.size() && !m_stop; ++i) {
+                ClipStream* stream = m_streams[i];
+                m_turn = stream;
+                lock.unlock();
+                decoded += stream->fill(kStreamTurn);
+                lock.lock();
+                m_turn = nullptr;
+                m_turnOver.notify_all();
             }
-            lock.lock();
             if (decoded == 0 && !m_stop && m_queue.empty()) {
+                const auto work = [this] { return m_stop || !m_queue.empty(); };
                 if (m_streams.empty())
-                    m_wake.wait(lock, [this] { return m_stop || !m_queue.empty() || !m_streams.empty(); });
+                    m_wake.wait(lock, [&] { return work() || !m_streams.empty(); });
                 else
-                    m_wake.wait_for(lock, kStreamPoll);
+                    m_wake.wait_for(lock, kStreamPoll, work);
             }
         }
     }
 
+    std::mutex m_owning; // one owner coming or going at a time
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_idle;
+    std::condition_variable m_wake, m_idle, m_turnOver;
+    int m_owners = 0;
     // Weak: a clip dropped before its turn is not decoded at all.
     std::deque<std::weak_ptr<const AudioClip>> m_queue;
-    std::vector<std::weak_ptr<ClipStream>> m_streams;
+    // Plain: each stream takes itself off (cancel) before it goes.
+    std::vector<ClipStream*> m_streams;
+    ClipStream* m_turn = nullptr; // the stream being filled, outside the lock
     bool m_busy = false;
+    bool m_running = false;
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -115,6 +158,14 @@ Worker& worker() {
     return instance;
 }
 } // namespace
+
+Owner::Owner() {
+    worker().own();
+}
+
+Owner::~Owner() {
+    worker().disown();
+}
 
 void setAudible(bool audible) {
     g_audible.store(audible, std::memory_order_relaxed);
@@ -130,9 +181,13 @@ void request(const std::shared_ptr<const AudioClip>& clip) {
     worker().push(clip);
 }
 
-void stream(const std::shared_ptr<ClipStream>& stream) {
-    if (stream && audible())
+void stream(ClipStream& stream) {
+    if (audible())
         worker().push(stream);
+}
+
+void cancel(ClipStream& stream) {
+    worker().cancel(stream);
 }
 
 void waitIdle() {

@@ -3,12 +3,26 @@
 // asked, so loading a level never waits for a song's decode, and between those keeps the windows of
 // the streamed clips being played full. Nothing is decoded while nobody can hear
 // it (no sound device and no recording): a simulation runs on the clips' lengths alone.
-#include <memory>
-
+//
+// The thread runs only while somebody owns it (an `Owner`: the audio system, for as long as it
+// lives). The last owner to go stops it and joins it, so the thread never outlives what it uses
+// (the clips, the files, the log); work asked for while nobody owns it waits for the next owner.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/ClipStream.h"
 
 namespace Corvane::Velomir::Platform::ClipDecoder {
+
+// Keeps the decoding thread running while it lives. The last owner to go waits for the decode or
+// the stream's turn in progress and joins the thread: once it has gone, nothing is decoded, read or
+// logged from that thread until another owner comes (what is still queued waits for that one).
+// Main thread.
+class Owner {
+public:
+    Owner();
+    ~Owner();
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+};
 
 // Whether what is mixed is heard (a device or a recording). The audio system sets it; it is on
 // until one says otherwise.
@@ -18,10 +32,15 @@ bool audible();
 // Queues the clip for the decoding thread when it is still to be decoded and somebody listens.
 void request(const std::shared_ptr<const AudioClip>& clip);
 
-// Keeps the stream's window full from now on, for as long as anybody holds the stream.
-void stream(const std::shared_ptr<ClipStream>& stream);
+// Keeps the stream's window full from now on, until the stream is cancelled (its destructor does).
+void stream(ClipStream& stream);
 
-// Waits until everything queued so far is decoded (tests, benchmarks); streams do not count.
+// Takes the stream off the decoding thread's turns and waits out a turn on it already in progress
+// (one turn: a few thousand frames). Once it returns, the thread does not touch the stream again.
+void cancel(ClipStream& stream);
+
+// Waits until everything queued so far is decoded (tests, benchmarks); streams do not count. With
+// no owner nothing is decoded, and it returns at once.
 void waitIdle();
 
 } // namespace Corvane::Velomir::Platform::ClipDecoder

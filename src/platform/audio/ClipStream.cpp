@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/audio/ClipDecoder.h"
 #include "platform/audio/ClipReader.h"
 #include "platform/core/Log.h"
 
@@ -21,7 +22,10 @@ ClipStream::ClipStream(std::shared_ptr<const AudioClip> clip, std::int64_t first
       m_capacity(windowFrames(*m_clip)), m_ring(static_cast<std::size_t>(m_capacity * m_channels), 0),
       m_begin(m_first), m_end(m_first), m_read(m_first), m_loop(loop) {}
 
-ClipStream::~ClipStream() = default;
+ClipStream::~ClipStream() {
+    // Off the decoding thread's turns first: a turn in progress ends before the window goes.
+    ClipDecoder::cancel(*this);
+}
 
 std::int64_t ClipStream::endOfStream() const {
     return m_loop.load(std::memory_order_relaxed) ? std::numeric_limits<std::int64_t>::max()

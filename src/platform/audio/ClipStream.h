@@ -33,6 +33,8 @@ public:
     // A stream of `clip` (opened from a file) from unwrapped frame `first` on. The window is sized
     // here, once, from the clip's header; nothing is read until a producer fills it.
     ClipStream(std::shared_ptr<const AudioClip> clip, std::int64_t first, bool loop);
+    // Cancels the stream's turns with the decoding thread and waits out one in progress, so the
+    // file is not read (nor opened again) once the stream's owner has let go of it.
     ~ClipStream();
     ClipStream(const ClipStream&) = delete;
     ClipStream& operator=(const ClipStream&) = delete;

@@ -52,12 +52,13 @@ inline std::vector<float> sine(int frames, int channels, int rate, double hz, fl
 }
 
 // Clips in files of a fresh resource root per test: the clip cache is emptied around each test, the
-// decoder hears that clips are listened to, and the decoding thread is idle before the test's folder
-// goes.
+// decoder hears that clips are listened to, and its thread runs for the test and is joined before the
+// test's folder goes.
 class ClipFilesTest : public ::testing::Test {
 protected:
     LogCapture log;
     Testing::TempDir root;
+    ClipDecoder::Owner decoding;
 
     void SetUp() override {
         AudioClips::clear();
@@ -66,22 +67,8 @@ protected:
     }
     void TearDown() override {
         ClipDecoder::setAudible(true);
-        waitForTheLastStreamTurn();
         AudioClips::clear();
         Resources::setRoots({});
-    }
-
-    // The decoding thread may still be taking its turn on a stream the test has dropped, and would
-    // read (or fail to open) the file after the folder has gone. A decode asked for now is taken up
-    // only after that round of turns: once it is done, the thread holds none of the test's streams.
-    void waitForTheLastStreamTurn() {
-        const auto path = root / "last-turn.wav";
-        const std::vector<float> silence(64, 0.0f);
-        ASSERT_TRUE(writeAudioFile(path, silence, 1, 8000, AudioFileFormat::Wav16));
-        auto clip = AudioClip::openFile(path, 1.0, AudioClip::Storage::Whole);
-        ASSERT_TRUE(clip && !clip->decoded());
-        ClipDecoder::request(clip);
-        ClipDecoder::waitIdle();
     }
 };
 
@@ -93,6 +80,12 @@ protected:
 
     Testing::TempDir dir;
     AudioSystem& audio = *addStandardSubsystems(engine, {.audio = options(dir)}).audio;
+
+    // The engine outlives the test's folder: its recording is finished while the folder is there.
+    void TearDown() override {
+        EngineTest::TearDown();
+        EXPECT_TRUE(audio.finishRecording()) << "the whole mix reached its file";
+    }
 
     static AudioSystemOptions options(const Testing::TempDir& d) {
         AudioSystemOptions o;

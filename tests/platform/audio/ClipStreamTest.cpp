@@ -224,8 +224,8 @@ TEST_F(ClipStreamTest, AVoiceThatRunsDryPlaysSilenceAndKeepsTime) {
     mixer.mix(out.data(), kBlock);
     // The decoder's first frames for both voices. Its thread gives the streams their turns in the
     // order they came, so once a stream opened after the voices' has frames, theirs have them too.
-    auto later = std::make_shared<ClipStream>(clip, 0, false);
-    ClipDecoder::stream(later);
+    auto later = std::make_unique<ClipStream>(clip, 0, false);
+    ClipDecoder::stream(*later);
     ASSERT_TRUE(Testing::waitFor([&] {
         std::int64_t begin = 0, end = 0;
         later->window(begin, end);
