@@ -660,19 +660,19 @@ void BuildPlanes(Room& room, SceneObject& root, H_Coins& coins, H_ShopGameSettin
 // The song browser high on the right, between the settings and the tutorial's sign and well clear of
 // the book's page arrows: the song's title on a dark plate, its arrows and its confirm (built with
 // the other controls) in a row under it.
-const glm::vec3 kMusicChoice = kDesk + glm::vec3(0.45f, 3.54f, 3.1f);
+const glm::vec3 kMusicChoice = kDesk + glm::vec3(0.45f, 3.56f, 3.1f);
 
 void BuildMusicChoice(Room& room, SceneObject& root, H_ShopGameSetting& setting) {
     SceneObject& browser = room.object("MusicChoice", &root, kMusicChoice);
     browser.transform().setLocalEulerAngles({0.0f, YawFromEye(kMusicChoice), 0.0f});
     room.solid("Plate", &browser, {0.0f, 0.0f, 0.03f},
-               Meshes::box({1.4f, 0.36f, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
+               Meshes::box({1.4f, 0.32f, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
     auto& music = browser.addComponent<H_MusicChoice>();
     for (int i = 0; i < 10; ++i)
         if (auto song = AudioClips::load("songs/song" + std::to_string(i)))
             music.songs.push_back(song);
     music.text_UI =
-        &Label(room, browser, "", {1.3f, 0.32f}, 22, {0.0f, 0.0f, 0.0f}, {0.75f, 0.95f, 1.0f, 1.0f});
+        &Label(room, browser, "", {1.3f, 0.3f}, 22, {0.0f, 0.0f, 0.0f}, {0.75f, 0.95f, 1.0f, 1.0f});
     music.gameSetting = &setting;
 }
 
@@ -725,11 +725,11 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
         const glm::vec3 left = glm::normalize(glm::vec3(-toBrowser.z, 0.0f, toBrowser.x));
         const glm::vec3 row = kMusicChoice + glm::vec3(0.0f, -0.5f, 0.0f);
         auto& lastSong = Control(room, controls, "LastSong", ButtonType::LastPage, row + left * 0.76f, "<",
-                                 blue, {0.36f, 0.32f});
+                                 blue, {0.36f, 0.36f});
         auto& nextSong = Control(room, controls, "NextSong", ButtonType::NextPage, row - left * 0.76f, ">",
-                                 blue, {0.36f, 0.32f});
+                                 blue, {0.36f, 0.36f});
         auto& songConfirm = Control(room, controls, "SongConfirm", ButtonType::Confirm, row,
-                                    Localization::translate("confirm"), green, {0.6f, 0.32f});
+                                    Localization::translate("confirm"), green, {0.6f, 0.36f});
         for (H_UIClick* c : {&lastSong, &nextSong, &songConfirm})
             c->target = music;
     }
