@@ -37,7 +37,8 @@ using namespace Platform;
 namespace {
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kGold{1.0f, 0.84f, 0.35f, 1.0f};
-const glm::vec4 kPanel{0.08f, 0.12f, 0.22f, 0.78f};
+// The opaque card of a menu over the flight (pause, prompt): whatever the scene, it reads at a glance.
+const glm::vec4 kCard{0.11f, 0.15f, 0.27f, 1.0f};
 const glm::vec4 kMissRed{1.0f, 0.32f, 0.26f, 1.0f};
 // The ring around the flight's texts: near black with a touch of the panels' blue.
 const glm::vec4 kOutline{0.02f, 0.03f, 0.07f, 1.0f};
@@ -324,19 +325,20 @@ void BuildPauseMenu(SceneObject& returnUi) {
     SceneObject& shade = child(returnUi, "Shade");
     rect(shade, {0.5f, 0.5f}, {0.0f, 0.0f}, {6000.0f, 4000.0f});
     Image& dim = shade.addComponent<Image>();
-    dim.setColor({0.0f, 0.0f, 0.0f, 0.35f});
+    dim.setColor({0.0f, 0.0f, 0.0f, 0.5f});
     dim.raycastTarget = false;
+    // An opaque card, as the prompt's: the rings and the plane behind must not show through it.
     SceneObject& panel = child(returnUi, "Panel");
     rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 340.0f});
     Image& plate = panel.addComponent<Image>();
-    plate.setColor(kPanel);
+    Screens::MakeRounded(plate, kCard);
     plate.raycastTarget = false;
     SceneObject& title = child(panel, "Title");
     rect(title, {0.5f, 1.0f}, {0.0f, -55.0f}, {500.0f, 60.0f});
     localize(text(title, Localization::translate("paused"), 40, kGold), "paused");
     bool hasHome = returnUi.engine().hasScene("Home");
     localizeLabel(worldControl(returnUi, "Continue", Localization::translate("continue"),
-                               {hasHome ? -130.0f : 0.0f, -90.0f}, {0.18f, 0.55f, 0.32f, 1.0f},
+                               {hasHome ? -130.0f : 0.0f, -90.0f}, {0.13f, 0.46f, 0.26f, 1.0f},
                                ButtonType::ProceedGame),
                   "continue");
     // The home control stays the menu's child "Image", where the game manager looks for it. It
@@ -344,7 +346,12 @@ void BuildPauseMenu(SceneObject& returnUi) {
     localizeLabel(worldControl(returnUi, "Image", Localization::translate("home"), {130.0f, -90.0f},
                                {0.25f, 0.32f, 0.55f, 1.0f}, ButtonType::ReturnHome),
                   "home");
-    returnUi.find("Image")->setActive(hasHome);
+    // The template made it first of the menu's children, so it would be drawn under the shade and
+    // the card; put it after them, with the other controls.
+    SceneObject& home = *returnUi.find("Image");
+    home.transform().setParent(nullptr, false);
+    home.transform().setParent(&returnUi.transform(), false);
+    home.setActive(hasHome);
     // The settings, between the title and the way on.
     H_UIClick& settings = worldControl(returnUi, "Settings", Localization::translate("shopSettings"),
                                        {0.0f, 0.0f}, {0.46f, 0.28f, 0.52f, 1.0f}, ButtonType::OpenSetting);
@@ -371,7 +378,7 @@ void BuildPromptWindow(SceneObject& canvasObject) {
     // An opaque card: whatever the scene behind, the question reads at a glance.
     SceneObject& panel = child(windowObject, "Panel");
     rect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {660.0f, 330.0f});
-    Screens::MakeRounded(panel.addComponent<Image>(), {0.11f, 0.15f, 0.27f, 1.0f});
+    Screens::MakeRounded(panel.addComponent<Image>(), kCard);
     window->m_window = &panel;
     SceneObject& accent = child(panel, "Accent");
     rect(accent, {0.5f, 1.0f}, {0.0f, -24.0f}, {72.0f, 5.0f});
@@ -422,11 +429,14 @@ void BuildFlightInterface(SceneObject& ui, Camera& camera, SceneObject& vehicles
         image.setColor(kWhite);
         image.raycastTarget = false;
     }
-    // The keys that press it on desktop, so that nobody reaches for the back key to pause.
+    // The keys that press it on desktop, so that nobody reaches for the back key to pause: to the
+    // button's left, its right edge a gap short of the button, growing leftwards with the words.
     SceneObject& keys = child(pause, "Keys");
-    rect(keys, {0.0f, 0.5f}, {-90.0f, 0.0f}, {160.0f, 30.0f});
-    localize(text(keys, Localization::translate("pauseKeys"), 20, {1.0f, 1.0f, 1.0f, 0.75f}, TextAnchor::MiddleRight),
-             "pauseKeys")
+    rect(keys, {0.0f, 0.5f}, {-12.0f, 0.0f}, {220.0f, 30.0f}).pivot = {1.0f, 0.5f};
+    outlined(localize(text(keys, Localization::translate("pauseKeys"), 20, {1.0f, 1.0f, 1.0f, 0.9f},
+                           TextAnchor::MiddleRight),
+                      "pauseKeys"),
+             2.0f)
         .raycastTarget = false;
 
     // The combo: caption with the count below it (its first child), right of centre so that the

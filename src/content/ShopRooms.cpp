@@ -657,21 +657,22 @@ void BuildPlanes(Room& room, SceneObject& root, H_Coins& coins, H_ShopGameSettin
                 plane->others.emplace_back(other);
 }
 
-// The song browser at the desk's right end: the song's title on a dark plate, with its arrows and
-// its confirm built with the other controls.
-const glm::vec3 kMusicChoice = kDesk + glm::vec3(1.1f, 1.85f, 2.8f);
+// The song browser high on the right, between the settings and the tutorial's sign and well clear of
+// the book's page arrows: the song's title on a dark plate, its arrows and its confirm (built with
+// the other controls) in a row under it.
+const glm::vec3 kMusicChoice = kDesk + glm::vec3(0.45f, 3.56f, 3.1f);
 
 void BuildMusicChoice(Room& room, SceneObject& root, H_ShopGameSetting& setting) {
     SceneObject& browser = room.object("MusicChoice", &root, kMusicChoice);
     browser.transform().setLocalEulerAngles({0.0f, YawFromEye(kMusicChoice), 0.0f});
     room.solid("Plate", &browser, {0.0f, 0.0f, 0.03f},
-               Meshes::box({1.7f, 0.4f, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
+               Meshes::box({1.4f, 0.32f, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
     auto& music = browser.addComponent<H_MusicChoice>();
     for (int i = 0; i < 10; ++i)
         if (auto song = AudioClips::load("songs/song" + std::to_string(i)))
             music.songs.push_back(song);
     music.text_UI =
-        &Label(room, browser, "", {1.6f, 0.34f}, 22, {0.0f, 0.0f, 0.0f}, {0.75f, 0.95f, 1.0f, 1.0f});
+        &Label(room, browser, "", {1.3f, 0.3f}, 22, {0.0f, 0.0f, 0.0f}, {0.75f, 0.95f, 1.0f, 1.0f});
     music.gameSetting = &setting;
 }
 
@@ -707,7 +708,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
         amber{0.86f, 0.58f, 0.16f, 1.0f}, teal{0.16f, 0.52f, 0.56f, 1.0f}, plum{0.46f, 0.28f, 0.52f, 1.0f};
     SceneObject* book = room.engine.find("ShopRoom/Desk/LevelBookPlace/Book");
 
-    // Around the book: the pages left and right, the confirm in front.
+    // Around the book: the pages beside its outer edges, low on either side, the confirm in front.
     auto& last = Control(room, controls, "LastPage", ButtonType::LastPage,
                          kDesk + glm::vec3(0.6f, 1.75f, -2.05f), "<", blue, {0.42f, 0.42f});
     auto& next = Control(room, controls, "NextPage", ButtonType::NextPage,
@@ -722,7 +723,7 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
         SceneObject* music = room.engine.find("ShopRoom/MusicChoice");
         const glm::vec3 toBrowser = kMusicChoice - kEye;
         const glm::vec3 left = glm::normalize(glm::vec3(-toBrowser.z, 0.0f, toBrowser.x));
-        const glm::vec3 row = kMusicChoice + glm::vec3(0.0f, -0.46f, 0.0f);
+        const glm::vec3 row = kMusicChoice + glm::vec3(0.0f, -0.5f, 0.0f);
         auto& lastSong = Control(room, controls, "LastSong", ButtonType::LastPage, row + left * 0.76f, "<",
                                  blue, {0.36f, 0.36f});
         auto& nextSong = Control(room, controls, "NextSong", ButtonType::NextPage, row - left * 0.76f, ">",

@@ -1,6 +1,7 @@
-// The combo reads over every level's scenery, from the night forest to snow, ice, cloud and sand:
-// each level is flown by the pilot, and at three moments of its flight the combo's caption and
-// count are measured in the drawn frame against the pixels right around their glyphs.
+// The combo and the pause button's keys read over every level's scenery, from the night forest to
+// snow, ice, cloud and sand: each level is flown by the pilot, and at three moments of its flight
+// the texts are measured in the drawn frame against the pixels right around their glyphs. The pause
+// button's keys stand clear of it on every screen, and the pause menu's card reads the same way.
 //
 // The glyphs' own pixels are found by drawing the same frame twice, the text in its colour and in
 // another one: what changes is the text's fill, whatever the scene and the outline do. The ring of
@@ -10,6 +11,7 @@
 // enough to count as such, and the count is held to the same.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -17,7 +19,11 @@
 
 #include "app/GameSession.h"
 #include "flow/GameManager.h"
+#include "platform/anim/CameraFader.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/RectTransform.h"
@@ -52,6 +58,22 @@ struct Reading {
     int ringPixels = 0;
 };
 
+// The text's rectangle on screen, in frame pixels: an overlay's as laid out, a world-space canvas's
+// as the main camera sees it.
+void ScreenRect(Engine& engine, const Text& text, glm::vec2& min, glm::vec2& max) {
+    const auto& rect = *text.object().getComponent<RectTransform>();
+    auto corners = rect.worldCorners();
+    const Canvas* canvas = rect.canvas();
+    if (canvas && canvas->renderMode == CanvasMode::WorldSpace)
+        for (glm::vec3& corner : corners)
+            corner = Camera::main(engine)->worldToScreenPoint(corner);
+    min = max = glm::vec2(corners[0]);
+    for (const glm::vec3& corner : corners) {
+        min = glm::min(min, glm::vec2(corner));
+        max = glm::max(max, glm::vec2(corner));
+    }
+}
+
 // The text's fill against the ring around it, in the frame as the game draws it now.
 Reading Measure(Engine& engine, Text& text) {
     auto& render = *engine.subsystem<RenderSystem>();
@@ -70,12 +92,13 @@ Reading Measure(Engine& engine, Text& text) {
     const int full = static_cast<int>(255.0f * (std::abs(colour.r - other.r) + std::abs(colour.g - other.g) +
                                                 std::abs(colour.b - other.b)));
 
-    auto corners = text.object().getComponent<RectTransform>()->worldCorners();
+    glm::vec2 min, max;
+    ScreenRect(engine, text, min, max);
     const int margin = 12;
-    const int x0 = std::max(0, static_cast<int>(corners[0].x) - margin);
-    const int y0 = std::max(0, static_cast<int>(corners[0].y) - margin);
-    const int x1 = std::min(shown.width, static_cast<int>(corners[2].x) + margin);
-    const int y1 = std::min(shown.height, static_cast<int>(corners[2].y) + margin);
+    const int x0 = std::max(0, static_cast<int>(min.x) - margin);
+    const int y0 = std::max(0, static_cast<int>(min.y) - margin);
+    const int x1 = std::min(shown.width, static_cast<int>(max.x) + margin);
+    const int y1 = std::min(shown.height, static_cast<int>(max.y) + margin);
     const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
     // 2: mostly the fill; 1: touched by it (the glyphs' soft edges); 0: the fill does not reach it.
     std::vector<int> kind(static_cast<std::size_t>(w * h), 0);
@@ -146,6 +169,8 @@ TEST_P(FlightInterfaceLegibility, TheComboReadsAgainstTheSceneryBehindIt) {
     ScoreSystem::Combo& combo = *GameManager::instance->m_combo;
     Text& caption = *combo.object().getComponent<Text>();
     Text& count = *combo.object().children().front()->getComponent<Text>();
+    // The pause button's keys, beside it in the top right corner.
+    Text& keys = *GameManager::instance->m_pauseBtn->find("Keys")->getComponent<Text>();
     EXPECT_NE(caption.text(), "") << "the caption has a word in " << c.language;
 
     const double start = engine.time().time;
@@ -158,7 +183,7 @@ TEST_P(FlightInterfaceLegibility, TheComboReadsAgainstTheSceneryBehindIt) {
             ++frames;
         }
         ASSERT_GT(combo.ComboCount(), 0) << "no combo showing near " << moment << " s";
-        for (Text* text : {&caption, &count}) {
+        for (Text* text : {&caption, &count, &keys}) {
             const Reading r = Measure(engine, *text);
             const std::string where = "level " + std::to_string(c.level) + " at " + std::to_string(moment) +
                                       " s, \"" + text->text() + "\"";
@@ -178,6 +203,103 @@ std::vector<Case> AllLevels() {
 
 INSTANTIATE_TEST_SUITE_P(Levels, FlightInterfaceLegibility, ::testing::ValuesIn(AllLevels()),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+struct Screen {
+    const char* language;
+    int width, height;
+};
+
+// A flight under way in the given language and frame size.
+std::unique_ptr<App::GameSession> Flying(const Testing::TempDir& data, const Screen& screen) {
+    App::SessionOptions options;
+    options.presentation = App::Presentation::Offscreen;
+    options.dataDir = data.path().string();
+    options.language = screen.language;
+    options.frameWidth = screen.width;
+    options.frameHeight = screen.height;
+    auto game = std::make_unique<App::GameSession>(options);
+    game->Boot();
+    EXPECT_TRUE(game->StartLevel(0));
+    GameManager& gm = *GameManager::instance;
+    for (int i = 0; i < 600 && gm.state != GameManager::GameState::Playing; ++i)
+        game->Frame();
+    EXPECT_EQ(gm.state, GameManager::GameState::Playing);
+    // Past the flight's fade-in: the view at its own brightness.
+    auto* fader = Camera::main(game->engine())->object().getComponent<CameraFader>();
+    for (int i = 0; i < 60 * 20 && fader && fader->overlayColor().a > 0.0f; ++i)
+        game->Frame();
+    EXPECT_FALSE(fader && fader->overlayColor().a > 0.0f) << "the view is still fading in";
+    return game;
+}
+
+// The laid-out letters of an overlay text, in frame pixels (its rectangle may be wider).
+void LetterBox(const Text& text, glm::vec2& min, glm::vec2& max) {
+    const auto& rect = *text.object().getComponent<RectTransform>();
+    const glm::vec2 size = text.textSize();
+    const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+    glm::vec2 low = rect.rect().min;
+    low.x += (rect.rect().size.x - size.x) * 0.5f * static_cast<float>(column);
+    low.y += (rect.rect().size.y - size.y) * 0.5f * static_cast<float>(2 - row);
+    min = glm::vec2(rect.toCanvasTarget() * glm::vec4(low, 0.0f, 1.0f));
+    max = glm::vec2(rect.toCanvasTarget() * glm::vec4(low + size, 0.0f, 1.0f));
+}
+
+class PauseButtonKeys : public ::testing::TestWithParam<Screen> {
+protected:
+    void TearDown() override { Localization::setLanguage("en-US"); }
+};
+
+TEST_P(PauseButtonKeys, TheKeysStandLeftOfTheButtonInsideTheView) {
+    Testing::TempDir data;
+    auto game = Flying(data, GetParam());
+    Engine& engine = game->engine();
+    engine.subsystem<RenderSystem>()->renderNow();
+    SceneObject& pause = *GameManager::instance->m_pauseBtn;
+    const Text& keys = *pause.find("Keys")->getComponent<Text>();
+    ASSERT_NE(keys.text(), "");
+    glm::vec2 letters[2];
+    LetterBox(keys, letters[0], letters[1]);
+    const auto button = pause.getComponent<RectTransform>()->worldCorners();
+    const glm::vec2 frame(engine.subsystem<UiSystem>()->frameSize());
+    const std::string where = std::string(GetParam().language) + " " + std::to_string(GetParam().width) +
+                              ", \"" + keys.text() + "\"";
+    EXPECT_LT(letters[1].x, button[0].x) << where << ": its letters end before the button begins";
+    EXPECT_GT(letters[1].y, button[0].y) << where << ": level with the button";
+    EXPECT_LT(letters[0].y, button[2].y) << where << ": level with the button";
+    EXPECT_GE(letters[0].x, 0.0f) << where;
+    EXPECT_LE(letters[1].y, frame.y) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, PauseButtonKeys,
+                         ::testing::Values(Screen{"en-US", 1280, 720}, Screen{"zh", 1280, 720},
+                                           Screen{"en-US", 2340, 1080}, Screen{"zh", 2340, 1080}),
+                         [](const auto& info) {
+                             std::string name = info.param.language;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name + "_" + std::to_string(info.param.width);
+                         });
+
+// Paused: the card hides the flight behind it, and every control's caption reads on its plate, the
+// way home included (it is offered whenever the game has a home screen).
+TEST(PauseMenuCard, ItIsOpaqueAndEveryCaptionOnItReads) {
+    Testing::TempDir data;
+    auto game = Flying(data, {"en-US", 1280, 720});
+    Engine& engine = game->engine();
+    GameManager& gm = *GameManager::instance;
+    gm.HandleClick();
+    ASSERT_TRUE(gm.isPaused);
+    engine.frame();
+    SceneObject& menu = *gm.m_ReturnUI;
+    EXPECT_GE(menu.find("Panel")->getComponent<Image>()->color().a, 0.99f) << "nothing shows through the card";
+    for (const char* control : {"Continue", "Image", "Settings"}) {
+        SceneObject& plate = *menu.find(control);
+        ASSERT_TRUE(plate.activeInHierarchy()) << control;
+        Text& caption = *plate.find("Label")->getComponent<Text>();
+        const Reading r = Measure(engine, caption);
+        EXPECT_GT(r.glyphPixels, 40) << control << ": the caption is drawn";
+        EXPECT_GE(r.contrast, kMinimumContrast) << control << " \"" << caption.text() << "\"";
+    }
+}
 
 } // namespace
 } // namespace Corvane::Velomir

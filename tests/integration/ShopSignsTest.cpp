@@ -1,12 +1,14 @@
 // The signs a player reads in the shop and in a watched replay. Every text of the shop and its level
 // book as the player meets it through the shop's camera: on screen, tall enough to read, and in
 // front of whatever else stands in the room, measured on the real scenes, by day and by night, in
-// both languages and at a desktop's and a phone's frame size. The song browser, the crystal video
+// both languages and at a desktop's and a phone's frame size; no two of its controls' plates meet on
+// screen, and the book's arrows stand either side of the book. The song browser, the crystal video
 // sign of a shop opened early, and the label that marks a replay.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -218,6 +220,61 @@ std::vector<Finding> Inspect(Engine& engine, const SceneObject& root, Belongs be
     return findings;
 }
 
+// The plate of each control shown in front of the camera (and of the song browser's title sign), as
+// the smallest upright rectangle on screen round its corners, by the control's name.
+std::vector<std::pair<std::string, ScreenBox>> ControlPlates(Engine& engine, SceneObject& root) {
+    if (auto* render = engine.subsystem<RenderSystem>())
+        render->renderNow();
+    const Camera& camera = *Camera::main(engine);
+    const glm::vec2 frame(static_cast<float>(camera.pixelWidth()), static_cast<float>(camera.pixelHeight()));
+    std::vector<SceneObject*> controls(root.find("WorldButtons")->children());
+    controls.push_back(root.find("MusicChoice"));
+    std::vector<std::pair<std::string, ScreenBox>> plates;
+    for (SceneObject* control : controls) {
+        SceneObject* plate = control->find("Plate");
+        if (!control->activeInHierarchy() || !plate || !plate->getComponent<MeshRenderer>())
+            continue;
+        const Bounds bounds = plate->getComponent<MeshRenderer>()->mesh()->bounds();
+        const glm::mat4 toWorld = plate->transform().localToWorldMatrix();
+        ScreenBox box{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+        bool behind = false;
+        // The face turned to the player (its -z, where the caption is printed).
+        for (int corner = 0; corner < 4; ++corner) {
+            const glm::vec3 local{(corner & 1) ? bounds.max.x : bounds.min.x,
+                                  (corner & 2) ? bounds.max.y : bounds.min.y, bounds.min.z};
+            const glm::vec3 p = camera.worldToScreenPoint(glm::vec3(toWorld * glm::vec4(local, 1.0f)));
+            behind = behind || p.z <= camera.nearClip;
+            box.min = glm::min(box.min, glm::vec2(p));
+            box.max = glm::max(box.max, glm::vec2(p));
+        }
+        const bool inView = box.max.x > 0.0f && box.max.y > 0.0f && box.min.x < frame.x && box.min.y < frame.y;
+        if (!behind && inView)
+            plates.emplace_back(control->name(), box);
+    }
+    return plates;
+}
+
+// What is wrong with the room's controls as the player sees them: two plates running into each
+// other, and the book's arrows anywhere but either side of the book.
+std::vector<Finding> InspectControls(Engine& engine, SceneObject& root) {
+    const auto plates = ControlPlates(engine, root);
+    std::vector<Finding> findings;
+    for (std::size_t i = 0; i < plates.size(); ++i)
+        for (std::size_t j = i + 1; j < plates.size(); ++j)
+            if (plates[i].second.overlaps(plates[j].second))
+                findings.push_back({plates[i].first, "WorldButtons", "overlaps " + plates[j].first});
+    const Camera& camera = *Camera::main(engine);
+    const auto* book = root.find("Desk/LevelBookPlace/Book");
+    const float centre = camera.worldToScreenPoint(book->transform().position()).x;
+    for (const auto& [name, box] : plates) {
+        if (name == "LastPage" && box.max.x >= centre)
+            findings.push_back({name, "WorldButtons", "not left of the book's centre"});
+        if (name == "NextPage" && box.min.x <= centre)
+            findings.push_back({name, "WorldButtons", "not right of the book's centre"});
+    }
+    return findings;
+}
+
 std::string Describe(const std::vector<Finding>& findings) {
     std::string out;
     for (const Finding& f : findings)
@@ -311,6 +368,8 @@ TEST_P(ShopTexts, EveryTextOfTheRoomAndTheBookIsOnScreenReadableAndInFront) {
             auto findings = Inspect(game->engine(), root,
                                     [](const std::string& path) { return !OnShelf(path) || BothWays(path); });
             EXPECT_TRUE(findings.empty()) << scene << ", page " << page << ":\n" << Describe(findings);
+            auto controls = InspectControls(game->engine(), find("ShopRoom"));
+            EXPECT_TRUE(controls.empty()) << scene << ", page " << page << ":\n" << Describe(controls);
         }
         Testing::Tap(game->engine(), find("ShopRoom/WorldButtons/ToShelf"));
         for (int i = 0; i < 240 && !gm->cameraTowardShelf; ++i)
