@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/FileRead.h"
+#include "settings/LocalizationManager.h"
 
 namespace Corvane::Velomir::App {
 
@@ -72,8 +73,13 @@ int RunAuthorScene(const Options& options, const std::string& sceneName,
     session.seed = options.seed;
     session.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     session.fullscreen = options.fullscreen;
+    session.assetRoots = options.assetRoots;
+    session.contentDir = options.contentDir;
     GameSession game(session);
     Engine& engine = game.engine();
+    // A work scene has no game manager to apply the run's language: it is applied here.
+    if (!options.language.empty())
+        Settings::LocalizationManager::SetLanguage(options.language);
     registerScene(engine);
     if (!engine.hasScene(sceneName) || !engine.loadSceneNow(sceneName)) {
         std::cerr << "velomir author: the scene " << sceneName << " cannot be built\n";
