@@ -37,6 +37,12 @@ const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kGold{1.0f, 0.85f, 0.35f, 1.0f};
 const glm::vec4 kPanel{0.06f, 0.09f, 0.18f, 0.78f};
 
+// Where the lessons are held over their scene's beach, the lake ahead. Off x = 0, where the
+// ground's valley floor runs dead straight along the view and would fold the sand in two down the
+// middle of the screen; high enough that the lowest practice ring (40 m under the aeroplane) clears
+// the sand, and far enough back that the rings stand before the water's near edge, not in it.
+const glm::vec3 kStage{20.0f, 20.0f, -30.0f};
+
 // A localised caption on a rounded panel.
 SceneObject& Panel(SceneObject& parent, const char* name, const char* term, glm::vec2 anchor,
                    glm::vec2 position, glm::vec2 size, int fontSize) {
@@ -194,6 +200,8 @@ void BuildGuide(SceneObject& guideObject, SceneObject& vehicles, SceneObject& pl
     guideObject.addComponent<RectTransform>().stretch();
     auto& guide = guideObject.addComponent<NoviceGuide::Guide>();
     guide.m_flyer = &player;
+    guide.m_stage = vehicles.parent();
+    guide.m_stagePosition = kStage;
     guide.m_nextBtn = &GuideButton(guideObject, "Next", "guideNext", {1.0f, 0.0f}, {-130.0f, 70.0f},
                                    {0.20f, 0.56f, 0.30f, 1.0f});
     guide.m_exitBtn = &GuideButton(guideObject, "Exit", "guideExit", {0.0f, 1.0f}, {130.0f, -60.0f},

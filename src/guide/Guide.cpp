@@ -43,6 +43,8 @@ void Guide::SetNodeManager(Notes::H_NoteManager* noteManager) {
 
 void Guide::Show() {
     m_currentStep = 1;
+    if (m_stage)
+        m_stage->transform().setPosition(m_stagePosition);
     SetGyroscope(false);
     object().setActive(true);
     if (m_nextBtn)

@@ -3,6 +3,8 @@
 // with an exit button. Each press is a step; leaving reports the step reached ("step-" + number),
 // finishing reports "step-11", and both go back to the shop. The game manager hands it the level's
 // note manager and shows it.
+#include <glm/vec3.hpp>
+
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 
@@ -21,6 +23,10 @@ class Rule;
 class Guide : public Platform::Component {
 public:
     Platform::Ref<Platform::SceneObject> m_flyer;
+    // The flight rig the lessons are held in, and where it stands for them (its camera, aeroplane
+    // and practices move with it). Placed on every show.
+    Platform::Ref<Platform::SceneObject> m_stage;
+    glm::vec3 m_stagePosition{0.0f};
     Platform::Ref<Platform::Button> m_nextBtn, m_exitBtn;
     Platform::Ref<Gyro> m_gyroGuide;
     Platform::Ref<Rule> m_ruleGuide;

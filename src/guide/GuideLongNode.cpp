@@ -23,12 +23,14 @@ void GuideLongNode::BuildTrail() {
     trail.reserve(static_cast<std::size_t>(m_nodeCount));
     float radius = 0.0f, angle = 0.0f;
     const Transform& self = transform();
+    // Wherever the rig that carries the practice stands.
+    const glm::vec3 origin = self.parent() ? glm::vec3(self.parent()->localToWorldMatrix()[3]) : glm::vec3(0.0f);
     for (int i = 0; i < m_nodeCount; ++i) {
         glm::vec2 point = m_nodeManager ? m_nodeManager->GenarateGuideLongNodeRandomPos(i == 0, radius, angle)
                                         : glm::vec2(0.0f);
         // The practice's own place plus the point, turned and scaled as the practice is.
         glm::vec4 offset(self.localPosition() + glm::vec3(point, 0.0f), 0.0f);
-        trail.push_back(glm::vec3(self.localToWorldMatrix() * offset));
+        trail.push_back(origin + glm::vec3(self.localToWorldMatrix() * offset));
     }
     m_positions = std::move(trail);
     if (m_firstNode && !m_positions->empty())

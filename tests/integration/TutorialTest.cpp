@@ -1,5 +1,6 @@
 // The tutorial level as a player meets it: its steps, what it reports, its practices' fixed hit
 // order, and the way back to the shop.
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include "guide/Gyro.h"
 #include "guide/Rule.h"
 #include "platform/input/InputSystem.h"
+#include "platform/anim/CameraFader.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LocalizedText.h"
@@ -421,6 +424,97 @@ TEST_P(TutorialScreens, EveryStepSaysWhatToDoAndNoPanelHidesItsTargets) {
     EXPECT_TRUE(rule.m_hitMissLong->activeSelf());
     EXPECT_FALSE(rule.m_arrow->activeSelf());
     picture("10-long-notes");
+}
+
+// The tutorial's scene as drawn, at a landscape phone's shape, with nothing flying.
+class TutorialScene : public Tutorial {
+protected:
+    static constexpr int kWidth = 1280, kHeight = 720;
+    App::Presentation presentation() const override { return App::Presentation::Offscreen; }
+    void configure(App::SessionOptions& options) const override {
+        options.frameWidth = kWidth;
+        options.frameHeight = kHeight;
+    }
+    void SetUp() override {
+        Tutorial::SetUp();
+        // Past the level's fade-in: the view at its own brightness.
+        auto* fader = Camera::main(game->engine())->object().getComponent<CameraFader>();
+        ASSERT_TRUE(runUntil([&] { return !fader || fader->overlayColor().a <= 0.0f; }, 20.0))
+            << "the view is still fading in";
+    }
+    PixelImage frame() {
+        RenderSystem& render = *game->engine().subsystem<RenderSystem>();
+        render.renderNow();
+        PixelImage image;
+        EXPECT_TRUE(render.readPixels(image));
+        return image;
+    }
+    // The mean grey of a block of pixels; rows are counted from the top, as a picture is looked at.
+    static double Shade(const PixelImage& image, int left, int right, int top, int bottom) {
+        double sum = 0.0;
+        int count = 0;
+        for (int row = top; row < bottom; ++row)
+            for (int x = left; x < right; ++x) {
+                glm::u8vec4 p = image.at(x, image.height - 1 - row);
+                sum += (p.r + p.g + p.b) / 3.0;
+                ++count;
+            }
+        return count ? sum / count : 0.0;
+    }
+};
+
+TEST_F(TutorialScene, TheSandShowsNoFoldDownTheMiddleOfTheView) {
+    guide()->NextStep(); // past the phone, which hangs over the middle
+    game->engine().runFor(0.3);
+    PixelImage image = frame();
+    ASSERT_EQ(image.width, kWidth);
+    const int middle = kWidth / 2;
+    for (int top : {500, 600}) {
+        SCOPED_TRACE("rows from " + std::to_string(top));
+        double left = Shade(image, middle - 12, middle - 2, top, top + 100);
+        double right = Shade(image, middle + 2, middle + 12, top, top + 100);
+        EXPECT_LT(std::abs(left - right), 4.0) << "left " << left << ", right " << right;
+    }
+}
+
+// Each practice's rings whole in view: none is cut by the ground or the water, so each ring's lower
+// half draws as much as its upper half.
+TEST_F(TutorialScene, EveryPracticeRingShowsWhole) {
+    NoviceGuide::Gyro& gyro = *guide()->m_gyroGuide;
+    NoviceGuide::GuideSingleNode& single = *gyro.m_singleNode;
+    Camera* camera = Camera::main(game->engine());
+    for (int step : {1, 3, 4, 5}) {
+        while (gyro.m_currentStep < step)
+            press(1);
+        game->engine().runFor(0.2);
+        for (std::size_t i = 0; i < single.m_nodes.size(); ++i) {
+            if (!single.m_nodes[i]->activeSelf())
+                continue;
+            SCOPED_TRACE("step " + std::to_string(step) + ", ring " + std::to_string(i));
+            SceneObject& ring = *single.m_nodeMeshes[i];
+            PixelImage shown = frame();
+            ring.setActive(false);
+            PixelImage without = frame();
+            ring.setActive(true);
+            glm::vec3 centre = ring.transform().position();
+            glm::vec2 middle(camera->worldToScreenPoint(centre));
+            float radius =
+                glm::length(glm::vec2(camera->worldToScreenPoint(centre + camera->transform().right() * 7.0f)) -
+                            middle);
+            // Pixels the ring changes above and below its centre (frames are read bottom row first).
+            int above = 0, below = 0;
+            for (int y = static_cast<int>(middle.y - radius * 1.3f); y <= middle.y + radius * 1.3f; ++y)
+                for (int x = static_cast<int>(middle.x - radius * 1.3f); x <= middle.x + radius * 1.3f; ++x) {
+                    if (x < 0 || y < 0 || x >= shown.width || y >= shown.height)
+                        continue;
+                    glm::ivec4 d = glm::ivec4(shown.at(x, y)) - glm::ivec4(without.at(x, y));
+                    if (std::abs(d.r) + std::abs(d.g) + std::abs(d.b) > 24)
+                        ++(y > middle.y ? above : below);
+                }
+            ASSERT_GT(above, 50) << "the ring shows";
+            EXPECT_GT(below, above * 0.8) << "the ring's lower half is hidden";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TutorialScreens,
