@@ -209,8 +209,8 @@ void BuildGuide(SceneObject& guideObject, SceneObject& vehicles, SceneObject& pl
 
     // The gyro lesson. Its texts stand in a narrow column at the left, clear of every practice note
     // (they reach 40 units out from the route, most of the view's height) and of the aeroplane
-    // flying to them, which shows wider than the rings, being nearer; the rules lesson has the
-    // middle to itself.
+    // flying to them, which shows wider than the rings, being nearer; the rules lesson takes the
+    // middle once they are gone.
     SceneObject& gyroObject = Child(guideObject, "Gyro");
     gyroObject.addComponent<RectTransform>().stretch();
     auto& gyro = gyroObject.addComponent<NoviceGuide::Gyro>();
@@ -257,7 +257,9 @@ void BuildGuide(SceneObject& guideObject, SceneObject& vehicles, SceneObject& pl
     auto& rule = ruleObject.addComponent<NoviceGuide::Rule>();
     rule.m_arrow =
         &Label(ruleObject, "Arrow", "◀", 56, kGold, {0.5f, 0.0f}, {300.0f, 46.0f}, {80.0f, 80.0f}).object();
-    const glm::vec2 at{0.0f, 40.0f}, size{720.0f, 130.0f};
+    // The panels stand left of the middle, clear of the combo counter at the right (the lesson
+    // speaks of health and notes, not of the combo), the illustrations under them.
+    const glm::vec2 at{-110.0f, 40.0f}, size{680.0f, 130.0f};
     rule.m_promptInvincible = &Panel(ruleObject, "Invincible", "guideInvincible", {0.5f, 0.5f}, at, size, 26);
     rule.m_promptNodeKind = &Panel(ruleObject, "NodeKind", "guideNoteKind", {0.5f, 0.5f}, at, size, 26);
     rule.m_promptNodeSingle = &Panel(ruleObject, "NodeSingle", "guideNoteSingle", {0.5f, 0.5f}, at, size, 26);
@@ -265,7 +267,7 @@ void BuildGuide(SceneObject& guideObject, SceneObject& vehicles, SceneObject& pl
     // Hit and miss side by side: the plane's dot inside the ring, and beside it.
     auto illustration = [&](const char* name, const char* hit, const char* miss) {
         SceneObject& panel = Child(ruleObject, name);
-        panel.addComponent<RectTransform>().place({0.5f, 0.5f}, {0.0f, -120.0f}, {520.0f, 150.0f});
+        panel.addComponent<RectTransform>().place({0.5f, 0.5f}, {at.x, -120.0f}, {520.0f, 150.0f});
         MakeRounded(panel.addComponent<Image>(), kPanel);
         Label(panel, "HitRing", hit, 60, {0.5f, 1.0f, 0.6f, 1.0f}, {0.5f, 0.5f}, {-130.0f, 14.0f},
               {200.0f, 90.0f});

@@ -4,7 +4,9 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/services/Localization.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/LocalizedText.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "shop/H_ShopGameSetting.h"
 
@@ -21,6 +23,7 @@ H_MusicChoice::H_MusicChoice() {
 void H_MusicChoice::start() {
     // The title follows the language; the plate writes it again when the language changes.
     if (text_UI) {
+        m_titleSize = text_UI->fontSize();
         Ref<H_MusicChoice> self = this;
         LocalizedText::attach(*text_UI, "").setOnLocalize([self] {
             if (self)
@@ -37,8 +40,36 @@ std::string H_MusicChoice::SongTitle(const std::string& clipName) {
 }
 
 void H_MusicChoice::ShowSongName() {
-    if (choosenSong >= 0 && choosenSong < static_cast<int>(songs.size()) && songs[choosenSong] && text_UI)
-        text_UI->setText(SongTitle(songs[choosenSong]->name()));
+    if (choosenSong < 0 || choosenSong >= static_cast<int>(songs.size()) || !songs[choosenSong] || !text_UI)
+        return;
+    text_UI->setText(SongTitle(songs[choosenSong]->name()));
+    FitTitle();
+}
+
+void H_MusicChoice::FitTitle() {
+    // The title's own canvas: its rectangle is the plate's text area and its size is its size delta
+    // (laid out or not yet).
+    Text& text = *text_UI;
+    const auto* rect = text.object().getComponent<RectTransform>();
+    const auto* canvas = text.object().getComponent<Canvas>();
+    if (!rect || m_titleSize <= 0)
+        return;
+    const glm::vec2 area = rect->sizeDelta;
+    const float pixelsPerUnit = canvas ? canvas->dynamicPixelsPerUnit : 1.0f;
+    auto fits = [&](int size, bool wrap) {
+        text.setFontSize(size);
+        text.wrap = wrap;
+        text.updateLayout(area, pixelsPerUnit);
+        return text.textSize().x <= area.x && text.textSize().y <= area.y;
+    };
+    // One line, as large as fits down to the floor; below it two lines at the largest size that fits.
+    for (int size = m_titleSize; size >= k_minTitleSize; --size)
+        if (fits(size, false))
+            return;
+    for (int size = m_titleSize; size > k_minTitleSize; --size)
+        if (fits(size, true))
+            return;
+    fits(k_minTitleSize, true);
 }
 
 void H_MusicChoice::ChangeSongName() {

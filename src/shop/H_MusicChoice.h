@@ -2,6 +2,7 @@
 // The shop's small song browser: a text shows one song's title, the previous and next controls
 // step through the list with the book's page-turn animation, and the shown song is recorded as the
 // shop's chosen song. Stepping past either end is silent; a step during a turn is not refused.
+// A title too wide for its plate is written smaller, and past a floor on two lines.
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,9 +41,17 @@ public:
 protected:
     void start() override;
 
+    // The smallest size a long title shrinks to on one line before it takes two: still read from
+    // the shop's eye at a 1280x720 frame (some 15 pixels high).
+    static constexpr int k_minTitleSize = 10;
+
 private:
     void ShowSongName();
+    void FitTitle();
     Platform::Task PlayTurn(const char* state);
+
+    // The size the title was made at: the one a short title keeps.
+    int m_titleSize = 0;
 };
 
 } // namespace Corvane::Velomir

@@ -130,7 +130,30 @@ struct ScreenBox {
     bool overlaps(const ScreenBox& other) const {
         return min.x < other.max.x && other.min.x < max.x && min.y < other.max.y && other.min.y < max.y;
     }
+    bool inside(const ScreenBox& other) const {
+        return min.x >= other.min.x && min.y >= other.min.y && max.x <= other.max.x && max.y <= other.max.y;
+    }
 };
+
+ScreenBox Around(const std::array<glm::vec3, 4>& screen) {
+    ScreenBox box{glm::vec2(screen[0]), glm::vec2(screen[0])};
+    for (const glm::vec3& p : screen) {
+        box.min = glm::min(box.min, glm::vec2(p));
+        box.max = glm::max(box.max, glm::vec2(p));
+    }
+    return box;
+}
+
+// A text's letters' size on screen: its font size, upright in the text's own plane, projected.
+float LetterPixels(const Camera& camera, const Text& text) {
+    const auto& rect = *text.object().getComponent<RectTransform>();
+    const glm::mat4& toWorld = rect.toCanvasTarget();
+    const glm::vec2 centre = rect.rect().center();
+    const glm::vec3 foot = camera.worldToScreenPoint(glm::vec3(toWorld * glm::vec4(centre, 0.0f, 1.0f)));
+    const glm::vec3 head = camera.worldToScreenPoint(glm::vec3(
+        toWorld * glm::vec4(centre + glm::vec2(0.0f, static_cast<float>(text.fontSize())), 0.0f, 1.0f)));
+    return glm::length(glm::vec2(head - foot));
+}
 
 struct Finding {
     std::string text, path, problem;
@@ -180,13 +203,7 @@ std::vector<Finding> Inspect(Engine& engine, const SceneObject& root, Belongs be
                 problem("off screen at (" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ")");
                 break;
             }
-        // Its letters' size on screen: the font size, upright in the text's own plane, projected.
-        const glm::mat4& toWorld = text->object().getComponent<RectTransform>()->toCanvasTarget();
-        const glm::vec2 centre = text->object().getComponent<RectTransform>()->rect().center();
-        const glm::vec3 foot = camera.worldToScreenPoint(glm::vec3(toWorld * glm::vec4(centre, 0.0f, 1.0f)));
-        const glm::vec3 head = camera.worldToScreenPoint(glm::vec3(
-            toWorld * glm::vec4(centre + glm::vec2(0.0f, static_cast<float>(text->fontSize())), 0.0f, 1.0f)));
-        const float letterPixels = glm::length(glm::vec2(head - foot));
+        const float letterPixels = LetterPixels(camera, *text);
         if (letterPixels < kMinTextPixels)
             problem("only " + std::to_string(letterPixels) + " px high");
         // A grid over the box (a thin strut can cover one digit), each point seen past the room.
@@ -203,12 +220,7 @@ std::vector<Finding> Inspect(Engine& engine, const SceneObject& root, Belongs be
             }
         if (hider)
             problem("hidden behind " + hider->path());
-        ScreenBox box{glm::vec2(screen[0]), glm::vec2(screen[0])};
-        for (const glm::vec3& p : screen) {
-            box.min = glm::min(box.min, glm::vec2(p));
-            box.max = glm::max(box.max, glm::vec2(p));
-        }
-        shown.push_back({text, own, box});
+        shown.push_back({text, own, Around(screen)});
     }
     // Texts of different signs must not run into each other (those of one tag are laid out together).
     for (std::size_t i = 0; i < shown.size(); ++i)
@@ -381,6 +393,40 @@ TEST_P(ShopTexts, EveryTextOfTheRoomAndTheBookIsOnScreenReadableAndInFront) {
                                 [](const std::string& path) { return OnShelf(path) || BothWays(path); });
         EXPECT_TRUE(findings.empty()) << scene << ", shelf:\n" << Describe(findings);
     }
+}
+
+// Every song's title, long ones too, stays on the browser's plate and reads.
+TEST_P(ShopTexts, EverySongTitleFitsTheBrowsersPlate) {
+    enterShop();
+    SceneObject& browser = find("ShopRoom/MusicChoice");
+    const Text& title = *browser.find("Label")->getComponent<Text>();
+    const Camera& camera = *Camera::main(game->engine());
+    std::vector<std::string> seen;
+    for (int song = 0; song < 10; ++song) {
+        if (song > 0)
+            browser.sendMessage("NextPage");
+        game->engine().runFor(0.3);
+        if (song == 6)
+            keepPicture("song6");
+        const auto plates = ControlPlates(game->engine(), find("ShopRoom"));
+        const auto plate = std::find_if(plates.begin(), plates.end(),
+                                        [](const auto& named) { return named.first == "MusicChoice"; });
+        ASSERT_NE(plate, plates.end()) << "the browser is out of view";
+        std::array<glm::vec3, 4> screen;
+        const auto corners = TextBox(title);
+        for (int i = 0; i < 4; ++i)
+            screen[i] = camera.worldToScreenPoint(corners[i]);
+        const ScreenBox box = Around(screen);
+        SCOPED_TRACE(title.text());
+        seen.push_back(title.text());
+        EXPECT_TRUE(box.inside(plate->second))
+            << "the title spans x " << box.min.x << ".." << box.max.x << ", y " << box.min.y << ".." << box.max.y
+            << "; its plate x " << plate->second.min.x << ".." << plate->second.max.x << ", y "
+            << plate->second.min.y << ".." << plate->second.max.y;
+        EXPECT_GE(LetterPixels(camera, title), kMinTextPixels);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "ten songs, ten titles";
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, ShopTexts,

@@ -20,6 +20,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -361,6 +362,32 @@ protected:
         }
         return "";
     }
+    // The shown texts and panels of the tutorial that run into the combo counter (its caption and
+    // its count, wherever they stand whether shown or not), by name.
+    std::string overCombo() {
+        game->engine().subsystem<UiSystem>()->layout();
+        SceneObject& combo = *guide()->object().parent()->find("ComboTitle");
+        std::vector<std::pair<glm::vec2, glm::vec2>> counter;
+        for (const SceneObject* part : {&combo, combo.find("Count")}) {
+            auto corners = part->getComponent<RectTransform>()->worldCorners();
+            counter.emplace_back(glm::vec2(corners[0]), glm::vec2(corners[2]));
+        }
+        std::vector<Graphic*> shown;
+        guide()->object().getComponentsInChildren<Graphic>(shown);
+        std::string found;
+        for (const Graphic* graphic : shown) {
+            if (!graphic->object().activeInHierarchy() || !graphic->enabled() || graphic->color().a <= 0.0f)
+                continue;
+            auto corners = graphic->object().getComponent<RectTransform>()->worldCorners();
+            const glm::vec2 low(corners[0]), high(corners[2]);
+            for (const auto& [min, max] : counter)
+                if (low.x < max.x && min.x < high.x && low.y < max.y && min.y < high.y) {
+                    found += graphic->object().path() + " ";
+                    break;
+                }
+        }
+        return found;
+    }
 };
 
 TEST_P(TutorialScreens, EveryStepSaysWhatToDoAndNoPanelHidesItsTargets) {
@@ -385,6 +412,7 @@ TEST_P(TutorialScreens, EveryStepSaysWhatToDoAndNoPanelHidesItsTargets) {
         EXPECT_TRUE(instructions[practice.step]->activeSelf()) << "the step says what to do";
         game->engine().runFor(0.1);
         picture(std::to_string(practice.step) + "-start");
+        EXPECT_EQ(overCombo(), "") << "a panel covers the combo";
         if (practice.step == 6) {
             for (const glm::vec3& point : *gyro.m_longNode->m_positions)
                 EXPECT_EQ(coveredBy(onScreen(point, 2.0f)), "") << "a trail point is hidden";
@@ -418,8 +446,11 @@ TEST_P(TutorialScreens, EveryStepSaysWhatToDoAndNoPanelHidesItsTargets) {
     EXPECT_GT(arrow[0].x, bar[2].x - 60.0f) << "the arrow points at the shield's bar from its right";
     EXPECT_LT(arrow[0].y, bar[2].y + 60.0f);
     picture("7-shield");
-    for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(overCombo(), "") << "the shield's panel covers the combo";
+    for (int i = 0; i < 3; ++i) {
         tap(guide()->m_nextBtn->object());
+        EXPECT_EQ(overCombo(), "") << "a rules panel covers the combo";
+    }
     EXPECT_TRUE(rule.m_promptNodeLong->activeSelf());
     EXPECT_TRUE(rule.m_hitMissLong->activeSelf());
     EXPECT_FALSE(rule.m_arrow->activeSelf());
