@@ -600,7 +600,8 @@ int Main(int argc, char** argv) {
     Options options;
     cli.add_flag("--headless", options.headless,
                  "Run without a window (fixed 1/60 s frames, sound mixed per frame)");
-    cli.add_option("--seconds", options.seconds, "Quit after this many seconds of frames")->check(Seconds(0.0));
+    cli.add_option("--seconds", options.seconds, "Quit after this many seconds of frames")
+        ->check(Seconds(0.0));
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(SeedNumber());
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the save file (default: " + DefaultDataDir() + ")");
@@ -609,7 +610,8 @@ int Main(int argc, char** argv) {
     const char* contentHelp = "A folder of content read before the game's own, laid out like it "
                               "(charts/song0.sm, songs/song0.json, songs/song0.wav)";
     cli.add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
-    cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")->check(WholeNumber(0, 9));
+    cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")
+        ->check(WholeNumber(0, 9));
     cli.add_flag("--force-intro", options.forceIntro, "Play the intro even when it has been played");
     cli.add_option(
            "--screenshot-every",
@@ -631,7 +633,8 @@ int Main(int argc, char** argv) {
         ->check(OutputFilePath());
     const char* offsetHelp = "Audio offset of this run in milliseconds (-300 to 300), over the saved "
                              "one and not saved: notes are judged this much later against the song";
-    cli.add_option("--audio-offset", options.audioOffset, offsetHelp)->check(WholeNumber(-300, 300, "milliseconds"));
+    cli.add_option("--audio-offset", options.audioOffset, offsetHelp)
+        ->check(WholeNumber(-300, 300, "milliseconds"));
     cli.add_option("--control", options.control,
                    "Steering of this run: gyro (mouse, keys, controller) or stick; not saved")
         ->check(CLI::IsMember({"gyro", "stick"}));
@@ -664,16 +667,18 @@ int Main(int argc, char** argv) {
     auto* simulate =
         cli.add_subcommand("simulate", "Fly a level headless as fast as possible; print its result");
     SimulationOptions simulation;
-    simulate->add_option("--level", simulation.level, "The level (0 to 9)")->required()->check(WholeNumber(0, 9));
+    simulate->add_option("--level", simulation.level, "The level (0 to 9)")
+        ->required()
+        ->check(WholeNumber(0, 9));
     simulate->add_flag("--autoplay", simulation.autoplay, "Let the autoplay pilot fly");
     simulate
         ->add_option("--miss-between", simulation.missBetween,
                      "A:B: the pilot steers away from the notes due between A and B seconds of the song")
         ->check(CLI::Validator(
             [](std::string& value) {
-                return ParseSpan(value) ? std::string()
-                                        : "must be A:B, two numbers of seconds with 0 <= A <= B, not \"" +
-                                              value + "\"";
+                return ParseSpan(value)
+                           ? std::string()
+                           : "must be A:B, two numbers of seconds with 0 <= A <= B, not \"" + value + "\"";
             },
             "A:B"));
     simulate->add_option("--on-fail", simulation.onFail, "What the player presses on the revive offer")
@@ -736,7 +741,8 @@ int Main(int argc, char** argv) {
         cli.add_subcommand("book-pages", "Render the level book's page pictures from the levels");
     pages->add_option("folder", pagesFolder, "Folder the pictures are written to (page0.png ...)")
         ->required();
-    pages->add_option("--width", pageWidth, "Width of a picture in pixels")->check(WholeNumber(16, 2048, "pixels"));
+    pages->add_option("--width", pageWidth, "Width of a picture in pixels")
+        ->check(WholeNumber(16, 2048, "pixels"));
     pages->add_option("--height", pageHeight, "Height of a picture in pixels")
         ->check(WholeNumber(16, 2048, "pixels"));
     RefuseEmptyValues(cli);

@@ -10,8 +10,8 @@
 #include "notes/NoteToKeyBoardMap.h"
 #include "notes/tools/H_CombineList.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/FileRead.h"
+#include "platform/core/Log.h"
 #include "settings/LocalizationManager.h"
 
 namespace Corvane::Velomir::App {

@@ -38,8 +38,7 @@ bool PlainDecimal(std::string_view text, bool fraction) {
     return i == text.size();
 }
 
-template <class T>
-std::optional<T> Parse(const std::string& text) {
+template <class T> std::optional<T> Parse(const std::string& text) {
     if (!PlainDecimal(text, std::is_floating_point_v<T>))
         return std::nullopt;
     T value{};
@@ -90,9 +89,9 @@ CLI::Validator SeedNumber() {
 }
 
 CLI::Validator Seconds(double lo, std::optional<double> hi, bool aboveLo) {
-    std::string rule = hi ? "a number of seconds from " + Shown(lo) + " to " + Shown(*hi)
-                          : "a finite number of seconds" +
-                                (aboveLo ? " above " + Shown(lo) : ", " + Shown(lo) + " or more");
+    std::string rule =
+        hi ? "a number of seconds from " + Shown(lo) + " to " + Shown(*hi)
+           : "a finite number of seconds" + (aboveLo ? " above " + Shown(lo) : ", " + Shown(lo) + " or more");
     return Refusing(
         [lo, hi, aboveLo](const std::string& text) {
             std::optional<double> value = Parse<double>(text);
@@ -108,7 +107,8 @@ CLI::Validator OutputFilePath() {
             if (text.empty())
                 return {}; // the rule for every option says so
             if (std::optional<std::string> problem = Platform::OutputPathProblem(text))
-                return "\"" + text + "\" " + *problem + "; a file is written there only when it names a "
+                return "\"" + text + "\" " + *problem +
+                       "; a file is written there only when it names a "
                        "regular file or nothing yet";
             return {};
         },

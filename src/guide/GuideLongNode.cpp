@@ -24,7 +24,8 @@ void GuideLongNode::BuildTrail() {
     float radius = 0.0f, angle = 0.0f;
     const Transform& self = transform();
     // Wherever the rig that carries the practice stands.
-    const glm::vec3 origin = self.parent() ? glm::vec3(self.parent()->localToWorldMatrix()[3]) : glm::vec3(0.0f);
+    const glm::vec3 origin =
+        self.parent() ? glm::vec3(self.parent()->localToWorldMatrix()[3]) : glm::vec3(0.0f);
     for (int i = 0; i < m_nodeCount; ++i) {
         glm::vec2 point = m_nodeManager ? m_nodeManager->GenarateGuideLongNodeRandomPos(i == 0, radius, angle)
                                         : glm::vec2(0.0f);

@@ -159,11 +159,11 @@ std::optional<std::string> SMParseMain::SkippedNoteData(std::string_view text,
     } else {
         return std::nullopt;
     }
-    const std::string read = block ? "the notes are read from line " + std::to_string(LineOf(text, *block)) +
-                                         " instead"
-                                   : "the chart has no notes";
-    return "the note data of the first #NOTES section (line " + std::to_string(LineOf(text, text.substr(section))) +
-           ") is passed over: " + why + "; " + read;
+    const std::string read =
+        block ? "the notes are read from line " + std::to_string(LineOf(text, *block)) + " instead"
+              : "the chart has no notes";
+    return "the note data of the first #NOTES section (line " +
+           std::to_string(LineOf(text, text.substr(section))) + ") is passed over: " + why + "; " + read;
 }
 
 std::optional<float> SMParseMain::ParseInvariantFloat(std::string_view text) {

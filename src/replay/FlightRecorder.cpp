@@ -187,7 +187,8 @@ FlightPlayback::FlightPlayback(Platform::Engine& engine, Platform::InputSystem& 
     m_input.setFramePlayback([this](std::vector<InputEvent>& events) { OnFrameInput(events); });
     // The keys and the mouse turn the phone as they did when the journal was flown.
     m_liveGyroModel = m_input.gyroEmulation().model;
-    m_input.gyroEmulation().model = journal.handsTilt ? Platform::GyroModel::Hands : Platform::GyroModel::Rates;
+    m_input.gyroEmulation().model =
+        journal.handsTilt ? Platform::GyroModel::Hands : Platform::GyroModel::Rates;
     // The sounds read the clock the flight read (a journal without readings: the replay's own).
     m_audio = journal.hasReadings ? m_engine.subsystem<Platform::AudioSystem>() : nullptr;
     if (m_audio)

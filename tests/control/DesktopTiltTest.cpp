@@ -72,10 +72,9 @@ TEST_F(DesktopTiltTest, AKeySteersWhileHeldAndTheAeroplaneComesBackWhenItIsLetGo
         float seconds;
         float peakAtLeast, peakAtMost; // share of the radius
     } const cases[] = {
-        {Key::D, 0.15f, 0.1f, 0.35f}, // a tap nudges
-        {Key::A, 0.15f, 0.1f, 0.35f},
-        {Key::W, 0.15f, 0.05f, 0.3f}, // vertical sensitivity 4 of 6
-        {Key::D, 1.5f, 0.95f, 1.0f},  // held, it reaches the rim
+        {Key::D, 0.15f, 0.1f, 0.35f},                               // a tap nudges
+        {Key::A, 0.15f, 0.1f, 0.35f}, {Key::W, 0.15f, 0.05f, 0.3f}, // vertical sensitivity 4 of 6
+        {Key::D, 1.5f, 0.95f, 1.0f},                                // held, it reaches the rim
         {Key::S, 1.5f, 0.95f, 1.0f},
     };
     for (const Case& c : cases) {

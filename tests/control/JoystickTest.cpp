@@ -243,7 +243,6 @@ TEST_F(JoystickTest, HidingAndShowingSendsTheStickHome) {
     EXPECT_FALSE(joystick->IsDragging());
 }
 
-
 // Frames of a length the test sets, as a slow or hitching machine gives them.
 class SteppedClock final : public Platform::FrameClock {
 public:

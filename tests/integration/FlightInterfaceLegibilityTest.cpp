@@ -11,8 +11,8 @@
 // enough to count as such, and the count is held to the same.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,10 +22,10 @@
 #include "platform/anim/CameraFader.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Localization.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -290,7 +290,8 @@ TEST(PauseMenuCard, ItIsOpaqueAndEveryCaptionOnItReads) {
     ASSERT_TRUE(gm.isPaused);
     engine.frame();
     SceneObject& menu = *gm.m_ReturnUI;
-    EXPECT_GE(menu.find("Panel")->getComponent<Image>()->color().a, 0.99f) << "nothing shows through the card";
+    EXPECT_GE(menu.find("Panel")->getComponent<Image>()->color().a, 0.99f)
+        << "nothing shows through the card";
     for (const char* control : {"Continue", "Image", "Settings"}) {
         SceneObject& plate = *menu.find(control);
         ASSERT_TRUE(plate.activeInHierarchy()) << control;

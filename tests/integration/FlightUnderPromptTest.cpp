@@ -35,8 +35,7 @@ protected:
     }
 
     // Runs frames until `done` holds, at most `limit` of them.
-    template <typename F>
-    bool framesUntil(F done, int limit) {
+    template <typename F> bool framesUntil(F done, int limit) {
         for (int i = 0; i < limit && !done(); ++i)
             game->Frame();
         return done();

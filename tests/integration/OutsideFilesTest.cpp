@@ -19,8 +19,8 @@ using Testing::TempDir;
 // after a generous deadline: a run that hangs fails its test with status 124 instead of stopping
 // the suite.
 Testing::VelomirRun RunWithin(const std::string& arguments, const std::string& setup = "") {
-    const std::string command = "sh -c '" + setup + " exec timeout -k 10 60 " + VELOMIR_BINARY + " " +
-                                arguments + "' 2>&1";
+    const std::string command =
+        "sh -c '" + setup + " exec timeout -k 10 60 " + VELOMIR_BINARY + " " + arguments + "' 2>&1";
     return Testing::runShell(command);
 }
 
@@ -79,7 +79,8 @@ TEST(OutsideFiles, OutputsToADeviceOrAFolderAreRefusedBeforeTheRun) {
         {"simulate --level 0 --plot /dev/full --data-dir " + dir.path().string(),
          "--plot: \"/dev/full\" is a device, not a regular file"},
         {run + " --screenshot " + dir.path().string(), "is a folder, not a regular file"},
-        {run + " --screenshot-every 0.1 /dev/full", "--screenshot-every: \"/dev/full\" exists and is not a folder"},
+        {run + " --screenshot-every 0.1 /dev/full",
+         "--screenshot-every: \"/dev/full\" exists and is not a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -106,7 +107,8 @@ TEST(OutsideFiles, OutputsOnAFullDiskFailTheRunAndLeaveNoTruncatedFile) {
     };
     for (const Case& c : cases) {
         TempDir data, out;
-        std::string arguments = "--headless --seconds 2 --data-dir " + data.path().string() + " " + c.arguments;
+        std::string arguments =
+            "--headless --seconds 2 --data-dir " + data.path().string() + " " + c.arguments;
         arguments.replace(arguments.find("OUT"), 3, out.path().string());
         SCOPED_TRACE(arguments);
         Testing::VelomirRun run = RunWithin(arguments, "trap \"\" XFSZ; ulimit -f 64;");
@@ -128,7 +130,8 @@ TEST(OutsideFiles, OutputsOnAFullDiskFailTheRunAndLeaveNoTruncatedFile) {
 TEST(OutsideFiles, SimulateReportsItsEventsWhenTheRecordCannotBeOpened) {
     TempDir data;
     fs::create_directories(data / "analytics.jsonl");
-    nlohmann::json result = Testing::simulateVelomir("--level 0 --autoplay --data-dir " + data.path().string());
+    nlohmann::json result =
+        Testing::simulateVelomir("--level 0 --autoplay --data-dir " + data.path().string());
     ASSERT_TRUE(result.is_object());
     ASSERT_GT(result["crystals"].get<int>(), 0);
     bool credited = false;

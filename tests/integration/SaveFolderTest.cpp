@@ -2,7 +2,6 @@
 // first when told to, and a killed game does not lock the folder; a replay needs no folder. A result
 // that could not be saved says so in simulate's JSON and its status.
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -14,13 +13,13 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 
 #include "app/App.h"
 #include "integration/VelomirProcess.h"
 #include "platform/core/PreferenceFile.h"
 #include "replay/JournalFolder.h"
 #include "support/EngineTest.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
@@ -31,17 +30,6 @@ namespace fs = std::filesystem;
 using Testing::runVelomir;
 using Testing::simulateVelomir;
 using Testing::TempDir;
-
-// Until `condition` holds, looking every 20 ms for at most `seconds`.
-bool WaitFor(const std::function<bool()>& condition, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 std::string Read(const fs::path& file) {
     std::ifstream in(file);
@@ -92,7 +80,7 @@ private:
 
 // A run holds the folder from before it opens the save file: once the file is there, it is held.
 ::testing::AssertionResult Holds(const fs::path& folder) {
-    if (WaitFor([&] { return fs::exists(folder / "prefs.db"); }, 300.0))
+    if (Testing::waitFor([&] { return fs::exists(folder / "prefs.db"); }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no run opened " << folder;
 }
@@ -159,9 +147,9 @@ TEST(SaveFolder, RunsToldToWaitForTheFolderGoOnOnceItIsFreeAndAddUpTheirResults)
         Background game("--headless --seconds 100000 --data-dir " + folder.string(), dir / "game.out");
         ASSERT_TRUE(Holds(folder));
         Background waiter(waiting, dir / "waiter.json");
-        ASSERT_TRUE(WaitFor(
-            [&] { return Log(dir / "waiter.json").find("waiting up to") != std::string::npos; }, 300.0))
-            << Log(dir / "waiter.json");
+        ASSERT_TRUE(Testing::waitFor([&] {
+            return Log(dir / "waiter.json").find("waiting up to") != std::string::npos;
+        })) << Log(dir / "waiter.json");
         game.Kill();
         ASSERT_EQ(waiter.Wait(), 0) << Log(dir / "waiter.json");
         nlohmann::json result = nlohmann::json::parse(waiter.Output(), nullptr, false);

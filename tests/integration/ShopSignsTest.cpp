@@ -8,8 +8,8 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -248,7 +248,8 @@ std::vector<std::pair<std::string, ScreenBox>> ControlPlates(Engine& engine, Sce
             continue;
         const Bounds bounds = plate->getComponent<MeshRenderer>()->mesh()->bounds();
         const glm::mat4 toWorld = plate->transform().localToWorldMatrix();
-        ScreenBox box{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+        ScreenBox box{glm::vec2(std::numeric_limits<float>::max()),
+                      glm::vec2(std::numeric_limits<float>::lowest())};
         bool behind = false;
         // The face turned to the player (its -z, where the caption is printed).
         for (int corner = 0; corner < 4; ++corner) {
@@ -259,7 +260,8 @@ std::vector<std::pair<std::string, ScreenBox>> ControlPlates(Engine& engine, Sce
             box.min = glm::min(box.min, glm::vec2(p));
             box.max = glm::max(box.max, glm::vec2(p));
         }
-        const bool inView = box.max.x > 0.0f && box.max.y > 0.0f && box.min.x < frame.x && box.min.y < frame.y;
+        const bool inView =
+            box.max.x > 0.0f && box.max.y > 0.0f && box.min.x < frame.x && box.min.y < frame.y;
         if (!behind && inView)
             plates.emplace_back(control->name(), box);
     }
@@ -420,8 +422,8 @@ TEST_P(ShopTexts, EverySongTitleFitsTheBrowsersPlate) {
         SCOPED_TRACE(title.text());
         seen.push_back(title.text());
         EXPECT_TRUE(box.inside(plate->second))
-            << "the title spans x " << box.min.x << ".." << box.max.x << ", y " << box.min.y << ".." << box.max.y
-            << "; its plate x " << plate->second.min.x << ".." << plate->second.max.x << ", y "
+            << "the title spans x " << box.min.x << ".." << box.max.x << ", y " << box.min.y << ".."
+            << box.max.y << "; its plate x " << plate->second.min.x << ".." << plate->second.max.x << ", y "
             << plate->second.min.y << ".." << plate->second.max.y;
         EXPECT_GE(LetterPixels(camera, title), kMinTextPixels);
     }

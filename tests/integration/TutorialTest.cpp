@@ -14,8 +14,8 @@
 #include "guide/GuideSingleNode.h"
 #include "guide/Gyro.h"
 #include "guide/Rule.h"
-#include "platform/input/InputSystem.h"
 #include "platform/anim/CameraFader.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/AnalyticsClient.h"
@@ -529,9 +529,8 @@ TEST_F(TutorialScene, EveryPracticeRingShowsWhole) {
             ring.setActive(true);
             glm::vec3 centre = ring.transform().position();
             glm::vec2 middle(camera->worldToScreenPoint(centre));
-            float radius =
-                glm::length(glm::vec2(camera->worldToScreenPoint(centre + camera->transform().right() * 7.0f)) -
-                            middle);
+            float radius = glm::length(
+                glm::vec2(camera->worldToScreenPoint(centre + camera->transform().right() * 7.0f)) - middle);
             // Pixels the ring changes above and below its centre (frames are read bottom row first).
             int above = 0, below = 0;
             for (int y = static_cast<int>(middle.y - radius * 1.3f); y <= middle.y + radius * 1.3f; ++y)

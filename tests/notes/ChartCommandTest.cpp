@@ -148,7 +148,8 @@ TEST_F(ChartCommand, NamesTheLineOfANoteBlockItPassesOver) {
         {"a NUL", header + "1000\r\n,\r\n10\0"s + "0\r\n;\r\n", "line 13 holds \"\\x00\""},
         {"a byte 0xFF", header + "\xff" + "000\r\n;\r\n", "line 11 holds \"\\xff\""},
         {"no closing semicolon", header + "1000\r\n0100\r\n", "has no closing \";\""},
-        {"a semicolon on the row's line", header + "1000\r\n0100;\r\n", "\";\" on line 12 do not stand on lines"},
+        {"a semicolon on the row's line", header + "1000\r\n0100;\r\n",
+         "\";\" on line 12 do not stand on lines"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -106,7 +106,8 @@ TEST(ChartParser, RowsBecomeNotesInTimeOrder) {
 }
 
 TEST(ChartParser, ReadsAShippedChartFile) {
-    auto text = Platform::ReadFile(Testing::NotesData() / "charts/two_difficulties.sm", Platform::FileKind::Chart);
+    auto text =
+        Platform::ReadFile(Testing::NotesData() / "charts/two_difficulties.sm", Platform::FileKind::Chart);
     ASSERT_TRUE(text);
     SMParseResult result = SMParseMain::ParseSMChart(*text);
     ASSERT_TRUE(result) << result.error;

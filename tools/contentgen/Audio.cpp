@@ -279,7 +279,8 @@ void writeOgg(const std::filesystem::path& file, const Stereo& audio, double qua
 
 DecodedAudio readAudio(const std::filesystem::path& file) {
     std::string why;
-    std::optional<Platform::InputFile> input = Platform::InputFile::open(file, Platform::FileKind::Audio, &why);
+    std::optional<Platform::InputFile> input =
+        Platform::InputFile::open(file, Platform::FileKind::Audio, &why);
     if (!input) {
         throw AudioError(file.string() + " " + why);
     }

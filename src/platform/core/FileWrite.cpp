@@ -79,7 +79,8 @@ bool OutputFile::write(std::span<const std::byte> bytes) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            m_failure = written < 0 ? SystemError("cannot be written") : "cannot be written: the disk took nothing";
+            m_failure =
+                written < 0 ? SystemError("cannot be written") : "cannot be written: the disk took nothing";
             return false;
         }
         data += written;

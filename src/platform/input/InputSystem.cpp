@@ -513,7 +513,8 @@ glm::vec3 InputSystem::ratesOfHands(float frameSeconds, float frameStep) {
     // Where the keys and the stick want the phone, on top of that: the full reach for a key, in
     // proportion for the stick; back to level when nothing is held.
     auto held = [this](Key a, Key b) { return key(a) || key(b) ? 1.0f : 0.0f; };
-    glm::vec2 aim(held(Key::Right, Key::D) - held(Key::Left, Key::A), held(Key::Up, Key::W) - held(Key::Down, Key::S));
+    glm::vec2 aim(held(Key::Right, Key::D) - held(Key::Left, Key::A),
+                  held(Key::Up, Key::W) - held(Key::Down, Key::S));
     for (const Controller& c : m_controllers)
         aim += stickPastDeadZone(c);
     if (float length = glm::length(aim); length > 1.0f)

@@ -153,7 +153,8 @@ void VideoOverlay::text(UiDrawList& list, std::u32string_view line, glm::vec2 ce
     layoutText(*m_font, line, settings, layout);
     // A longer text (another language, a larger amount) is set smaller to keep within its room.
     if (maxWidth > 0.0f && layout.size.x > maxWidth && settings.pixelSize > 10) {
-        settings.pixelSize = std::max(10, static_cast<int>(static_cast<float>(settings.pixelSize) * maxWidth / layout.size.x));
+        settings.pixelSize =
+            std::max(10, static_cast<int>(static_cast<float>(settings.pixelSize) * maxWidth / layout.size.x));
         settings.rectSize = glm::vec2(static_cast<float>(settings.pixelSize) * 24.0f,
                                       static_cast<float>(settings.pixelSize) * 2.0f);
         layoutText(*m_font, line, settings, layout);

@@ -1,9 +1,9 @@
 #pragma once
 // What the rewarded-video service shows in a window: a full-screen cover over the game while a video
 // plays, as the SDK's own screen covers a phone's. A moving backdrop stands for the video; in front
-// of it an animated card with what the game pays for it, in the player's language, a countdown, a progress bar along the bottom,
-// and once the countdown is over a close button in the top-right corner. A tap on the button closes
-// the video; taps anywhere else and keys are swallowed (the service suspends the game's input).
+// of it an animated card with what the game pays for it, in the player's language, a countdown, a progress
+// bar along the bottom, and once the countdown is over a close button in the top-right corner. A tap on the
+// button closes the video; taps anywhere else and keys are swallowed (the service suspends the game's input).
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>

@@ -51,9 +51,11 @@ TEST(FileRead, ReadsRegularFilesWithinTheirKindsLimitAndRefusesEverythingElse) {
     };
     const std::vector<Case> cases = {
         {dir / "chart.sm", FileKind::Chart, "#BPMS:0=120;\r\n", ""},
-        {dir / "huge.sm", FileKind::Chart, std::nullopt, "is 4194305 bytes, more than the 4194304 bytes a chart"},
+        {dir / "huge.sm", FileKind::Chart, std::nullopt,
+         "is 4194305 bytes, more than the 4194304 bytes a chart"},
         // Each kind has its own limit.
-        {dir / "records.json", FileKind::NoteRecords, std::string(MaxFileBytes(FileKind::Chart) + 1, ' '), ""},
+        {dir / "records.json", FileKind::NoteRecords, std::string(MaxFileBytes(FileKind::Chart) + 1, ' '),
+         ""},
         {dir / "missing.sm", FileKind::Chart, std::nullopt, "cannot be opened: No such file or directory"},
         {dir.path(), FileKind::Text, std::nullopt, "is a folder, not a regular file"},
         {"/dev/zero", FileKind::Journal, std::nullopt, "is a device, not a regular file"},
@@ -118,8 +120,7 @@ TEST(FileWrite, ReplacesARegularFileWholeAndRefusesDevicesFifosAndFolders) {
         }
     }
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
-    EXPECT_EQ(Names(dir.path()),
-              (std::vector<std::string>{"folder.png", "new.png", "pipe.png", "shot.png"}));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder.png", "new.png", "pipe.png", "shot.png"}));
 }
 
 // A disk that fills while a file is written: the write fails (here a file-size limit makes the

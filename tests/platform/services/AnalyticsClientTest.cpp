@@ -177,9 +177,9 @@ TEST(AnalyticsClientTest, AWriterKilledAtAnyMomentLeavesNoHalfLine) {
         });
         ASSERT_TRUE(writer.started());
         ASSERT_TRUE(writer.waitForAcknowledgements(1)) << "the writer wrote nothing";
-        // Where among the writes that follow the kill lands is up to chance (and the machine's load);
-        // nothing below depends on how far the writer got.
-        usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+        // Where among the writes the kill lands is up to chance: after a random number of them, while
+        // the writer is already on the next; nothing below depends on how far it got.
+        ASSERT_TRUE(writer.waitForAcknowledgements(std::uniform_int_distribution<int>(1, 400)(random)));
         const int status = writer.kill();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
 

@@ -33,7 +33,8 @@ void check(const char* name, const std::function<bool()>& test) {
 
 bool sqliteWorks() {
     sqlite3* db = nullptr;
-    if (sqlite3_open(":memory:", &db) != SQLITE_OK) return false;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+        return false;
     int sum = 0;
     sqlite3_exec(db, "create table t(x); insert into t values (20), (22);", nullptr, nullptr, nullptr);
     sqlite3_exec(
@@ -60,7 +61,8 @@ bool bulletWorks() {
     btDefaultMotionState motion(btTransform(btQuaternion::getIdentity(), btVector3(0, 10, 0)));
     btRigidBody body(btRigidBody::btRigidBodyConstructionInfo(1.0f, &motion, &shape, inertia));
     world.addRigidBody(&body);
-    for (int i = 0; i < 60; ++i) world.stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    for (int i = 0; i < 60; ++i)
+        world.stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     const float y = body.getCenterOfMassPosition().y();
     world.removeRigidBody(&body);
     return y < 5.5f && y > 4.0f; // about 10 - g t^2 / 2
@@ -69,10 +71,12 @@ bool bulletWorks() {
 bool freetypeWorks() {
     FT_Library ft = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&ft) != 0) return false;
+    if (FT_Init_FreeType(&ft) != 0)
+        return false;
     bool ok = FT_New_Face(ft, "/font.ttc", 0, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, 32) == 0 &&
               FT_Load_Char(face, 0x98DE /* 飞 */, FT_LOAD_RENDER) == 0 && face->glyph->bitmap.width > 10;
-    if (face) FT_Done_Face(face);
+    if (face)
+        FT_Done_Face(face);
     FT_Done_FreeType(ft);
     return ok;
 }
@@ -81,7 +85,8 @@ bool zlibWorks() {
     const std::string text(1000, 'v');
     uLongf packedSize = compressBound(text.size());
     std::vector<Bytef> packed(packedSize);
-    if (compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.data()), text.size()) != Z_OK)
+    if (compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.data()), text.size()) !=
+        Z_OK)
         return false;
     std::string back(text.size(), '\0');
     uLongf backSize = back.size();
@@ -98,19 +103,23 @@ bool oggVorbisWorks() {
     info.channels = 1;
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     SNDFILE* out = sf_open("/tmp/tone.ogg", SFM_WRITE, &info);
-    if (!out) return false;
+    if (!out)
+        return false;
     std::vector<float> tone(rate);
-    for (int i = 0; i < rate; ++i) tone[i] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * i / rate);
+    for (int i = 0; i < rate; ++i)
+        tone[i] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * i / rate);
     sf_writef_float(out, tone.data(), rate);
     sf_close(out);
     SF_INFO in{};
     SNDFILE* file = sf_open("/tmp/tone.ogg", SFM_READ, &in);
-    if (!file) return false;
+    if (!file)
+        return false;
     g_decoded.assign(in.frames, 0.0f);
     const sf_count_t got = sf_readf_float(file, g_decoded.data(), in.frames);
     sf_close(file);
     float peak = 0;
-    for (float s : g_decoded) peak = std::max(peak, std::fabs(s));
+    for (float s : g_decoded)
+        peak = std::max(peak, std::fabs(s));
     return (in.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS && got == rate && peak > 0.4f && peak < 0.6f;
 }
 
@@ -120,13 +129,15 @@ bool flacWorks() {
     info.channels = 1;
     info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     SNDFILE* out = sf_open("/tmp/tone.flac", SFM_WRITE, &info);
-    if (!out) return false;
+    if (!out)
+        return false;
     std::vector<short> samples(800, 1234);
     sf_writef_short(out, samples.data(), 800);
     sf_close(out);
     SF_INFO in{};
     SNDFILE* file = sf_open("/tmp/tone.flac", SFM_READ, &in);
-    if (!file) return false;
+    if (!file)
+        return false;
     std::vector<short> back(800);
     const sf_count_t got = sf_readf_short(file, back.data(), 800);
     sf_close(file);
@@ -150,8 +161,8 @@ bool tinyxml2Works() {
 }
 
 bool spdlogWorks() {
-    spdlog::info("spdlog {} with fmt {}", SPDLOG_VER_MAJOR * 10000 + SPDLOG_VER_MINOR * 100 + SPDLOG_VER_PATCH,
-                 FMT_VERSION);
+    spdlog::info("spdlog {} with fmt {}",
+                 SPDLOG_VER_MAJOR * 10000 + SPDLOG_VER_MINOR * 100 + SPDLOG_VER_PATCH, FMT_VERSION);
     return fmt::format("{:>4}", 7) == "   7";
 }
 
@@ -166,12 +177,14 @@ void frame() {
 }
 
 bool sdlGles3Works() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     g_window = SDL_CreateWindow("smoke", 0, 0, 320, 200, SDL_WINDOW_OPENGL);
-    if (!g_window || !SDL_GL_CreateContext(g_window)) return false;
+    if (!g_window || !SDL_GL_CreateContext(g_window))
+        return false;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     std::printf("GL_VERSION %s\n", version ? version : "(none)");
     return version && std::string(version).find("OpenGL ES 3") != std::string::npos;
@@ -193,6 +206,7 @@ int main() {
     g_title += g_all ? " -- ALL OK" : " -- FAILED";
     std::printf("%s\n", g_title.c_str());
     EM_ASM({ document.title = UTF8ToString($0); }, g_title.c_str());
-    if (g_window) emscripten_set_main_loop(frame, 0, false);
+    if (g_window)
+        emscripten_set_main_loop(frame, 0, false);
     return 0;
 }
