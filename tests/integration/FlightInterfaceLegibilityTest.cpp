@@ -30,6 +30,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "scoring/Combo.h"
+#include "support/Contrast.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir {
@@ -39,13 +40,8 @@ using namespace Platform;
 
 constexpr double kMinimumContrast = 4.5;
 
-double Linear(std::uint8_t channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 double Luminance(glm::u8vec4 p) {
-    return 0.2126 * Linear(p.r) + 0.7152 * Linear(p.g) + 0.0722 * Linear(p.b);
+    return Testing::RelativeLuminance(p.r, p.g, p.b);
 }
 
 int Difference(glm::u8vec4 a, glm::u8vec4 b) {
@@ -135,7 +131,7 @@ Reading Measure(Engine& engine, Text& text) {
     if (reading.glyphPixels == 0 || reading.ringPixels == 0)
         return reading;
     const double a = glyphs / reading.glyphPixels, b = ring / reading.ringPixels;
-    reading.contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    reading.contrast = Testing::ContrastRatio(a, b);
     return reading;
 }
 

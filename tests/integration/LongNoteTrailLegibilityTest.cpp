@@ -20,6 +20,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "support/Contrast.h"
 #include "support/EngineTest.h"
 
 namespace Corvane::Velomir {
@@ -33,13 +34,8 @@ constexpr double kMinimumShare = 0.1;
 // A trail smaller than this on screen is too far off to judge; the pilot flies on.
 constexpr int kMinimumPixels = 1500;
 
-double Linear(std::uint8_t channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 double Luminance(const std::uint8_t* p) {
-    return 0.2126 * Linear(p[0]) + 0.7152 * Linear(p[1]) + 0.0722 * Linear(p[2]);
+    return Testing::RelativeLuminance(p[0], p[1], p[2]);
 }
 
 struct Reading {
@@ -98,7 +94,7 @@ Reading Measure(RenderSystem& render, LineRenderer& line) {
         for (int x = 0; x < w; ++x)
             if (trail[static_cast<std::size_t>(y * w + x)]) {
                 const double l = Luminance(pixel(shown, x, y));
-                standing += (std::max(l, around) + 0.05) / (std::min(l, around) + 0.05) >= kMinimumContrast;
+                standing += Testing::ContrastRatio(l, around) >= kMinimumContrast;
             }
     reading.share = static_cast<double>(standing) / reading.trailPixels;
     return reading;
