@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <ctime>
-#include <unistd.h>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 #include "app/GameSession.h"
