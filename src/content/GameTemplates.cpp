@@ -32,7 +32,6 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilders.h"
@@ -208,30 +207,11 @@ void BuildFlightRig(SceneObject& root) {
     (void)engine;
 }
 
-std::vector<Notes::NoteToKeyBoardMap> LoadSongHolders() {
-    std::vector<Notes::NoteToKeyBoardMap> holders;
-    for (int i = 0; i < 10; ++i) {
-        std::string path = "songs/song" + std::to_string(i);
-        auto text = Resources::loadText(path, FileKind::NoteRecords);
-        if (!text) {
-            // Songs not written yet keep an empty holder, so indices stay song numbers.
-            holders.emplace_back();
-            continue;
-        }
-        auto holder = Notes::NoteToKeyBoardMap::FromJson(*text);
-        holders.push_back(holder ? *holder : Notes::NoteToKeyBoardMap());
-    }
-    return holders;
-}
-
 void BuildNoteManager(SceneObject& root) {
-    static const std::vector<Notes::NoteToKeyBoardMap> holders = LoadSongHolders();
     auto& manager = root.addComponent<Notes::H_NoteManager>();
-    manager.noteToKeyBoardMap = holders;
     for (int i = 0; i < 10; ++i) {
-        // A level plays one song: it decodes once the level hands it to the song source.
-        manager.songsWeHave.push_back(
-            AudioClips::load("songs/song" + std::to_string(i), AudioClips::Decode::WhenPlayed));
+        // Read when a level sets its song: a level start reads one of the ten.
+        manager.songResources.push_back("songs/song" + std::to_string(i));
         manager.vols.push_back(0.8f);
     }
     SceneObject& source = child(root, "Audio Source");

@@ -508,8 +508,8 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
         return;
     }
     int levelIndex = H_LevelManager::currentLevelIndex;
-    if (levelIndex >= 0 && levelIndex < static_cast<int>(scheduler->noteToKeyBoardMap.size()))
-        Notes::H_NoteLoader::instance->LoadNote(scheduler->noteToKeyBoardMap[levelIndex]);
+    if (const Notes::NoteToKeyBoardMap* records = scheduler->SongRecords(levelIndex))
+        Notes::H_NoteLoader::instance->LoadNote(*records);
     if (CameraFader* fader = mainFader(engine())) {
         fader->clearFadeFlag();
         fader->resetToInitialColor();

@@ -20,10 +20,12 @@
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -71,7 +73,37 @@ void H_NoteManager::SetLevelDifficult(float scale, float maxRadius, float player
     m_longNodeHitArea = playerRadius + m_nodeNormalRadius;
 }
 
+void H_NoteManager::ReadSong(int songIndex) {
+    if (songIndex < 0 || songIndex >= static_cast<int>(songResources.size()))
+        return;
+    const auto index = static_cast<std::size_t>(songIndex);
+    if (m_songRead.size() < songResources.size()) {
+        // Sized once for every song, so that a holder handed out stays where it is.
+        m_songRead.resize(songResources.size(), false);
+        noteToKeyBoardMap.resize(std::max(noteToKeyBoardMap.size(), songResources.size()));
+        songsWeHave.resize(std::max(songsWeHave.size(), songResources.size()));
+    }
+    if (m_songRead[index] || songResources[index].empty())
+        return;
+    m_songRead[index] = true;
+    const std::string& resource = songResources[index];
+    // A song not written yet keeps an empty holder (no notes: the level is refused).
+    if (auto text = Resources::loadText(resource, FileKind::NoteRecords))
+        if (auto holder = NoteToKeyBoardMap::FromJson(*text))
+            noteToKeyBoardMap[index] = *holder;
+    // A level plays one song: it decodes once the level hands it to the song source.
+    songsWeHave[index] = AudioClips::load(resource, AudioClips::Decode::WhenPlayed);
+}
+
+const NoteToKeyBoardMap* H_NoteManager::SongRecords(int songIndex) {
+    ReadSong(songIndex);
+    if (songIndex < 0 || songIndex >= static_cast<int>(noteToKeyBoardMap.size()))
+        return nullptr;
+    return &noteToKeyBoardMap[static_cast<std::size_t>(songIndex)];
+}
+
 void H_NoteManager::SetSong(int songIndex) {
+    ReadSong(songIndex);
     if (songIndex < 0 || songIndex >= static_cast<int>(noteToKeyBoardMap.size())) {
         Log::error("Song " + std::to_string(songIndex) + " has no note records");
         notes.clear();
@@ -288,11 +320,8 @@ void H_NoteManager::DebugStart() {
         camera->setLayerCullDistances(distances);
     }
     SetSong(m_songIndex);
-    if (m_songIndex >= 0 && m_songIndex < static_cast<int>(noteToKeyBoardMap.size())) {
-        m_ntkbm = &noteToKeyBoardMap[m_songIndex];
-        if (H_NoteLoader::instance)
-            H_NoteLoader::instance->LoadNote(*m_ntkbm);
-    }
+    if ((m_ntkbm = SongRecords(m_songIndex)) && H_NoteLoader::instance)
+        H_NoteLoader::instance->LoadNote(*m_ntkbm);
     if (audioSong)
         audioSong->setTime(test_startTime);
 }

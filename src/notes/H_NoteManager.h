@@ -84,6 +84,10 @@ public:
     std::vector<std::shared_ptr<const Platform::AudioClip>> songsWeHave;
     std::vector<float> vols;
     std::vector<NoteToKeyBoardMap> noteToKeyBoardMap;
+    // Per song number, the resource its note records and its music are read from ("songs/song3":
+    // the holder file and the clip). Song i is read when it is first set or asked for, into
+    // noteToKeyBoardMap[i] and songsWeHave[i]: a level start reads its own song, not all ten.
+    std::vector<std::string> songResources;
     Platform::Ref<NotePatternController> notePatternController;
     Platform::Ref<H_NotePool> notePool;
     Platform::Ref<Platform::SceneObject> preFlight;
@@ -134,12 +138,18 @@ public:
     int m_songIndex = 0;
     float test_startTime = 0.0f;
     const NoteToKeyBoardMap* m_ntkbm = nullptr;
+    // The songs of songResources read so far.
+    std::vector<bool> m_songRead;
+    void ReadSong(int songIndex);
 
     // --- set-up by the game manager, before the first frame
     // Difficulty of the level: note size, hit distances and the pattern's radius.
     void SetLevelDifficult(float scale, float maxRadius, float playerRadius);
     // The song to play and its notes (chart paired with the song's records).
     void SetSong(int songIndex);
+    // Song i's note records (read from its resource the first time), or nothing for a number
+    // without records.
+    const NoteToKeyBoardMap* SongRecords(int songIndex);
     // The maximum long-note addition; counts the long notes into longNodeCount.
     // Why the song cannot be flown with the notes set by SetSong: its music missing, undecodable
     // or ending before the chart does (a cut-short file); empty when it can.

@@ -426,8 +426,10 @@ std::vector<std::uint8_t> EncodeJournal(const FlightJournal& journal) {
     std::vector<std::uint8_t> body = EncodeBody(journal);
     uLongf storedSize = compressBound(static_cast<uLong>(body.size()));
     std::vector<std::uint8_t> file(kHeaderBytes + storedSize + kCrcBytes);
-    if (compress2(file.data() + kHeaderBytes, &storedSize, body.data(), static_cast<uLong>(body.size()), 6) !=
-        Z_OK)
+    // The fastest level: a journal is written at the end of every flight (and of every simulated
+    // one, where level 6 took a tenth of the whole run) for a file only a fifth larger.
+    if (compress2(file.data() + kHeaderBytes, &storedSize, body.data(), static_cast<uLong>(body.size()),
+                  Z_BEST_SPEED) != Z_OK)
         return {};
     file.resize(kHeaderBytes + storedSize + kCrcBytes);
     std::memcpy(file.data(), kMagic.data(), kMagic.size());

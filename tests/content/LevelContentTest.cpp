@@ -94,11 +94,11 @@ TEST_F(LevelSongs, EachSongFillsItsLevelAndFitsTheNoteManagersPoolsAndWindow) {
     const double visibleAfter = Notes::H_NoteManager::k_hitDisappearSeconds;
     const auto catalogue = H_LevelManager::Catalogue();
     for (int i = 0; i < 10; ++i) {
+        manager->SetSong(catalogue[i].music);
         const auto& clip = manager->songsWeHave[static_cast<std::size_t>(i)];
         if (!clip)
             continue; // a level still without its song (refused at its start, tested elsewhere)
         SCOPED_TRACE("song " + std::to_string(i));
-        manager->SetSong(catalogue[i].music);
         ASSERT_FALSE(manager->notes.empty());
         EXPECT_EQ(manager->SongProblem(catalogue[i].music), "");
         // The song starts after the lead-in and must end with the level, neither cut off by the

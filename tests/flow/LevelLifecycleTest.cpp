@@ -68,6 +68,30 @@ TEST_F(LevelTest, ALevelRunsFromItsStartToTheSuccessfulResult) {
     EXPECT_FALSE(gm->noteManager);
 }
 
+// A level's start reads its own song, records and music, and none of the other nine: on a phone
+// each of them would be a stall in the frames of the take-off.
+TEST_F(LevelTest, ALevelStartReadsOnlyItsOwnSong) {
+    startLevelZero();
+    SceneObject* noteManager = engine.find("NoteManager(Clone)");
+    ASSERT_NE(noteManager, nullptr);
+    auto* scheduler = noteManager->getComponent<Notes::H_NoteManager>();
+    ASSERT_EQ(scheduler->songsWeHave.size(), 10u);
+    ASSERT_EQ(scheduler->noteToKeyBoardMap.size(), 10u);
+    for (std::size_t song = 0; song < 10; ++song) {
+        SCOPED_TRACE("song " + std::to_string(song));
+        const bool flown = song == 0;
+        EXPECT_EQ(scheduler->songsWeHave[song] != nullptr, flown);
+        EXPECT_EQ(!scheduler->noteToKeyBoardMap[song].noteRecords.empty(), flown);
+    }
+    EXPECT_EQ(scheduler->audioSong->clip(), scheduler->songsWeHave[0]);
+    // Another song asked for later is read then, once.
+    const Notes::NoteToKeyBoardMap* records = scheduler->SongRecords(3);
+    ASSERT_NE(records, nullptr);
+    EXPECT_FALSE(records->noteRecords.empty());
+    EXPECT_EQ(scheduler->SongRecords(3), records);
+    EXPECT_EQ(scheduler->SongRecords(10), nullptr);
+}
+
 TEST_F(LevelTest, PausingDelaysTheEndByThePause) {
     startLevelZero();
     engine.runFor(10.0);
