@@ -673,9 +673,8 @@ void BuildMusicChoice(Room& room, SceneObject& root, H_ShopGameSetting& setting)
     for (int i = 0; i < 10; ++i)
         if (auto song = AudioClips::load("songs/song" + std::to_string(i)))
             music.songs.push_back(song);
-    music.text_UI =
-        &Label(room, browser, "", kMusicPlate - glm::vec2(0.1f, 0.06f), 26, {0.0f, 0.0f, 0.0f},
-               {0.75f, 0.95f, 1.0f, 1.0f});
+    music.text_UI = &Label(room, browser, "", kMusicPlate - glm::vec2(0.1f, 0.06f), 26, {0.0f, 0.0f, 0.0f},
+                           {0.75f, 0.95f, 1.0f, 1.0f});
     music.gameSetting = &setting;
 }
 

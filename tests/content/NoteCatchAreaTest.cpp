@@ -66,13 +66,13 @@ TEST_P(NoteCatchArea, APlaneDrawnInsideItIsHitAndOneDrawnOutsideIsNot) {
         float share; // of the drawn radius, from the ring's centre to the plane's
         float degrees;
         bool hit;
-    } cases[] = {{0.0f, 0.0f, true},     {0.92f, 0.0f, true},   {1.08f, 0.0f, false}, {0.94f, 90.0f, true},
-                 {1.06f, 90.0f, false},  {0.94f, 200.0f, true}, {1.06f, 200.0f, false},
-                 {0.92f, 300.0f, true},  {1.08f, 300.0f, false}};
+    } cases[] = {{0.0f, 0.0f, true},     {0.92f, 0.0f, true},   {1.08f, 0.0f, false},
+                 {0.94f, 90.0f, true},   {1.06f, 90.0f, false}, {0.94f, 200.0f, true},
+                 {1.06f, 200.0f, false}, {0.92f, 300.0f, true}, {1.08f, 300.0f, false}};
     int from = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(c.share) + " of the radius at " +
-                     std::to_string(c.degrees) + " degrees");
+        SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(c.share) +
+                     " of the radius at " + std::to_string(c.degrees) + " degrees");
         const std::optional<int> lone = LoneNote(*scheduler, from, 0.3f);
         ASSERT_TRUE(lone) << "no note left to fly";
         const int k = *lone;
@@ -102,7 +102,8 @@ TEST_P(NoteCatchArea, APlaneDrawnInsideItIsHitAndOneDrawnOutsideIsNot) {
         const glm::vec3 forward = player.transform().forward();
         glm::vec3 across = drawnPlane.transform().position() - note.transform().position();
         across -= forward * glm::dot(across, forward);
-        EXPECT_NEAR(glm::length(across), c.share * radius, 0.02f * radius) << "the plane stood where it was put";
+        EXPECT_NEAR(glm::length(across), c.share * radius, 0.02f * radius)
+            << "the plane stood where it was put";
         EXPECT_EQ(judged[k], c.hit) << "note " << k;
         EXPECT_FALSE(note.catchArea->activeInHierarchy()) << "a judged note keeps no catch area";
     }

@@ -331,11 +331,12 @@ TEST_F(Tutorial, InStickModeTheLessonsNameTheStickAndItSteers) {
     control.SetControlMode(InputController::ControlMode::Joystick);
     control.stickController->StartControl(guide()->m_flyer.get());
     game->Frame();
-    const std::pair<const Ref<SceneObject>*, const char*> prompts[] = {{&gyro.m_promptX, "guideTiltXStick"},
-                                                                      {&gyro.m_promptY, "guideTiltYStick"},
-                                                                      {&gyro.m_promptXY, "guideFourWaysStick"},
-                                                                      {&gyro.m_promptDiagonal, "guideDiagonalsStick"},
-                                                                      {&gyro.m_promptLong, "guideTrailStick"}};
+    const std::pair<const Ref<SceneObject>*, const char*> prompts[] = {
+        {&gyro.m_promptX, "guideTiltXStick"},
+        {&gyro.m_promptY, "guideTiltYStick"},
+        {&gyro.m_promptXY, "guideFourWaysStick"},
+        {&gyro.m_promptDiagonal, "guideDiagonalsStick"},
+        {&gyro.m_promptLong, "guideTrailStick"}};
     for (const auto& [prompt, term] : prompts)
         EXPECT_EQ((*prompt)->getComponentInChildren<LocalizedText>(true)->term(), term);
     for (SceneObject* picture : gyro.m_mobile->children())
@@ -345,7 +346,8 @@ TEST_F(Tutorial, InStickModeTheLessonsNameTheStickAndItSteers) {
     ASSERT_TRUE(stick && stick->isActiveAndEnabled()) << "the stick is on screen";
     SceneObject& player = *guide()->m_flyer;
     const float before = player.transform().localPosition().x;
-    const glm::vec2 rest = glm::vec2(stick->transform().localPosition()) + InputController::Joystick::ScreenSize(game->engine()) * 0.5f;
+    const glm::vec2 rest = glm::vec2(stick->transform().localPosition()) +
+                           InputController::Joystick::ScreenSize(game->engine()) * 0.5f;
     const glm::vec2 half = InputController::Joystick::RectSize(*stick->Root()) * 0.5f;
     input.injectTouchDown(3, rest);
     game->Frame();

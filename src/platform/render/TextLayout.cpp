@@ -96,7 +96,8 @@ void layoutText(Font& font, std::u32string_view text, const TextSettings& s, Tex
             lastBreak = std::string::npos;
         }
         pen += a;
-        if ((c == ' ' || isCjk(c) || (i + 1 < text.size() && isCjk(text[i + 1]))) && canBreakBefore(text, i + 1))
+        if ((c == ' ' || isCjk(c) || (i + 1 < text.size() && isCjk(text[i + 1]))) &&
+            canBreakBefore(text, i + 1))
             lastBreak = i + 1;
     }
     closeLine(text.size());
