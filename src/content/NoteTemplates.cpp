@@ -95,15 +95,16 @@ std::shared_ptr<Texture> HaloTexture() {
 // scale, so that no gap shows between the ring and its catch area.
 constexpr float k_catchInner = 0.3f;
 
-// Across the catch area, inner edge (0) to the judged distance (1): a faint veil thickening
-// outwards, then a crisp light rim with a dark line inside it, so the edge reads over a bright
-// sky, snow and sand as well as over a night sky.
+// Across the catch area, inner edge (0) to the judged distance (1): clear round the ring (trails and
+// scenery seen through it keep their contrast), a faint veil in its outer part, then a crisp light
+// rim with a dark line inside it, so the edge reads over a bright sky, snow and sand as well as over
+// a night sky.
 std::shared_ptr<Texture> CatchAreaTexture() {
     return Paint(4, 128, "NoteCatchArea", [](float, float v) {
         const glm::vec3 veil{0.6f, 0.92f, 1.0f};
         const glm::vec3 dark{0.03f, 0.07f, 0.16f};
         const glm::vec3 rim{0.92f, 1.0f, 1.0f};
-        float veilAlpha = 0.03f + 0.09f * smooth(0.2f, 0.95f, v);
+        float veilAlpha = 0.07f * smooth(0.55f, 0.95f, v);
         float darkLine = smooth(0.925f, 0.945f, v) * smooth(0.975f, 0.955f, v);
         float rimLine = smooth(0.955f, 0.97f, v) * smooth(1.0f, 0.99f, v);
         glm::vec3 c = glm::mix(veil, dark, darkLine);
