@@ -14,7 +14,7 @@ bool isCjk(char32_t c) {
 
 // Closing punctuation stays with the character before it: a line never starts with one. Opening
 // brackets stay with the one after: a line never ends with one.
-constexpr std::u32string_view kNoLineStart = U"，。、！？：；）」』】》〉〕｝］…·,.!?:;)]}%";
+constexpr std::u32string_view kNoLineStart = U"，。、！？：；）」』】》〉〕｝］…,.!?:;)]}%";
 constexpr std::u32string_view kNoLineEnd = U"（「『【《〈〔｛［(";
 
 bool canBreakBefore(std::u32string_view text, std::size_t i) {
