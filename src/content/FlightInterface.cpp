@@ -8,6 +8,7 @@
 #include "control/Joystick.h"
 #include "control/StickController.h"
 #include "flow/GameManager.h"
+#include "platform/anim/CameraFader.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
@@ -315,6 +316,22 @@ void BuildResultScreen(SceneObject& result) {
     reborn.setActive(false);
 }
 
+namespace {
+
+// The camera's fade covers everything it shows, this menu too: opened in a flight's first seconds,
+// the menu would read dim under the fade-in. It opens on the clear view instead, as it does later.
+class PauseMenuView final : public Component {
+protected:
+    void onEnable() override {
+        Camera* camera = Camera::main(engine());
+        if (CameraFader* fader = camera ? camera->object().getComponent<CameraFader>() : nullptr)
+            if (fader->fading() && fader->overlayColor().a > 0.0f)
+                fader->fadeIn(0.0f);
+    }
+};
+
+} // namespace
+
 void BuildPauseMenu(SceneObject& returnUi) {
     // The menu hangs in front of the camera at the pause anchor; taps reach it as rays.
     rect(returnUi, {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
@@ -357,6 +374,7 @@ void BuildPauseMenu(SceneObject& returnUi) {
                                        {0.0f, 0.0f}, {0.46f, 0.28f, 0.52f, 1.0f}, ButtonType::OpenSetting);
     localizeLabel(settings, "shopSettings");
     settings.m_settingUI = SettingsPanelObject(returnUi.engine());
+    returnUi.addComponent<PauseMenuView>();
 }
 
 void BuildPromptWindow(SceneObject& canvasObject) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "content/NoteTemplates.h"
 #include "content/ScreenKit.h"
 #include "guide/Guide.h"
 #include "guide/GuideLongNode.h"
@@ -100,6 +101,8 @@ GuideSingleNode& BuildSinglePractice(SceneObject& vehicles, SceneObject& player)
     for (int i = 0; i < 4; ++i) {
         SceneObject& node = Child(practice, ("Node" + std::to_string(i)).c_str());
         SceneObject& ring = GlowRing(node, "Mesh", colors[i], 7.0f);
+        // What the practice's hit test catches, drawn around the ring as the level's rings draw it.
+        BuildCatchArea(ring).transform().setLocalScale(glm::vec3(single.m_maxDist));
         single.m_nodes.emplace_back(&node);
         single.m_nodeMeshes.emplace_back(&ring);
         single.m_boomEffects.emplace_back(&Burst(node, colors[i]));

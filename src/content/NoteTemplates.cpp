@@ -28,6 +28,8 @@ namespace {
 constexpr float k_pi = 3.14159265f;
 
 // The ring: radius 6 at scale 1 (the hit distance assumes it), a thick tube so it reads at speed.
+// The distance judged is wider than the ring (the aeroplane's radius is added); the catch area
+// drawn around every ring shows it.
 constexpr float k_ringRadius = 6.0f;
 constexpr float k_tubeRadius = 1.05f;
 
@@ -89,6 +91,37 @@ std::shared_ptr<Texture> HaloTexture() {
     });
 }
 
+// Where the catch area's fill starts, as a share of its radius: inside the tube at every note
+// scale, so that no gap shows between the ring and its catch area.
+constexpr float k_catchInner = 0.3f;
+
+// Across the catch area, inner edge (0) to the judged distance (1): clear round the ring (trails and
+// scenery seen through it keep their contrast), a faint veil in its outer part, then a crisp light
+// rim with a dark line inside it, so the edge reads over a bright sky, snow and sand as well as over
+// a night sky.
+std::shared_ptr<Texture> CatchAreaTexture() {
+    return Paint(4, 128, "NoteCatchArea", [](float, float v) {
+        const glm::vec3 veil{0.6f, 0.92f, 1.0f};
+        const glm::vec3 dark{0.03f, 0.07f, 0.16f};
+        const glm::vec3 rim{0.92f, 1.0f, 1.0f};
+        float veilAlpha = 0.07f * smooth(0.55f, 0.95f, v);
+        float darkLine = smooth(0.925f, 0.945f, v) * smooth(0.975f, 0.955f, v);
+        float rimLine = smooth(0.955f, 0.97f, v) * smooth(1.0f, 0.99f, v);
+        glm::vec3 c = glm::mix(veil, dark, darkLine);
+        c = glm::mix(c, rim, rimLine);
+        float a = std::max({veilAlpha, 0.55f * darkLine, 0.8f * rimLine});
+        return glm::vec4(c, a);
+    });
+}
+
+std::shared_ptr<Material> CatchAreaMaterial() {
+    static const std::shared_ptr<Texture> texture = CatchAreaTexture();
+    auto m = Material::create("Velomir/Unlit/Transparent");
+    m->setMainTexture(texture);
+    m->name = "NoteCatchArea";
+    return m;
+}
+
 // The share of a trail's width the glow takes; the dark band under it shows beyond.
 constexpr float k_trailGlowShare = 0.5f;
 
@@ -137,6 +170,7 @@ struct NoteLook {
     std::shared_ptr<Material> innerGlow;
     MeshPtr haloMesh;
     std::shared_ptr<Material> highlight;
+    std::shared_ptr<Material> catchArea;
     std::shared_ptr<Material> ribbonEdge;
     std::shared_ptr<Material> ribbon;
     MeshPtr ballMesh;
@@ -164,6 +198,7 @@ std::shared_ptr<const NoteLook> MakeLook() {
 
     look->haloMesh = Meshes::ring(k_ringRadius + k_tubeRadius * 0.6f, k_ringRadius + 5.0f, 48);
     look->highlight = Glow(HaloTexture(), {1.0f, 0.93f, 0.65f, 0.9f}, "NoteHighlight");
+    look->catchArea = CatchAreaMaterial();
 
     // Blended, not added: it darkens what lies behind. The line's colours tint it as they tint the
     // glow, so it fades towards the trail's end and with a missed trail.
@@ -263,6 +298,8 @@ void BuildNote(SceneObject& root, const NoteLook& look) {
     highlight.addComponent<MeshRenderer>(look.haloMesh, look.highlight);
     highlight.setActive(false);
     note.highLightEffect = &highlight;
+    // The note manager scales it to the judged distance of its level.
+    note.catchArea = &BuildCatchArea(node, look.catchArea);
 }
 
 void BuildLongNoteRing(SceneObject& root, const NoteLook& look) {
@@ -324,6 +361,13 @@ const std::shared_ptr<Texture>& NoteTextureDark() {
     static const std::shared_ptr<Texture> texture =
         RingTexture("NoteDark", {0.42f, 0.08f, 0.62f}, {1.0f, 0.86f, 0.35f}, {1.0f, 0.38f, 0.78f});
     return texture;
+}
+
+SceneObject& BuildCatchArea(SceneObject& ring, std::shared_ptr<Material> material) {
+    static const MeshPtr mesh = Meshes::ring(k_catchInner, 1.0f, 64);
+    SceneObject& area = child(ring, "CatchArea");
+    area.addComponent<MeshRenderer>(mesh, material ? std::move(material) : CatchAreaMaterial());
+    return area;
 }
 
 void BuildFocusMarker(SceneObject& focus) {

@@ -37,6 +37,12 @@ std::shared_ptr<Platform::Material> NewNoteBaseMaterial();
 const std::shared_ptr<Platform::Texture>& NoteTextureLight();
 const std::shared_ptr<Platform::Texture>& NoteTextureDark();
 
+// The catch area around a ring, as the child "CatchArea" of `ring`: a disc of radius 1, a veil with a
+// rim, that its owner scales to the distance its judgement catches (the aeroplane's centre inside
+// it scores). Without a material it takes one of its own.
+Platform::SceneObject& BuildCatchArea(Platform::SceneObject& ring,
+                                      std::shared_ptr<Platform::Material> material = nullptr);
+
 // The focus marker on `focus`: a spinning dashed ring image as its first child, and the Focus
 // component.
 void BuildFocusMarker(Platform::SceneObject& focus);

@@ -657,22 +657,24 @@ void BuildPlanes(Room& room, SceneObject& root, H_Coins& coins, H_ShopGameSettin
                 plane->others.emplace_back(other);
 }
 
-// The song browser high on the right, between the settings and the tutorial's sign and well clear of
-// the book's page arrows: the song's title on a dark plate, its arrows and its confirm (built with
-// the other controls) in a row under it.
-const glm::vec3 kMusicChoice = kDesk + glm::vec3(0.45f, 3.56f, 3.1f);
+// The song browser high on the right, under the settings, above the tutorial's sign and well clear
+// of the book's page arrows: the song's title on a dark plate with room for two lines, its arrows
+// and its confirm (built with the other controls) in a row of their own under it.
+const glm::vec3 kMusicChoice = kDesk + glm::vec3(0.45f, 3.41f, 2.85f);
+// Narrow enough that a long title takes two large lines rather than one small one.
+const glm::vec2 kMusicPlate{1.4f, 0.62f};
 
 void BuildMusicChoice(Room& room, SceneObject& root, H_ShopGameSetting& setting) {
     SceneObject& browser = room.object("MusicChoice", &root, kMusicChoice);
     browser.transform().setLocalEulerAngles({0.0f, YawFromEye(kMusicChoice), 0.0f});
     room.solid("Plate", &browser, {0.0f, 0.0f, 0.03f},
-               Meshes::box({1.4f, 0.32f, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
+               Meshes::box({kMusicPlate, 0.05f}, {0.14f, 0.16f, 0.22f, 1.0f}));
     auto& music = browser.addComponent<H_MusicChoice>();
     for (int i = 0; i < 10; ++i)
         if (auto song = AudioClips::load("songs/song" + std::to_string(i)))
             music.songs.push_back(song);
-    music.text_UI =
-        &Label(room, browser, "", {1.3f, 0.3f}, 22, {0.0f, 0.0f, 0.0f}, {0.75f, 0.95f, 1.0f, 1.0f});
+    music.text_UI = &Label(room, browser, "", kMusicPlate - glm::vec2(0.1f, 0.06f), 26, {0.0f, 0.0f, 0.0f},
+                           {0.75f, 0.95f, 1.0f, 1.0f});
     music.gameSetting = &setting;
 }
 
@@ -723,13 +725,13 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
         SceneObject* music = room.engine.find("ShopRoom/MusicChoice");
         const glm::vec3 toBrowser = kMusicChoice - kEye;
         const glm::vec3 left = glm::normalize(glm::vec3(-toBrowser.z, 0.0f, toBrowser.x));
-        const glm::vec3 row = kMusicChoice + glm::vec3(0.0f, -0.5f, 0.0f);
-        auto& lastSong = Control(room, controls, "LastSong", ButtonType::LastPage, row + left * 0.76f, "<",
-                                 blue, {0.36f, 0.36f});
-        auto& nextSong = Control(room, controls, "NextSong", ButtonType::NextPage, row - left * 0.76f, ">",
-                                 blue, {0.36f, 0.36f});
+        const glm::vec3 row = kMusicChoice + glm::vec3(0.0f, -0.65f, 0.0f);
+        auto& lastSong = Control(room, controls, "LastSong", ButtonType::LastPage, row + left * 0.75f, "<",
+                                 blue, {0.4f, 0.4f});
+        auto& nextSong = Control(room, controls, "NextSong", ButtonType::NextPage, row - left * 0.75f, ">",
+                                 blue, {0.4f, 0.4f});
         auto& songConfirm = Control(room, controls, "SongConfirm", ButtonType::Confirm, row,
-                                    Localization::translate("confirm"), green, {0.6f, 0.36f});
+                                    Localization::translate("confirm"), green, {0.62f, 0.4f});
         for (H_UIClick* c : {&lastSong, &nextSong, &songConfirm})
             c->target = music;
     }
@@ -757,7 +759,8 @@ void BuildControls(Room& room, SceneObject& root, const glm::vec3& shelfFacing) 
     auto& settings = Control(room, controls, "Settings", ButtonType::OpenSetting, {-9.7f, 4.9f, 5.6f},
                              Localization::translate("shopSettings"), plum, {1.3f, 0.46f}, Mount::BackWall);
     settings.m_settingUI = SettingsPanelObject(room.engine);
-    Control(room, controls, "Tutorial", ButtonType::NoviceGuide, AroundEye(-57.0f, 5.8f, 2.6f),
+    // Low enough to leave the song browser's row its room above it.
+    Control(room, controls, "Tutorial", ButtonType::NoviceGuide, AroundEye(-57.0f, 5.8f, 2.2f),
             Localization::translate("shopTutorial"), teal, {1.3f, 0.46f}, Mount::Post);
     Control(room, controls, "Home", ButtonType::ReturnHome, AroundEye(-128.0f, 4.4f, 1.0f),
             Localization::translate("home"), blue, {1.3f, 0.46f}, Mount::Post);

@@ -83,7 +83,8 @@ void Gyro::update() {
     auto* input = engine().subsystem<InputSystem>();
     if (!input)
         return;
-    if (SteeringDevice device = SteeringDeviceInUse(*input, m_device); device != m_device)
+    const bool stickMode = m_control && m_control->GetControlMode() == InputController::ControlMode::Joystick;
+    if (SteeringDevice device = SteeringDeviceInUse(*input, m_device, stickMode); device != m_device)
         SetDevice(device);
     // The aeroplane holds still while the illustration demonstrates, whoever switched the
     // gyroscope on since (the flight interface shows its controls after the lesson has started,

@@ -34,13 +34,6 @@ bool ControllerSteers(InputSystem& input) {
     return false;
 }
 
-bool FingerDown(const InputSystem& input) {
-    for (const Touch& touch : input.touches())
-        if (!touch.fromMouse)
-            return true;
-    return false;
-}
-
 } // namespace
 
 SteeringDevice FirstSteeringDevice(const InputSystem& input, bool stickMode) {
@@ -49,11 +42,12 @@ SteeringDevice FirstSteeringDevice(const InputSystem& input, bool stickMode) {
     return input.controllerCount() > 0 ? SteeringDevice::Controller : SteeringDevice::Keys;
 }
 
-SteeringDevice SteeringDeviceInUse(InputSystem& input, SteeringDevice current) {
+SteeringDevice SteeringDeviceInUse(InputSystem& input, SteeringDevice current, bool stickMode) {
+    if (stickMode)
+        return SteeringDevice::Stick;
+    // Out of stick mode again (the settings chose tilt): named afresh.
     if (current == SteeringDevice::Stick)
-        return current;
-    if (FingerDown(input))
-        return SteeringDevice::Phone;
+        current = FirstSteeringDevice(input, false);
     if (ControllerSteers(input))
         return SteeringDevice::Controller;
     if (MouseSteers(input))

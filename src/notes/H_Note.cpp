@@ -25,6 +25,8 @@ H_Note::H_Note() {
 void H_Note::onEnable() {
     if (m_mesh)
         m_mesh->setEnabled(true);
+    if (catchArea)
+        catchArea->setActive(true);
 }
 
 void H_Note::onDisable() {
@@ -34,6 +36,8 @@ void H_Note::onDisable() {
         noteAudio->setClip(nullptr);
     if (m_mesh)
         m_mesh->setEnabled(false);
+    if (catchArea)
+        catchArea->setActive(false);
 }
 
 void H_Note::SetNoteData(const Note& note, std::shared_ptr<const AudioClip> clip, float vol) {
@@ -54,6 +58,11 @@ void H_Note::SetHighLight(bool highLight) {
         highLightEffect->setActive(highLight);
 }
 
+void H_Note::SetCatchRadius(float radius) {
+    if (catchArea)
+        catchArea->transform().setLocalScale(glm::vec3(radius));
+}
+
 void H_Note::HitFlight(int score, std::optional<double> soundAtSong) {
     if (manager)
         manager->EatNote(notePlane.get(), score, noteIndex);
@@ -72,12 +81,17 @@ void H_Note::HitFlight(int score, std::optional<double> soundAtSong) {
     }
     if (m_mesh)
         m_mesh->setEnabled(false);
+    if (catchArea)
+        catchArea->setActive(false);
 }
 
 void H_Note::MissFlight(std::shared_ptr<Material> grayMat) {
     if (manager)
         manager->DisappearNode(notePlane.get(), m_dispearDuration);
     SetHighLight(false);
+    // Judged: what is left is the grey ring, no longer a target.
+    if (catchArea)
+        catchArea->setActive(false);
     SetMaterial(std::move(grayMat));
     if (NoteSfx::current)
         NoteSfx::current->PlayNoteSfx("miss");

@@ -35,6 +35,10 @@ public:
     Platform::Ref<Platform::AudioSource> noteAudio;
     Platform::Ref<Platform::MeshRenderer> m_mesh;
     Platform::Ref<Platform::SceneObject> highLightEffect;
+    // The area the aeroplane's centre must cross for a hit, drawn around the ring: the judged
+    // distance reaches well beyond the tube (it adds the aeroplane's radius), and a plane beside
+    // the ring that still scores must be seen to be inside something. Its mesh has radius 1.
+    Platform::Ref<Platform::SceneObject> catchArea;
     // Seconds a missed note stays visible.
     float m_dispearDuration = 3.0f;
 
@@ -44,6 +48,8 @@ public:
     void SetNoteData(const Note& note, std::shared_ptr<const Platform::AudioClip> clip, float vol);
     void SetMaterial(std::shared_ptr<Platform::Material> material);
     void SetHighLight(bool highLight);
+    // Sizes the catch area to `radius`, in the note object's own units (it is scaled with it).
+    void SetCatchRadius(float radius);
     // Flown through: reports the score, bursts, sounds the note and hides the ring. The sound
     // starts at once, or, given `soundAtSong`, when the song reaches that many seconds (at once
     // if the song is not playing or that moment has already been mixed).

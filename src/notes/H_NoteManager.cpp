@@ -530,6 +530,8 @@ bool H_NoteManager::SetNote(const glm::vec3& position, const glm::quat& rotation
     if (hNote) {
         hNote->SetNoteData(note, H_NoteLoader::GetAC(note.noteSoundType, note.note), note.vol);
         hNote->noteIndex = index;
+        // The object is scaled by the note scale; the catch area shows the judged distance.
+        hNote->SetCatchRadius(m_hitArea / m_nodeScale);
     }
     if (!child)
         return true;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ int Difference(glm::u8vec4 a, glm::u8vec4 b) {
 
 struct Reading {
     double contrast = 0.0;
+    double glyphLuminance = 0.0; // the fill's mean relative luminance
     int glyphPixels = 0;
     int ringPixels = 0;
 };
@@ -131,6 +133,7 @@ Reading Measure(Engine& engine, Text& text) {
     if (reading.glyphPixels == 0 || reading.ringPixels == 0)
         return reading;
     const double a = glyphs / reading.glyphPixels, b = ring / reading.ringPixels;
+    reading.glyphLuminance = a;
     reading.contrast = Testing::ContrastRatio(a, b);
     return reading;
 }
@@ -205,8 +208,10 @@ struct Screen {
     int width, height;
 };
 
-// A flight under way in the given language and frame size.
-std::unique_ptr<App::GameSession> Flying(const Testing::TempDir& data, const Screen& screen) {
+// A flight under way in the given language and frame size, past its fade-in, or `seconds` into
+// it when given.
+std::unique_ptr<App::GameSession> Flying(const Testing::TempDir& data, const Screen& screen,
+                                         std::optional<double> seconds = std::nullopt) {
     App::SessionOptions options;
     options.presentation = App::Presentation::Offscreen;
     options.dataDir = data.path().string();
@@ -220,6 +225,12 @@ std::unique_ptr<App::GameSession> Flying(const Testing::TempDir& data, const Scr
     for (int i = 0; i < 600 && gm.state != GameManager::GameState::Playing; ++i)
         game->Frame();
     EXPECT_EQ(gm.state, GameManager::GameState::Playing);
+    if (seconds) {
+        // Nobody steers: the misses must not end the flight first.
+        gm.SetInvincible(true, 1000.0f);
+        game->engine().runFor(*seconds);
+        return game;
+    }
     // Past the flight's fade-in: the view at its own brightness.
     auto* fader = Camera::main(game->engine())->object().getComponent<CameraFader>();
     for (int i = 0; i < 60 * 20 && fader && fader->overlayColor().a > 0.0f; ++i)
@@ -276,26 +287,41 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, PauseButtonKeys,
                          });
 
 // Paused: the card hides the flight behind it, and every control's caption reads on its plate, the
-// way home included (it is offered whenever the game has a home screen).
-TEST(PauseMenuCard, ItIsOpaqueAndEveryCaptionOnItReads) {
-    Testing::TempDir data;
-    auto game = Flying(data, {"en-US", 1280, 720});
-    Engine& engine = game->engine();
-    GameManager& gm = *GameManager::instance;
-    gm.HandleClick();
-    ASSERT_TRUE(gm.isPaused);
-    engine.frame();
-    SceneObject& menu = *gm.m_ReturnUI;
-    EXPECT_GE(menu.find("Panel")->getComponent<Image>()->color().a, 0.99f)
-        << "nothing shows through the card";
-    for (const char* control : {"Continue", "Image", "Settings"}) {
-        SceneObject& plate = *menu.find(control);
-        ASSERT_TRUE(plate.activeInHierarchy()) << control;
-        Text& caption = *plate.find("Label")->getComponent<Text>();
-        const Reading r = Measure(engine, caption);
-        EXPECT_GT(r.glyphPixels, 40) << control << ": the caption is drawn";
-        EXPECT_GE(r.contrast, kMinimumContrast) << control << " \"" << caption.text() << "\"";
+// way home included (it is offered whenever the game has a home screen). It reads the same opened
+// in the flight's first second, while the view is still fading in, as twenty seconds on.
+TEST(PauseMenuCard, ItIsOpaqueAndEveryCaptionOnItReadsTheSameWheneverItOpens) {
+    std::vector<double> captions[2];
+    const double moments[] = {1.0, 20.0};
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE("opened " + std::to_string(moments[m]) + " s into the flight");
+        Testing::TempDir data;
+        auto game = Flying(data, {"en-US", 1280, 720}, moments[m]);
+        Engine& engine = game->engine();
+        GameManager& gm = *GameManager::instance;
+        gm.HandleClick();
+        ASSERT_TRUE(gm.isPaused);
+        engine.frame();
+        SceneObject& menu = *gm.m_ReturnUI;
+        EXPECT_GE(menu.find("Panel")->getComponent<Image>()->color().a, 0.99f)
+            << "nothing shows through the card";
+        for (const char* control : {"Continue", "Image", "Settings"}) {
+            SceneObject& plate = *menu.find(control);
+            ASSERT_TRUE(plate.activeInHierarchy()) << control;
+            Text& caption = *plate.find("Label")->getComponent<Text>();
+            const Reading r = Measure(engine, caption);
+            EXPECT_GT(r.glyphPixels, 40) << control << ": the caption is drawn";
+            EXPECT_GE(r.contrast, kMinimumContrast) << control << " \"" << caption.text() << "\"";
+            captions[m].push_back(r.glyphLuminance);
+        }
+        // Continued, the flight goes on in its clear view.
+        gm.HandleClick();
+        engine.frame();
+        auto* fader = Camera::main(engine)->object().getComponent<CameraFader>();
+        EXPECT_LE(fader->overlayColor().a, 0.0f) << "the view is left dimmed";
     }
+    ASSERT_EQ(captions[0].size(), captions[1].size());
+    for (std::size_t i = 0; i < captions[0].size(); ++i)
+        EXPECT_NEAR(captions[0][i], captions[1][i], 0.1 * captions[1][i]) << "caption " << i << " is dimmer";
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "app/GameSession.h"
 #include "control/ControlManager.h"
+#include "control/Joystick.h"
+#include "control/StickController.h"
 #include "flow/GameManager.h"
 #include "guide/Guide.h"
 #include "guide/GuideLongNode.h"
@@ -292,6 +294,8 @@ TEST_F(Tutorial, TheInstructionsNameTheInputThatSteers) {
         {"a controller's left stick",
          [&](bool on) { input.injectControllerAxis(0, ControllerAxis::LeftX, on ? 0.8f : 0.0f); },
          "guideTiltXPad", "Pad"},
+        {"the arrow keys", [&](bool on) { input.injectKey(Key::Left, on); }, "guideTiltXKeys", "Keys"},
+        // The tilt is the desktop's stand-in, which a finger does not turn: no phone is named.
         {"a finger on the screen",
          [&](bool on) {
              if (on)
@@ -299,8 +303,7 @@ TEST_F(Tutorial, TheInstructionsNameTheInputThatSteers) {
              else
                  input.injectTouchUp(7, {900.0f, 300.0f});
          },
-         "guideTiltX", "Phone"},
-        {"the arrow keys", [&](bool on) { input.injectKey(Key::Left, on); }, "guideTiltXKeys", "Keys"},
+         "guideTiltXKeys", "Keys"},
     };
     for (const auto& c : cases) {
         c.use(true);
@@ -315,6 +318,49 @@ TEST_F(Tutorial, TheInstructionsNameTheInputThatSteers) {
     press(2);
     EXPECT_EQ(gyro.m_promptY->getComponentInChildren<LocalizedText>()->term(), "guideTiltYKeys")
         << "every later instruction too";
+}
+
+// In stick mode every instruction names the stick, its picture shows it, and a finger dragging the
+// stick steers the practices; back in tilt mode the lesson names the keys again.
+TEST_F(Tutorial, InStickModeTheLessonsNameTheStickAndItSteers) {
+    auto& input = *game->engine().subsystem<InputSystem>();
+    NoviceGuide::Gyro& gyro = *guide()->m_gyroGuide;
+    auto& control = *gm->m_controlManager;
+    press(1);
+    control.StopControl();
+    control.SetControlMode(InputController::ControlMode::Joystick);
+    control.stickController->StartControl(guide()->m_flyer.get());
+    game->Frame();
+    const std::pair<const Ref<SceneObject>*, const char*> prompts[] = {
+        {&gyro.m_promptX, "guideTiltXStick"},
+        {&gyro.m_promptY, "guideTiltYStick"},
+        {&gyro.m_promptXY, "guideFourWaysStick"},
+        {&gyro.m_promptDiagonal, "guideDiagonalsStick"},
+        {&gyro.m_promptLong, "guideTrailStick"}};
+    for (const auto& [prompt, term] : prompts)
+        EXPECT_EQ((*prompt)->getComponentInChildren<LocalizedText>(true)->term(), term);
+    for (SceneObject* picture : gyro.m_mobile->children())
+        EXPECT_EQ(picture->activeSelf(), picture->name() == "Stick") << picture->name();
+
+    InputController::Joystick* stick = control.stickController->m_joystick.get();
+    ASSERT_TRUE(stick && stick->isActiveAndEnabled()) << "the stick is on screen";
+    SceneObject& player = *guide()->m_flyer;
+    const float before = player.transform().localPosition().x;
+    const glm::vec2 rest = glm::vec2(stick->transform().localPosition()) +
+                           InputController::Joystick::ScreenSize(game->engine()) * 0.5f;
+    const glm::vec2 half = InputController::Joystick::RectSize(*stick->Root()) * 0.5f;
+    input.injectTouchDown(3, rest);
+    game->Frame();
+    input.injectTouchMove(3, rest + glm::vec2(half.x * 0.8f, 0.0f));
+    EXPECT_TRUE(runUntil([&] { return player.transform().localPosition().x > before + 5.0f; }, 5.0))
+        << "dragged right, the aeroplane goes right";
+    input.injectTouchUp(3, rest);
+    game->Frame();
+
+    control.StopControl();
+    control.SetControlMode(InputController::ControlMode::Gyro);
+    game->Frame();
+    EXPECT_EQ(gyro.m_promptX->getComponentInChildren<LocalizedText>(true)->term(), "guideTiltXKeys");
 }
 
 // Drawn, in each language at a landscape phone's two shapes: each step shows its own panel, and no
@@ -548,7 +594,8 @@ TEST_F(TutorialScene, EveryPracticeRingShowsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TutorialScreens,
-                         ::testing::Values(Screen{"en-US", 1280, 720}, Screen{"zh", 2340, 1080}),
+                         ::testing::Values(Screen{"en-US", 1280, 720}, Screen{"en-US", 2340, 1080},
+                                           Screen{"zh", 1280, 720}, Screen{"zh", 2340, 1080}),
                          [](const auto& info) {
                              return std::string(info.param.language[0] == 'z' ? "Chinese" : "English") +
                                     std::to_string(info.param.width);

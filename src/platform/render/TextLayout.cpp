@@ -12,6 +12,17 @@ bool isCjk(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FA1F);
 }
 
+// Closing punctuation stays with the character before it: a line never starts with one. Opening
+// brackets stay with the one after: a line never ends with one.
+constexpr std::u32string_view kNoLineStart = U"，。、！？：；）」』】》〉〕｝］…,.!?:;)]}%";
+constexpr std::u32string_view kNoLineEnd = U"（「『【《〈〔｛［(";
+
+bool canBreakBefore(std::u32string_view text, std::size_t i) {
+    return i == 0 || i >= text.size() ||
+           (kNoLineStart.find(text[i]) == std::u32string_view::npos &&
+            kNoLineEnd.find(text[i - 1]) == std::u32string_view::npos);
+}
+
 struct Line {
     std::size_t begin = 0, end = 0; // code point range, end exclusive
     float width = 0.0f;             // in raster pixels, trailing spaces excluded
@@ -65,8 +76,15 @@ void layoutText(Font& font, std::u32string_view text, const TextSettings& s, Tex
             continue;
         }
         float a = advance(c);
+        std::size_t breakAt = line.begin;
         if (s.wrap && c != ' ' && pen + a > maxWidth && i > line.begin) {
-            std::size_t breakAt = lastBreak != std::string::npos && lastBreak > line.begin ? lastBreak : i;
+            breakAt = lastBreak != std::string::npos && lastBreak > line.begin ? lastBreak : i;
+            // Rather than start the next line with a comma, the character before goes down with
+            // it; a line of nothing but such characters runs on past the width.
+            while (breakAt > line.begin && !canBreakBefore(text, breakAt))
+                --breakAt;
+        }
+        if (breakAt > line.begin) {
             closeLine(breakAt);
             std::size_t next = breakAt;
             while (next < text.size() && text[next] == ' ')
@@ -78,9 +96,8 @@ void layoutText(Font& font, std::u32string_view text, const TextSettings& s, Tex
             lastBreak = std::string::npos;
         }
         pen += a;
-        if (c == ' ' || isCjk(c))
-            lastBreak = i + 1;
-        if (i + 1 < text.size() && isCjk(text[i + 1]))
+        if ((c == ' ' || isCjk(c) || (i + 1 < text.size() && isCjk(text[i + 1]))) &&
+            canBreakBefore(text, i + 1))
             lastBreak = i + 1;
     }
     closeLine(text.size());

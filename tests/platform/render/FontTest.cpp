@@ -68,6 +68,59 @@ TEST_F(FontTest, WrapsAtSpacesAndBetweenChineseCharacters) {
     EXPECT_EQ(lay("a\nb\n\nc", {100, 200}).lineCount, 4);
 }
 
+// Closing punctuation never starts a line and an opening bracket never ends one: the character
+// beside it goes along. Lines are read back from the quads (one per glyph here, no spaces): a new
+// line starts where a glyph begins left of the end of the one before.
+TEST_F(FontTest, PunctuationStaysWithTheCharacterItBelongsTo) {
+    auto lines = [&](std::string_view utf8, float width) {
+        const std::u32string text = decodeUtf8(utf8);
+        TextLayout l = lay(utf8, {width, 400});
+        std::vector<std::u32string> out;
+        EXPECT_EQ(l.quads.size(), text.size()) << "every character drawn";
+        for (std::size_t k = 0; k < l.quads.size() && k < text.size(); ++k) {
+            if (k == 0 || l.quads[k].min.x < l.quads[k - 1].max.x - 2.0f)
+                out.emplace_back();
+            out.back() += text[k];
+        }
+        EXPECT_EQ(static_cast<int>(out.size()), l.lineCount);
+        return out;
+    };
+    const struct {
+        const char* text;
+        float width; // in 20-pixel characters
+    } cases[] = {
+        {"飞行，飞行", 2.2f},
+        {"飞行。飞行", 2.2f},
+        {"飞行、飞行", 2.2f},
+        {"飞行！飞行", 2.2f},
+        {"飞行？飞行", 2.2f},
+        {"飞行：飞行", 2.2f},
+        {"飞行；飞行", 2.2f},
+        {"飞（行）飞行", 2.2f},
+        {"飞「行」飞", 2.2f},
+        {"飞『行』飞", 2.2f},
+        {"飞行，，飞行", 2.2f},
+        {"向左，向右。再向上，向下！", 3.2f},
+        {"向左，向右。再向上，向下！", 4.2f},
+        {"按住←或→，左右移动。", 5.2f},
+    };
+    const std::u32string noStart = U"，。、！？：；）」』", noEnd = U"（「『";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width) + " characters");
+        const auto got = lines(c.text, c.width * 20.0f);
+        ASSERT_GT(got.size(), 1u) << "the case breaks";
+        std::u32string joined;
+        for (const auto& line : got) {
+            joined += line;
+            EXPECT_EQ(noStart.find(line.front()), std::u32string::npos) << "a line starts with punctuation";
+            EXPECT_EQ(noEnd.find(line.back()), std::u32string::npos) << "a line ends with an opening bracket";
+        }
+        EXPECT_EQ(joined, decodeUtf8(c.text)) << "nothing lost or moved";
+    }
+    // The character before the comma goes down with it, however narrow the line.
+    EXPECT_EQ(lines("飞行，飞行", 2.2f * 20.0f), (std::vector<std::u32string>{U"飞", U"行，", U"飞行"}));
+}
+
 TEST_F(FontTest, AlignmentPlacesTheTextInItsRectangle) {
     const glm::vec2 rect{300, 100};
     Bounds upperLeft = extent(lay("Velomir", rect, TextAnchor::UpperLeft));
