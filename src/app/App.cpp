@@ -19,6 +19,7 @@
 #include "app/ChartCommand.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "app/ImportCommand.h"
 #include "flow/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/PreferenceStore.h"
@@ -734,6 +735,7 @@ int Main(int argc, char** argv) {
     replay->add_flag("--fullscreen", options.fullscreen, "Fill the screen");
 
     AuthorCommands author(cli);
+    ImportCommand import(cli);
 
     std::string pagesFolder;
     int pageWidth = 512, pageHeight = 384;
@@ -756,6 +758,8 @@ int Main(int argc, char** argv) {
         return RunBookPages(pagesFolder, pageWidth, pageHeight);
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
+    if (import.parsed())
+        return import.Run(DefaultDataDir(), std::cout, std::cerr);
     // Held until the run ends. A replay flies from its journal's progress in memory and opens no
     // save folder, so any number of them may run beside a game.
     std::optional<SaveFolderLock> saveFolder;
