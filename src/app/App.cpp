@@ -530,7 +530,7 @@ std::optional<std::pair<float, float>> ParseSpan(const std::string& text) {
 } // namespace
 
 int RunSimulation(const SimulationOptions& simulation, const Options& options) {
-    const int level = simulation.level;
+    const int level = simulation.song.empty() ? simulation.level : GameManager::kCustomLevel;
     const double start = WallClock::current().seconds();
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
@@ -558,6 +558,12 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
         practice->speed = static_cast<float>(simulation.practice) / 100.0f;
         practice->fromSeconds = simulation.from;
         practice->healthLoss = !simulation.noHealthLoss;
+    }
+    if (!simulation.song.empty()) {
+        if (std::string why; !SetUpImportedSong(game.engine(), simulation.song, session.dataDir, why)) {
+            std::cerr << "velomir: the song " << simulation.song << " cannot be flown: " << why << "\n";
+            return 1;
+        }
     }
     if (!game.StartLevel(level, practice)) {
         std::cerr << "velomir: level " << level << " cannot be started\n";
@@ -668,9 +674,11 @@ int Main(int argc, char** argv) {
     auto* simulate =
         cli.add_subcommand("simulate", "Fly a level headless as fast as possible; print its result");
     SimulationOptions simulation;
-    simulate->add_option("--level", simulation.level, "The level (0 to 9)")
-        ->required()
-        ->check(WholeNumber(0, 9));
+    auto* simulatedLevel =
+        simulate->add_option("--level", simulation.level, "The level (0 to 9)")->check(WholeNumber(0, 9));
+    auto* simulatedSong =
+        simulate->add_option("--song", simulation.song, "An imported song's id (velomir import) to fly instead")
+            ->excludes(simulatedLevel);
     simulate->add_flag("--autoplay", simulation.autoplay, "Let the autoplay pilot fly");
     simulate
         ->add_option("--miss-between", simulation.missBetween,
@@ -690,6 +698,7 @@ int Main(int argc, char** argv) {
                                       "Fly a practice at SPEED percent of the level's pace (100, 75 or 50)")
                          ->check(WholeNumber(50, 100, "percent"))
                          ->check(CLI::IsMember({100, 75, 50}));
+    practice->excludes(simulatedSong);
     simulate->add_option("--from", simulation.from, "The practice starts from this second of the song")
         ->check(Seconds(0.0))
         ->needs(practice);
@@ -781,6 +790,8 @@ int Main(int argc, char** argv) {
         return 1;
     }
     options.assetRoots = std::move(*roots);
+    if (simulate->parsed() && simulatedLevel->count() == 0 && simulatedSong->count() == 0)
+        return cli.exit(CLI::RequiredError("--level or --song"));
     if (simulate->parsed())
         return RunSimulation(simulation, options);
     if (replay->parsed())

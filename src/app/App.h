@@ -54,6 +54,8 @@ struct Options {
 // What `velomir simulate` is told besides the game options.
 struct SimulationOptions {
     int level = 0;
+    // An imported song's id (velomir import) to fly instead of a level.
+    std::string song;
     bool autoplay = false;
     // "A:B": the pilot steers away from the notes due between A and B seconds of the song.
     std::string missBetween;

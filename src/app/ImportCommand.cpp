@@ -3,11 +3,17 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "content/CustomLevel.h"
 #include "music/SongAnalysis.h"
 #include "music/SongChart.h"
 #include "music/SongImport.h"
 
 namespace Corvane::Velomir::App {
+
+bool SetUpImportedSong(Platform::Engine& engine, const std::string& id, const std::string& dataDir, std::string& why) {
+    std::optional<Music::ImportedSong> song = Music::LoadSong(dataDir, id, why);
+    return song && Content::SetCustomSong(engine, *song, dataDir, why);
+}
 
 ImportCommand::ImportCommand(CLI::App& cli) {
     m_import = cli.add_subcommand("import", "Make songs to fly of audio files or StepMania simfiles; "

@@ -79,8 +79,8 @@ std::vector<PathTurn> PathOf(const SongAnalysis& song) {
     const double first = song.beats.empty() ? 0.0 : song.beats.front();
     float side = 1.0f;
     for (double t = first; t < song.seconds; t += phrase) {
-        // Louder phrases than the song's mean climb, quieter ones dive; the turn's size follows the
-        // phrase's loudness change too, so a drop swings the route round.
+        // Louder phrases than the song's mean climb, quieter ones come back down (never under the
+        // route's clearance, which keeps the rings over the scenery); louder phrases turn harder.
         auto at = [&](double s) {
             const auto i = static_cast<std::size_t>(std::clamp(s / SongAnalysis::kLoudnessStep, 0.0,
                                                                static_cast<double>(song.loudness.size() - 1)));
@@ -94,7 +94,7 @@ std::vector<PathTurn> PathOf(const SongAnalysis& song) {
         const float lift = std::clamp((level - song.meanLoudness) / 6.0f, -1.0f, 1.0f);
         PathTurn turn;
         turn.time = t;
-        turn.climb = 25.0f * lift;
+        turn.climb = 25.0f * (lift + 1.0f);
         turn.turn = side * (0.35f + 0.35f * std::abs(lift));
         side = -side;
         turns.push_back(turn);

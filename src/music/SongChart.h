@@ -38,7 +38,7 @@ struct ChartNote {
 };
 
 // A turn of the flight path at a phrase boundary: `turn` radians of heading over the phrase (the
-// sign is the side), `climb` metres the route rises (negative: dives) by the phrase's end.
+// sign is the side), `climb` metres over the route's clearance it flies the phrase at (0 to 50).
 struct PathTurn {
     double time = 0.0;
     float turn = 0.0f;
