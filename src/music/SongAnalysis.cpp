@@ -110,7 +110,7 @@ std::optional<SongAnalysis> AnalyseSong(const MonoSignal& input, std::string& re
     // The beat is tracked every other hop too: it only has to find the pulse, the onsets place the notes.
     Owned<aubio_tempo_t> tempo(new_aubio_tempo("default", kWindow, kPitchHop, rate));
     Owned<aubio_onset_t> onset(new_aubio_onset("default", kWindow, kHop, rate));
-    Owned<aubio_pitch_t> pitch(new_aubio_pitch("yinfft", kPitchWindow, kPitchHop, rate));
+    Owned<aubio_pitch_t> pitch(new_aubio_pitch("yinfast", kPitchWindow, kPitchHop, rate));
     Owned<fvec_t> hop(new_fvec(kHop)), pitchHop(new_fvec(kPitchHop)), tempoOut(new_fvec(2)),
         onsetOut(new_fvec(2)), pitchOut(new_fvec(1));
     if (!tempo || !onset || !pitch || !hop || !pitchHop) {
@@ -153,6 +153,7 @@ std::optional<SongAnalysis> AnalyseSong(const MonoSignal& input, std::string& re
             aubio_pitch_do(pitch.get(), pitchHop.get(), pitchOut.get());
             frameMidi[f / 2] = pitchOut->data[0];
             frameConfidence[f / 2] = aubio_pitch_get_confidence(pitch.get());
+
         }
         if (f % progressEvery == 0) {
             if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {

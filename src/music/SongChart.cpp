@@ -41,7 +41,7 @@ int KeyForMidi(float midi) {
 
 namespace {
 // The onsets each difficulty keeps, in time order, before spacing: the beats (each moved onto an
-// onset heard with it), the marked onsets, or all of them.
+// onset heard with it), the marked onsets and those that start a held pitch, or all of them.
 std::vector<Onset> Candidates(const SongAnalysis& song, Difficulty difficulty) {
     std::vector<Onset> kept;
     if (difficulty == Difficulty::Easy) {
@@ -65,8 +65,9 @@ std::vector<Onset> Candidates(const SongAnalysis& song, Difficulty difficulty) {
         auto mid = strengths.begin() + static_cast<std::ptrdiff_t>(strengths.size() / 2);
         std::nth_element(strengths.begin(), mid, strengths.end());
         const float median = strengths.empty() ? 0.0f : *mid;
+        // A held pitch is the melody's, however softly it starts.
         for (const Onset& o : song.onsets)
-            if (o.strength >= median)
+            if (o.strength >= median || (o.midi > 0.0f && o.sustain >= kLongNoteSustain))
                 kept.push_back(o);
         return kept;
     }

@@ -156,6 +156,46 @@ TEST(SongImportTest, DifficultiesThinTheOnsetsAndKeepTheirSpacing) {
     }
 }
 
+// Clicks on every half second, and from 4 s on every 4 s a tone held for two seconds, A4 and E5 in
+// turn: the held tones become long notes that play those pitches, on the sustained strings.
+TEST(SongImportTest, HeldPitchesBecomeLongNotesOfThePitchHeard) {
+    SKIP_WITHOUT_ANALYSIS();
+    MonoSignal signal;
+    signal.sampleRate = 22050;
+    signal.samples.resize(30 * 22050);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> click(-0.6f, 0.6f);
+    for (std::size_t i = 0; i < signal.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / signal.sampleRate;
+        if (std::fmod(t, 0.5) < 0.01)
+            signal.samples[i] += click(random);
+        const int held = static_cast<int>(t / 4.0);
+        if (held >= 1 && std::fmod(t, 4.0) < 2.0) {
+            const double hz = held % 2 ? 440.0 : 659.255;
+            signal.samples[i] += 0.3f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * t));
+        }
+    }
+    std::string why;
+    auto song = AnalyseSong(signal, why);
+    ASSERT_TRUE(song) << why;
+    // The beat tracker may take the pulse at half or twice the pace.
+    EXPECT_TRUE(std::abs(song->tempo - 120.0f) < 6.0f || std::abs(song->tempo - 60.0f) < 3.0f) << song->tempo;
+    const SongChart chart = MakeChart(*song, Difficulty::Normal);
+    auto holder = Notes::NoteToKeyBoardMap::FromJson(HolderJson(chart, "held", "chart"));
+    ASSERT_TRUE(holder);
+    std::vector<std::string> held;
+    for (std::size_t i = 0; i < chart.notes.size(); ++i)
+        if (chart.notes[i].length > 0.0) {
+            EXPECT_NEAR(chart.notes[i].time, 4.0 * std::round(chart.notes[i].time / 4.0), 0.05);
+            EXPECT_GE(chart.notes[i].length, kLongNoteSustain);
+            EXPECT_EQ(holder->noteRecords[i].noteSoundType, Notes::NoteSoundType::pitch_string_slow_classic);
+            held.push_back(holder->noteRecords[i].note);
+
+        }
+    // The tones from 4 s to 24 s (the last one would end in the song's final two seconds).
+    EXPECT_EQ(held, (std::vector<std::string>{"a4", "e5", "a4", "e5", "a4", "e5"}));
+}
+
 TEST(SongImportTest, ReimportGivesTheSameSongAndChart) {
     SKIP_WITHOUT_ANALYSIS();
     TempDir data, elsewhere;
