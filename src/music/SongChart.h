@@ -25,9 +25,10 @@ double MinSpacing(Difficulty difficulty);
 inline constexpr double kFirstNoteSeconds = 2.5;
 inline constexpr double kLastNoteMargin = 2.0;
 // A pitch held at least this long becomes a long note (the note engine flies 1 s or more as one),
-// no longer than kMaxLongNote.
+// no longer than kMaxLongNote: a trail is laid from its head's placement, 3 s ahead, and one longer
+// than that would not be whole when its head is reached.
 inline constexpr double kLongNoteSustain = 1.2;
-inline constexpr double kMaxLongNote = 4.0;
+inline constexpr double kMaxLongNote = 2.7;
 
 struct ChartNote {
     double time = 0.0;
