@@ -21,6 +21,7 @@
 #include "app/GameSession.h"
 #include "app/ImportCommand.h"
 #include "flow/GameManager.h"
+#include "shop/H_MyMusic.h"
 #include "platform/core/Log.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/SaveFolderLock.h"
@@ -330,6 +331,8 @@ int RunGame(const Options& options) {
     session.language = options.language;
     session.recordAudio = options.recordAudio;
     session.audioOffset = options.audioOffset;
+    session.musicDir =
+        options.musicDir.empty() ? H_MyMusic::DefaultMusicFolder() : std::filesystem::path(options.musicDir);
     auto owned = std::make_unique<GameSession>(session);
     GameSession* game = owned.get();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -619,6 +622,9 @@ int Main(int argc, char** argv) {
     cli.add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")
         ->check(WholeNumber(0, 9));
+    cli.add_option("--music-dir", options.musicDir,
+                   "Folder of your music for the shop's \"My music\" page (default: " +
+                       H_MyMusic::DefaultMusicFolder().string() + ")");
     cli.add_flag("--force-intro", options.forceIntro, "Play the intro even when it has been played");
     cli.add_option(
            "--screenshot-every",

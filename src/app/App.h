@@ -47,6 +47,8 @@ struct Options {
     std::string recordAudio;
     // --audio-offset MS: this run's audio offset over the stored one; empty: the stored one.
     std::optional<int> audioOffset;
+    // The folder of the player's music for the shop's "My music" page (empty: the desktop's).
+    std::string musicDir;
     // --wait-for-save S: how long to wait for another run to let go of the save folder.
     double waitForSave = 0.0;
 };
