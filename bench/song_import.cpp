@@ -33,12 +33,14 @@ const fs::path& FourMinuteSong() {
         std::vector<float> stereo(frames * 2);
         for (std::size_t f = 0; f < frames; ++f)
             stereo[2 * f] = stereo[2 * f + 1] = excerpts[(f / 2) % excerpts.size()];
-        const fs::path out = fs::temp_directory_path() / ("velomir-bench-song-" + std::to_string(::getpid()) + ".ogg");
+        const fs::path out =
+            fs::temp_directory_path() / ("velomir-bench-song-" + std::to_string(::getpid()) + ".ogg");
         // The Vorbis encoder takes its input a block at a time.
         Platform::AudioFileWriter writer;
         writer.open(out, 2, 2 * rate, Platform::AudioFileFormat::OggVorbis);
         for (std::size_t at = 0; at < stereo.size(); at += 8192)
-            writer.write(std::span<const float>(stereo).subspan(at, std::min<std::size_t>(8192, stereo.size() - at)));
+            writer.write(
+                std::span<const float>(stereo).subspan(at, std::min<std::size_t>(8192, stereo.size() - at)));
         writer.close();
         return out;
     }();

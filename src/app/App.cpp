@@ -21,7 +21,6 @@
 #include "app/GameSession.h"
 #include "app/ImportCommand.h"
 #include "flow/GameManager.h"
-#include "shop/H_MyMusic.h"
 #include "platform/core/Log.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/SaveFolderLock.h"
@@ -33,6 +32,7 @@
 #include "replay/JournalFolder.h"
 #include "replay/WatchRequest.h"
 #include "scoring/ScoreSystem.h"
+#include "shop/H_MyMusic.h"
 
 namespace Corvane::Velomir::App {
 
@@ -683,7 +683,8 @@ int Main(int argc, char** argv) {
     auto* simulatedLevel =
         simulate->add_option("--level", simulation.level, "The level (0 to 9)")->check(WholeNumber(0, 9));
     auto* simulatedSong =
-        simulate->add_option("--song", simulation.song, "An imported song's id (velomir import) to fly instead")
+        simulate
+            ->add_option("--song", simulation.song, "An imported song's id (velomir import) to fly instead")
             ->excludes(simulatedLevel);
     simulate->add_flag("--autoplay", simulation.autoplay, "Let the autoplay pilot fly");
     simulate

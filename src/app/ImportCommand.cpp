@@ -10,7 +10,8 @@
 
 namespace Corvane::Velomir::App {
 
-bool SetUpImportedSong(Platform::Engine& engine, const std::string& id, const std::string& dataDir, std::string& why) {
+bool SetUpImportedSong(Platform::Engine& engine, const std::string& id, const std::string& dataDir,
+                       std::string& why) {
     std::optional<Music::ImportedSong> song = Music::LoadSong(dataDir, id, why);
     return song && Content::SetCustomSong(engine, *song, dataDir, why);
 }
@@ -38,7 +39,8 @@ int ImportCommand::Run(const std::string& defaultDataDir, std::ostream& out, std
         return 1;
     }
     const std::string dataDir = m_dataDir.empty() ? defaultDataDir : m_dataDir;
-    const Music::Difficulty difficulty = Music::DifficultyFromName(m_difficulty).value_or(Music::Difficulty::Normal);
+    const Music::Difficulty difficulty =
+        Music::DifficultyFromName(m_difficulty).value_or(Music::Difficulty::Normal);
     int status = 0;
     for (const std::string& file : m_files) {
         Music::ImportResult result = Music::ImportSong(file, difficulty, dataDir);

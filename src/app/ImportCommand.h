@@ -17,7 +17,8 @@ namespace Corvane::Velomir::App {
 
 // Readies the imported song `id` of `dataDir` to be flown as the catalogue's custom level (after
 // the game manager has booted); false with `why` when there is no such song or it cannot be flown.
-bool SetUpImportedSong(Platform::Engine& engine, const std::string& id, const std::string& dataDir, std::string& why);
+bool SetUpImportedSong(Platform::Engine& engine, const std::string& id, const std::string& dataDir,
+                       std::string& why);
 
 class ImportCommand {
 public:

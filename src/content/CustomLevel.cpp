@@ -123,10 +123,14 @@ bool SetCustomSong(Engine& engine, const Music::ImportedSong& song, const std::f
         why = "its note records are damaged: " + error;
         return false;
     }
-    // The chart is read as the resource "chart" from the song's own folder, before the game's.
-    static const std::vector<std::filesystem::path> gameRoots = Resources::roots();
+    // The chart is read as the resource "chart" from the song's own folder, before the game's (in
+    // place of the folder of the song set up before).
+    static std::filesystem::path songRoot;
     std::vector<std::filesystem::path> roots{Music::SongsFolder(dataDir) / song.info.id};
-    roots.insert(roots.end(), gameRoots.begin(), gameRoots.end());
+    for (const std::filesystem::path& root : Resources::roots())
+        if (root != songRoot)
+            roots.push_back(root);
+    songRoot = roots.front();
     Resources::setRoots(roots);
     holder->smFileObjResoucesName = "chart";
 
@@ -140,13 +144,14 @@ bool SetCustomSong(Engine& engine, const Music::ImportedSong& song, const std::f
             animation->addClip(Current()->path.clip, GameManager::kCustomScene.animationName);
     gm->customSong = GameManager::CustomSong{song.info.id, look};
     catalogue->SetCustomLevel(Velomir::Level(GameManager::kCustomLevel, GameManager::kCustomLevel,
-                                    static_cast<float>(song.info.seconds) + kSongAfterRoute, 0));
+                                             static_cast<float>(song.info.seconds) + kSongAfterRoute, 0));
     (void)engine;
     return true;
 }
 
 void RegisterCustomLevelScene(Engine& engine) {
-    engine.registerSteppedScene(GameManager::kCustomScene.sceneName, [](Engine& e) { return BuildCustomScene(e); });
+    engine.registerSteppedScene(GameManager::kCustomScene.sceneName,
+                                [](Engine& e) { return BuildCustomScene(e); });
 }
 
 } // namespace Corvane::Velomir::Content

@@ -37,8 +37,8 @@ LevelContent MakeCustomLevel(const Music::ImportedSong& song, int look);
 // custom level and the game manager's record of it; the level then starts through the catalogue
 // like any other. `look` overrides the song's own (-1: the song's). False, with `why`, when the song
 // cannot be flown (its audio moved or deleted, or undecodable).
-bool SetCustomSong(Platform::Engine& engine, const Music::ImportedSong& song, const std::filesystem::path& dataDir,
-                   std::string& why, int look = -1);
+bool SetCustomSong(Platform::Engine& engine, const Music::ImportedSong& song,
+                   const std::filesystem::path& dataDir, std::string& why, int look = -1);
 
 // Registers the scene "MyMusic", built from the song set up last.
 void RegisterCustomLevelScene(Platform::Engine& engine);

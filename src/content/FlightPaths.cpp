@@ -23,9 +23,9 @@ FlightPath BuildFlightPath(const FlightPathSpec& spec, const TerrainShape& groun
     // Slowly varying turn rate: long sweeping curves with the odd tighter bend.
     auto turnRate = [&](float t, const glm::vec3& at, float h) {
         float rate = spec.turnAt ? spec.turnAt(t)
-                                 : spec.turnScale *
-                     (0.11f * std::sin(t * 0.045f + phase) + 0.07f * std::sin(t * 0.13f + 2.0f * phase) +
-                      0.04f * std::sin(t * 0.31f + 0.5f));
+                                 : spec.turnScale * (0.11f * std::sin(t * 0.045f + phase) +
+                                                     0.07f * std::sin(t * 0.13f + 2.0f * phase) +
+                                                     0.04f * std::sin(t * 0.31f + 0.5f));
         if (spec.roam > 0.0f) {
             glm::vec2 away(at.x - spec.home.x, at.z - spec.home.y);
             float distance = glm::length(away);

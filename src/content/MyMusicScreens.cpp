@@ -59,8 +59,8 @@ SceneObject& BuildMyMusicPage(Engine& engine) {
     canvasObject.getComponent<Canvas>()->matchWidthOrHeight = 1.0f;
     auto& page = canvasObject.addComponent<H_MyMusic>();
 
-    Button& opener = Rounded(canvasObject, "MyMusicButton", "", {0.0f, 1.0f}, {120.0f, -44.0f}, {200.0f, 56.0f},
-                             kGo, 26);
+    Button& opener =
+        Rounded(canvasObject, "MyMusicButton", "", {0.0f, 1.0f}, {120.0f, -44.0f}, {200.0f, 56.0f}, kGo, 26);
     LocalizedText::attach(*opener.object().find("Label")->getComponent<Text>(), "myMusic");
     opener.onClick.addListener([&page] { page.Open(); });
 
@@ -78,12 +78,13 @@ SceneObject& BuildMyMusicPage(Engine& engine) {
     SceneObject& panel = Child(root, "MainPanel");
     Place(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 600.0f});
     Screens::MakeRounded(panel.addComponent<Image>(), kPlate);
-    LocalizedText::attach(Screens::Label(panel, "Title", "", 40, kGold, {0.5f, 1.0f}, {0.0f, -48.0f}, {780.0f, 60.0f}),
-                          "myMusic");
+    LocalizedText::attach(
+        Screens::Label(panel, "Title", "", 40, kGold, {0.5f, 1.0f}, {0.0f, -48.0f}, {780.0f, 60.0f}),
+        "myMusic");
     for (int r = 0; r < kRows; ++r) {
         const std::string name = "Song" + std::to_string(r);
-        Button& row = Rounded(panel, name.c_str(), "", {0.5f, 1.0f}, {0.0f, -120.0f - 64.0f * static_cast<float>(r)},
-                              {780.0f, 54.0f}, kRow, 24);
+        Button& row = Rounded(panel, name.c_str(), "", {0.5f, 1.0f},
+                              {0.0f, -120.0f - 64.0f * static_cast<float>(r)}, {780.0f, 54.0f}, kRow, 24);
         Text* text = row.object().find("Label")->getComponent<Text>();
         text->setColor(kCream);
         page.rows.emplace_back(&row);
@@ -104,7 +105,8 @@ SceneObject& BuildMyMusicPage(Engine& engine) {
     fill.setColor(kGold);
     fill.setFillAmount(0.0f);
     page.progressFill = &fill;
-    page.status = &Screens::Label(panel, "Status", "", 22, kCream, {0.5f, 0.0f}, {0.0f, 126.0f}, {780.0f, 36.0f});
+    page.status =
+        &Screens::Label(panel, "Status", "", 22, kCream, {0.5f, 0.0f}, {0.0f, 126.0f}, {780.0f, 36.0f});
 
     Button& last = Rounded(panel, "LastPage", "<", {0.5f, 0.0f}, {-300.0f, 44.0f}, {90.0f, 50.0f}, kStep, 30);
     last.onClick.addListener([&page] { page.LastPage(); });

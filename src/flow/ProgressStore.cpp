@@ -178,8 +178,7 @@ bool ProgressStore::KeepBestAt(const std::string& stem, const std::string& what,
     Platform::PreferenceStore::Batch save(m_prefs);
     m_prefs.setInt(BestKey(stem, "score"), flight.totalScore);
     m_prefs.setString(BestKey(stem, "grade"), std::string(ScoreSystem::ToString(flight.grade)));
-    m_prefs.setInt(BestKey(stem, "completion"),
-                   static_cast<int>(std::lround(flight.completion * 100.0f)));
+    m_prefs.setInt(BestKey(stem, "completion"), static_cast<int>(std::lround(flight.completion * 100.0f)));
     m_prefs.setInt(BestKey(stem, "hits"), flight.hits);
     m_prefs.setInt(BestKey(stem, "combo"), flight.combo);
     m_prefs.setString(BestKey(stem, "date"), flight.date);

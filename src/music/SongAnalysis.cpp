@@ -33,8 +33,8 @@ namespace {
 constexpr int kTargetRate = 22050;
 constexpr unsigned kHop = 256;     // 11.6 ms at 22 kHz: an onset is placed to within half of it
 constexpr unsigned kWindow = 1024; // onsets and beats
-// The melody's pitch (and the beat) are followed every other hop, over 46 ms: enough for a sung or played line,
-// and the pitch tracker is the costliest part.
+// The melody's pitch (and the beat) are followed every other hop, over 46 ms: enough for a sung or played
+// line, and the pitch tracker is the costliest part.
 constexpr unsigned kPitchWindow = 1024;
 constexpr unsigned kPitchHop = 2 * kHop;
 // Quieter than this over the whole song is silence; a frame quieter than kQuietFrame has no pitch.
@@ -66,7 +66,8 @@ template <class T> using Owned = std::unique_ptr<T, AubioDeleter>;
 
 // The signal at about kTargetRate: each output sample the mean of `factor` input samples.
 MonoSignal Decimated(const MonoSignal& in) {
-    const int factor = std::max(1, static_cast<int>(std::lround(static_cast<double>(in.sampleRate) / kTargetRate)));
+    const int factor =
+        std::max(1, static_cast<int>(std::lround(static_cast<double>(in.sampleRate) / kTargetRate)));
     if (factor == 1)
         return in;
     MonoSignal out;
@@ -94,8 +95,8 @@ std::optional<SongAnalysis> AnalyseSong(const MonoSignal& input, std::string& re
                                         const AnalysisControl& control) {
     const double seconds = input.seconds();
     if (seconds < kMinSongSeconds) {
-        refusal = "it is too short to fly (" + std::to_string(static_cast<int>(seconds)) + " s; a song needs " +
-                  std::to_string(static_cast<int>(kMinSongSeconds)) + " s or more)";
+        refusal = "it is too short to fly (" + std::to_string(static_cast<int>(seconds)) +
+                  " s; a song needs " + std::to_string(static_cast<int>(kMinSongSeconds)) + " s or more)";
         return std::nullopt;
     }
     if (seconds > kMaxSongSeconds) {
@@ -153,7 +154,6 @@ std::optional<SongAnalysis> AnalyseSong(const MonoSignal& input, std::string& re
             aubio_pitch_do(pitch.get(), pitchHop.get(), pitchOut.get());
             frameMidi[f / 2] = pitchOut->data[0];
             frameConfidence[f / 2] = aubio_pitch_get_confidence(pitch.get());
-
         }
         if (f % progressEvery == 0) {
             if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {

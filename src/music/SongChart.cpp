@@ -83,8 +83,8 @@ std::vector<PathTurn> PathOf(const SongAnalysis& song) {
         // Louder phrases than the song's mean climb, quieter ones come back down (never under the
         // route's clearance, which keeps the rings over the scenery); louder phrases turn harder.
         auto at = [&](double s) {
-            const auto i = static_cast<std::size_t>(std::clamp(s / SongAnalysis::kLoudnessStep, 0.0,
-                                                               static_cast<double>(song.loudness.size() - 1)));
+            const auto i = static_cast<std::size_t>(std::clamp(
+                s / SongAnalysis::kLoudnessStep, 0.0, static_cast<double>(song.loudness.size() - 1)));
             return song.loudness.empty() ? song.meanLoudness : song.loudness[i];
         };
         float level = 0.0f;
@@ -139,7 +139,8 @@ double MinSpacing(Difficulty difficulty) {
 }
 
 int SongChart::longNotes() const {
-    return static_cast<int>(std::count_if(notes.begin(), notes.end(), [](const ChartNote& n) { return n.length > 0.0; }));
+    return static_cast<int>(
+        std::count_if(notes.begin(), notes.end(), [](const ChartNote& n) { return n.length > 0.0; }));
 }
 
 int LookFor(float tempo, float meanLoudness) {
@@ -174,7 +175,7 @@ SongChart MakeChart(const SongAnalysis& song, Difficulty difficulty) {
     chart.tempo = song.tempo;
     chart.look = LookFor(song.tempo, song.meanLoudness);
     // Bright, plucked sounds for fast songs, the piano in the middle, the soft marimba for slow ones.
-    chart.melody = song.tempo > 135.0f ? NoteSoundType::pitch_clavichord_electric
+    chart.melody = song.tempo > 135.0f  ? NoteSoundType::pitch_clavichord_electric
                    : song.tempo < 95.0f ? NoteSoundType::pitch_knock
                                         : NoteSoundType::pitch_pure_piano;
     chart.path = PathOf(song);
@@ -285,9 +286,10 @@ std::string HolderJson(const SongChart& chart, std::string_view name, std::strin
         const std::string family(Notes::NoteSoundTypeName(n.family));
         folders[family] = FamilyFolder(n.family);
         const bool knock = static_cast<int>(n.family) >= 1 && static_cast<int>(n.family) <= 6;
-        records.push_back({{"noteSoundType", family},
-                           {"note", knock ? std::string("0") : std::string(Notes::NoteUtility::keys[n.key - 1])},
-                           {"vol", std::round(n.vol * 100.0f) / 100.0f}});
+        records.push_back(
+            {{"noteSoundType", family},
+             {"note", knock ? std::string("0") : std::string(Notes::NoteUtility::keys[n.key - 1])},
+             {"vol", std::round(n.vol * 100.0f) / 100.0f}});
     }
     holder["noteSoundTypePath"] = folders;
     holder["defType"] = Notes::NoteSoundTypeName(chart.melody);

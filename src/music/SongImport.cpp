@@ -190,8 +190,9 @@ ImportResult ImportSong(const fs::path& file, Difficulty difficulty, const fs::p
         return result;
     mono.reset();
 
-    SongChart chart = source.chart ? ChartFromSimfile(*song, SimfileNotes(*source.chart), source.chart->bpm, difficulty)
-                                   : MakeChart(*song, difficulty);
+    SongChart chart =
+        source.chart ? ChartFromSimfile(*song, SimfileNotes(*source.chart), source.chart->bpm, difficulty)
+                     : MakeChart(*song, difficulty);
     if (chart.notes.empty()) {
         result.refusal = "it has no beat the game can fly";
         return result;
@@ -219,7 +220,8 @@ ImportResult ImportSong(const fs::path& file, Difficulty difficulty, const fs::p
     // wrong ones.
     Notes::SMParseResult check = Notes::SMParseMain::ParseSMChart(stored.chart);
     if (!check || check.chart->notes.size() != chart.notes.size()) {
-        result.refusal = "its chart did not read back (" + (check ? std::string("note count") : check.error) + ")";
+        result.refusal =
+            "its chart did not read back (" + (check ? std::string("note count") : check.error) + ")";
         return result;
     }
     if (!StoreSong(dataDir, stored, result.refusal))

@@ -51,7 +51,8 @@ std::filesystem::path SongsFolder(const std::filesystem::path& dataDir);
 bool StoreSong(const std::filesystem::path& dataDir, const ImportedSong& song, std::string& why);
 
 // The song stored under `id`; nothing (with `why`) when there is none or it is damaged.
-std::optional<ImportedSong> LoadSong(const std::filesystem::path& dataDir, std::string_view id, std::string& why);
+std::optional<ImportedSong> LoadSong(const std::filesystem::path& dataDir, std::string_view id,
+                                     std::string& why);
 
 // Every stored song's info, in title order; damaged folders are passed over with a warning. At most
 // kMaxListed.

@@ -85,7 +85,8 @@ void H_MyMusic::StartScan() {
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
         std::vector<fs::path> files;
         std::error_code walkError;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, walkError), end;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, walkError),
+            end;
         for (; !walkError && it != end && files.size() < kMaxScanned; it.increment(walkError)) {
             std::error_code fileError;
             if (!it->is_regular_file(fileError) || !Importable(it->path()) ||
@@ -141,7 +142,8 @@ void H_MyMusic::update() {
 
 void H_MyMusic::Refresh() {
     m_songs = Music::ListSongs(dataDir);
-    const int pages = std::max<int>(1, static_cast<int>((m_songs.size() + rows.size() - 1) / std::max<std::size_t>(1, rows.size())));
+    const int pages = std::max<int>(
+        1, static_cast<int>((m_songs.size() + rows.size() - 1) / std::max<std::size_t>(1, rows.size())));
     m_page = std::clamp(m_page, 0, pages - 1);
     ShowPage();
     ShowStatus();
@@ -181,8 +183,8 @@ void H_MyMusic::ShowStatus() {
     }
     if (Text* text = status.get()) {
         if (importing)
-            text->setText(Localization::format(
-                "myMusicImporting", {std::to_string(m_scan->done.load() + 1), std::to_string(m_scan->total.load())}));
+            text->setText(Localization::format("myMusicImporting", {std::to_string(m_scan->done.load() + 1),
+                                                                    std::to_string(m_scan->total.load())}));
         else if (m_songs.empty())
             text->setText(Localization::format("myMusicEmpty", {musicFolder.string()}));
         else

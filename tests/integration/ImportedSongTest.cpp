@@ -1,7 +1,7 @@
 // The player's own music through the game: `velomir import` of real recordings (tests/music/data),
-// and of held tones, each flown to SSS by the autopilot with `simulate --song`, outside the designers' economy (no
-// crystals, no unlocks) but with its best kept under the song's id; a song whose audio has gone is
-// refused with its reason.
+// and of held tones, each flown to SSS by the autopilot with `simulate --song`, outside the designers'
+// economy (no crystals, no unlocks) but with its best kept under the song's id; a song whose audio has gone
+// is refused with its reason.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,9 +47,9 @@ TEST(ImportedSongTest, EveryImportedSongIsFlownToSSSAndPaysNothing) {
     if (!Music::AnalysisAvailable())
         GTEST_SKIP() << "built without the analysis library";
     TempDir data;
-    const std::string files = (kMusic / "frontiers.ogg").string() + " " + (kMusic / "machine_wars.ogg").string() +
-                              " " + (kMusic / "time_to_strike.ogg").string() + " " +
-                              HeldTones(data / "held.wav").string();
+    const std::string files =
+        (kMusic / "frontiers.ogg").string() + " " + (kMusic / "machine_wars.ogg").string() + " " +
+        (kMusic / "time_to_strike.ogg").string() + " " + HeldTones(data / "held.wav").string();
     Testing::VelomirRun imported =
         Testing::runVelomir("import " + files + " --difficulty hard --data-dir " + data.path().string(),
                             Testing::Streams::StdoutOnly);
@@ -84,7 +84,8 @@ TEST(ImportedSongTest, ItsBestIsKeptUnderItsIdAndTheLevelsAreUntouched) {
     if (!Music::AnalysisAvailable())
         GTEST_SKIP() << "built without the analysis library";
     TempDir data;
-    Music::ImportResult imported = Music::ImportSong(kMusic / "frontiers.ogg", Music::Difficulty::Normal, data.path());
+    Music::ImportResult imported =
+        Music::ImportSong(kMusic / "frontiers.ogg", Music::Difficulty::Normal, data.path());
     ASSERT_TRUE(imported.song) << imported.refusal;
     App::SessionOptions options;
     options.presentation = App::Presentation::None;
@@ -112,7 +113,8 @@ TEST(ImportedSongTest, ASongThatCannotBeFlownIsRefusedWithItsReason) {
         GTEST_SKIP() << "built without the analysis library";
     TempDir data, music;
     fs::copy_file(kMusic / "time_to_strike.ogg", music / "track.ogg");
-    Music::ImportResult imported = Music::ImportSong(music / "track.ogg", Music::Difficulty::Easy, data.path());
+    Music::ImportResult imported =
+        Music::ImportSong(music / "track.ogg", Music::Difficulty::Easy, data.path());
     ASSERT_TRUE(imported.song) << imported.refusal;
     fs::rename(music / "track.ogg", music / "moved.ogg");
     struct Case {

@@ -11,11 +11,12 @@
 #include "flow/LoadingController.h"
 #include "music/SongAnalysis.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/WallClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/WallClock.h"
 #include "scoring/ScoreSystem.h"
+#include "shop/H_Book.h"
 #include "shop/H_MyMusic.h"
 #include "support/EngineTest.h"
 #include "support/Taps.h"
@@ -81,6 +82,16 @@ TEST(MyMusicPageTest, TheFoldersMusicIsImportedAndFlownFromThePage) {
     EXPECT_EQ(outcome.grade, "SSS");
     EXPECT_EQ(outcome.crystals, 0);
     EXPECT_EQ(gm.m_currentLevel.sceneIndex, GameManager::kCustomLevel);
+
+    // Back in the shop the level book opens on the level last chosen in it, not past its last page.
+    gm.BackToShop();
+    ASSERT_TRUE(Testing::waitFor([&] {
+        game.Frame();
+        return gm.state == GameManager::GameState::InShop &&
+               !game.engine().findObjectsOfType<H_Book>().empty();
+    }));
+    game.Frame();
+    EXPECT_EQ(game.engine().findObjectsOfType<H_Book>().front()->choosenPage, 0);
 }
 
 } // namespace

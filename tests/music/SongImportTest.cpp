@@ -27,8 +27,8 @@ using Testing::TempDir;
 const fs::path kMusic = VELOMIR_TEST_DATA;
 const char* const kTracks[] = {"frontiers.ogg", "machine_wars.ogg", "time_to_strike.ogg"};
 
-#define SKIP_WITHOUT_ANALYSIS()                                                                        \
-    if (!AnalysisAvailable())                                                                          \
+#define SKIP_WITHOUT_ANALYSIS()                                                                              \
+    if (!AnalysisAvailable())                                                                                \
     GTEST_SKIP() << "built without the analysis library"
 
 std::string ReadText(const fs::path& file) {
@@ -83,7 +83,8 @@ struct OnsetMeter {
         const auto span = static_cast<long>(0.03 * rate / kHop);
         const long centre = static_cast<long>(t * rate / kHop);
         double best = 0.0;
-        for (long f = std::max(0L, centre - span); f <= centre + span && f < static_cast<long>(rise.size()); ++f)
+        for (long f = std::max(0L, centre - span); f <= centre + span && f < static_cast<long>(rise.size());
+             ++f)
             best = std::max(best, rise[static_cast<std::size_t>(f)]);
         return best > threshold;
     }
@@ -190,7 +191,6 @@ TEST(SongImportTest, HeldPitchesBecomeLongNotesOfThePitchHeard) {
             EXPECT_GE(chart.notes[i].length, kLongNoteSustain);
             EXPECT_EQ(holder->noteRecords[i].noteSoundType, Notes::NoteSoundType::pitch_string_slow_classic);
             held.push_back(holder->noteRecords[i].note);
-
         }
     // The tones from 4 s to 24 s (the last one would end in the song's final two seconds).
     EXPECT_EQ(held, (std::vector<std::string>{"a4", "e5", "a4", "e5", "a4", "e5"}));
@@ -253,9 +253,12 @@ TEST(SongImportTest, SongsTheGameCannotFlyAreRefusedWithTheirReason) {
         {WriteWav(files / "silence.wav", 30.0, [](std::size_t) { return 0.0f; }), "silent"},
         {WriteWav(files / "noise.wav", 30.0, [&](std::size_t) { return noise(random); }), "no beat"},
         {WriteWav(files / "short.wav", 12.0,
-                  [&](std::size_t i) { return music->samples[i * static_cast<std::size_t>(music->sampleRate) / 8000]; }),
+                  [&](std::size_t i) {
+                      return music->samples[i * static_cast<std::size_t>(music->sampleRate) / 8000];
+                  }),
          "too short"},
-        {WriteWav(files / "long.wav", 15.5 * 60.0, [](std::size_t i) { return (i / 4000) % 2 ? 0.3f : 0.0f; }),
+        {WriteWav(files / "long.wav", 15.5 * 60.0,
+                  [](std::size_t i) { return (i / 4000) % 2 ? 0.3f : 0.0f; }),
          "too long"},
         {files / "garbage.ogg", "cannot be decoded"},
         {files / "missing.ogg", "cannot be opened"},
@@ -274,9 +277,10 @@ TEST(SongImportTest, SimfileKeepsItsOwnNotesWithThePitchesHeard) {
     TempDir folder, data;
     fs::copy_file(kMusic / "machine_wars.ogg", folder / "track.ogg");
     // 120 beats a minute: a tap on every beat of measures 2 to 9, and a two-second hold in measure 10.
-    std::string sm = "#TITLE:Machine Wars (my chart);\r\n#MUSIC:track.ogg;\r\n#OFFSET:0.000000;\r\n"
-                     "#BPMS:0=120.000;\r\n#NOTES:\r\n     dance-single:\r\n     :\r\n     Easy:\r\n     1:\r\n"
-                     "     0,0,0,0,0:\r\n0000\r\n0000\r\n0000\r\n0000\r\n,\r\n";
+    std::string sm =
+        "#TITLE:Machine Wars (my chart);\r\n#MUSIC:track.ogg;\r\n#OFFSET:0.000000;\r\n"
+        "#BPMS:0=120.000;\r\n#NOTES:\r\n     dance-single:\r\n     :\r\n     Easy:\r\n     1:\r\n"
+        "     0,0,0,0,0:\r\n0000\r\n0000\r\n0000\r\n0000\r\n,\r\n";
     for (int m = 1; m < 9; ++m)
         sm += "1000\r\n0100\r\n0010\r\n0001\r\n,\r\n";
     sm += "2000\r\n0000\r\n0000\r\n0000\r\n,\r\n3000\r\n0000\r\n0000\r\n0000\r\n;\r\n";
@@ -331,7 +335,8 @@ TEST(SongLibraryTest, StoredSongsListByTitleAndShowAMissingAudio) {
     };
     std::string why;
     // A title is display text: slashes and dots in it make no folder.
-    ASSERT_TRUE(StoreSong(data.path(), song("00000000000000bb", "../../Zebra/..", audio / "a.ogg"), why)) << why;
+    ASSERT_TRUE(StoreSong(data.path(), song("00000000000000bb", "../../Zebra/..", audio / "a.ogg"), why))
+        << why;
     ASSERT_TRUE(StoreSong(data.path(), song("00000000000000aa", "Aria", audio / "gone.ogg"), why)) << why;
     EXPECT_FALSE(StoreSong(data.path(), song("../escape", "x", audio / "a.ogg"), why));
     fs::create_directory(SongsFolder(data.path()) / "00000000000000cc"); // damaged: no song.json
