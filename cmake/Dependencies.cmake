@@ -24,6 +24,18 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 # The XML writer of the SDK stand-ins; the authoring tools write their files with it too.
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+# Beat, onset and pitch analysis of the songs a player imports. A build without it (the browser's)
+# still flies songs imported elsewhere; `velomir import` then says it cannot import.
+pkg_check_modules(AUBIO QUIET IMPORTED_TARGET aubio)
+if(AUBIO_FOUND)
+  set(velomir_aubio_default ON)
+else()
+  set(velomir_aubio_default OFF)
+endif()
+option(VELOMIR_MUSIC_IMPORT "Analyse imported songs with aubio (velomir import)" ${velomir_aubio_default})
+if(VELOMIR_MUSIC_IMPORT AND NOT AUBIO_FOUND)
+  message(FATAL_ERROR "VELOMIR_MUSIC_IMPORT needs aubio (Debian: libaubio-dev)")
+endif()
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 
 if(NOT TARGET SDL2::SDL2)

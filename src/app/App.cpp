@@ -19,6 +19,7 @@
 #include "app/ChartCommand.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "app/ImportCommand.h"
 #include "flow/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/PreferenceStore.h"
@@ -31,6 +32,7 @@
 #include "replay/JournalFolder.h"
 #include "replay/WatchRequest.h"
 #include "scoring/ScoreSystem.h"
+#include "shop/H_MyMusic.h"
 
 namespace Corvane::Velomir::App {
 
@@ -329,6 +331,8 @@ int RunGame(const Options& options) {
     session.language = options.language;
     session.recordAudio = options.recordAudio;
     session.audioOffset = options.audioOffset;
+    session.musicDir =
+        options.musicDir.empty() ? H_MyMusic::DefaultMusicFolder() : std::filesystem::path(options.musicDir);
     auto owned = std::make_unique<GameSession>(session);
     GameSession* game = owned.get();
     Log::info("Velomir started (" + std::string(options.headless ? "headless" : "window") + ", seed " +
@@ -529,7 +533,7 @@ std::optional<std::pair<float, float>> ParseSpan(const std::string& text) {
 } // namespace
 
 int RunSimulation(const SimulationOptions& simulation, const Options& options) {
-    const int level = simulation.level;
+    const int level = simulation.song.empty() ? simulation.level : GameManager::kCustomLevel;
     const double start = WallClock::current().seconds();
     // The simulation's output is its JSON line; keep the console to warnings and errors.
     Log::setMinimumLevel(LogLevel::Warning);
@@ -557,6 +561,12 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
         practice->speed = static_cast<float>(simulation.practice) / 100.0f;
         practice->fromSeconds = simulation.from;
         practice->healthLoss = !simulation.noHealthLoss;
+    }
+    if (!simulation.song.empty()) {
+        if (std::string why; !SetUpImportedSong(game.engine(), simulation.song, session.dataDir, why)) {
+            std::cerr << "velomir: the song " << simulation.song << " cannot be flown: " << why << "\n";
+            return 1;
+        }
     }
     if (!game.StartLevel(level, practice)) {
         std::cerr << "velomir: level " << level << " cannot be started\n";
@@ -612,6 +622,9 @@ int Main(int argc, char** argv) {
     cli.add_option("--content", options.contentDir, contentHelp)->check(CLI::ExistingDirectory);
     cli.add_option("--level", options.level, "Start straight into level N (0 to 9)")
         ->check(WholeNumber(0, 9));
+    cli.add_option("--music-dir", options.musicDir,
+                   "Folder of your music for the shop's \"My music\" page (default: " +
+                       H_MyMusic::DefaultMusicFolder().string() + ")");
     cli.add_flag("--force-intro", options.forceIntro, "Play the intro even when it has been played");
     cli.add_option(
            "--screenshot-every",
@@ -667,9 +680,12 @@ int Main(int argc, char** argv) {
     auto* simulate =
         cli.add_subcommand("simulate", "Fly a level headless as fast as possible; print its result");
     SimulationOptions simulation;
-    simulate->add_option("--level", simulation.level, "The level (0 to 9)")
-        ->required()
-        ->check(WholeNumber(0, 9));
+    auto* simulatedLevel =
+        simulate->add_option("--level", simulation.level, "The level (0 to 9)")->check(WholeNumber(0, 9));
+    auto* simulatedSong =
+        simulate
+            ->add_option("--song", simulation.song, "An imported song's id (velomir import) to fly instead")
+            ->excludes(simulatedLevel);
     simulate->add_flag("--autoplay", simulation.autoplay, "Let the autoplay pilot fly");
     simulate
         ->add_option("--miss-between", simulation.missBetween,
@@ -689,6 +705,7 @@ int Main(int argc, char** argv) {
                                       "Fly a practice at SPEED percent of the level's pace (100, 75 or 50)")
                          ->check(WholeNumber(50, 100, "percent"))
                          ->check(CLI::IsMember({100, 75, 50}));
+    practice->excludes(simulatedSong);
     simulate->add_option("--from", simulation.from, "The practice starts from this second of the song")
         ->check(Seconds(0.0))
         ->needs(practice);
@@ -734,6 +751,7 @@ int Main(int argc, char** argv) {
     replay->add_flag("--fullscreen", options.fullscreen, "Fill the screen");
 
     AuthorCommands author(cli);
+    ImportCommand import(cli);
 
     std::string pagesFolder;
     int pageWidth = 512, pageHeight = 384;
@@ -756,6 +774,8 @@ int Main(int argc, char** argv) {
         return RunBookPages(pagesFolder, pageWidth, pageHeight);
     if (chart->parsed())
         return RunChartCommand(chartFile, recordsFile, std::cout, std::cerr);
+    if (import.parsed())
+        return import.Run(DefaultDataDir(), std::cout, std::cerr);
     // Held until the run ends. A replay flies from its journal's progress in memory and opens no
     // save folder, so any number of them may run beside a game.
     std::optional<SaveFolderLock> saveFolder;
@@ -777,6 +797,8 @@ int Main(int argc, char** argv) {
         return 1;
     }
     options.assetRoots = std::move(*roots);
+    if (simulate->parsed() && simulatedLevel->count() == 0 && simulatedSong->count() == 0)
+        return cli.exit(CLI::RequiredError("--level or --song"));
     if (simulate->parsed())
         return RunSimulation(simulation, options);
     if (replay->parsed())

@@ -47,6 +47,8 @@ struct Options {
     std::string recordAudio;
     // --audio-offset MS: this run's audio offset over the stored one; empty: the stored one.
     std::optional<int> audioOffset;
+    // The folder of the player's music for the shop's "My music" page (empty: the desktop's).
+    std::string musicDir;
     // --wait-for-save S: how long to wait for another run to let go of the save folder.
     double waitForSave = 0.0;
 };
@@ -54,6 +56,8 @@ struct Options {
 // What `velomir simulate` is told besides the game options.
 struct SimulationOptions {
     int level = 0;
+    // An imported song's id (velomir import) to fly instead of a level.
+    std::string song;
     bool autoplay = false;
     // "A:B": the pilot steers away from the notes due between A and B seconds of the song.
     std::string missBetween;

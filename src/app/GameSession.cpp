@@ -45,6 +45,7 @@
 #include "services/AdManager.h"
 #include "settings/LocalizationManager.h"
 #include "settings/Setting.h"
+#include "shop/H_MyMusic.h"
 #include "shop/PromptWindow.h"
 
 namespace Corvane::Velomir::App {
@@ -52,6 +53,7 @@ namespace Corvane::Velomir::App {
 using namespace Platform;
 
 GameSession::GameSession(const SessionOptions& options) : m_options(options) {
+    H_MyMusic::musicFolder = options.musicDir;
     if (const Replay::FlightJournal* replay = options.replay) {
         // The flight as it was flown: its seed, its audio offset, its pilot's input (in the
         // journal, so no pilot of our own), no journal and no file of our own.

@@ -75,6 +75,9 @@ struct SessionOptions {
     // --audio-offset: milliseconds of audio offset for this run, over the stored setting (not
     // stored); empty: the player's own.
     std::optional<int> audioOffset;
+    // The folder the shop's "My music" page imports from (--music-dir, or the desktop's music folder
+    // in a player's game); empty: none.
+    std::filesystem::path musicDir;
 };
 
 // What the simulated player presses on the result screen.

@@ -22,9 +22,10 @@ FlightPath BuildFlightPath(const FlightPathSpec& spec, const TerrainShape& groun
     float heading = spec.startHeading;
     // Slowly varying turn rate: long sweeping curves with the odd tighter bend.
     auto turnRate = [&](float t, const glm::vec3& at, float h) {
-        float rate = spec.turnScale *
-                     (0.11f * std::sin(t * 0.045f + phase) + 0.07f * std::sin(t * 0.13f + 2.0f * phase) +
-                      0.04f * std::sin(t * 0.31f + 0.5f));
+        float rate = spec.turnAt ? spec.turnAt(t)
+                                 : spec.turnScale * (0.11f * std::sin(t * 0.045f + phase) +
+                                                     0.07f * std::sin(t * 0.13f + 2.0f * phase) +
+                                                     0.04f * std::sin(t * 0.31f + 0.5f));
         if (spec.roam > 0.0f) {
             glm::vec2 away(at.x - spec.home.x, at.z - spec.home.y);
             float distance = glm::length(away);
@@ -63,7 +64,7 @@ FlightPath BuildFlightPath(const FlightPathSpec& spec, const TerrainShape& groun
         turnRates.push_back(rate);
         heading += rate * kStep;
         glm::vec3 next = p + glm::vec3(std::sin(heading), 0.0f, std::cos(heading)) * (spec.speed * kStep);
-        float wanted = targetHeight(next, heading);
+        float wanted = targetHeight(next, heading) + (spec.liftAt ? spec.liftAt(t) : 0.0f);
         // Climb and descend gently.
         float maxChange = spec.speed * kStep * spec.maxClimb;
         next.y = p.y + std::clamp(wanted - p.y, -maxChange, maxChange);

@@ -29,6 +29,10 @@ struct FlightPathSpec {
     // ground needs it: a turning route meets walls it was not heading for.
     float lookSpread = 0.0f;
     float turnScale = 1.0f; // how hard the route bends
+    // When set, the turn rate (radians a second) at each second of the route instead of the
+    // route's own sweeping curves, and metres of height over the clearance (a route shaped by a song).
+    std::function<float(float t)> turnAt;
+    std::function<float(float t)> liftAt;
     // When roam is above 0 the route turns back towards home once it strays further than that, so
     // it stays over the level's authored ground.
     glm::vec2 home{0.0f};

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/Content.h"
+#include "content/CustomLevel.h"
 #include "content/FlightInterface.h"
 #include "content/GuideContent.h"
 #include "content/LevelContent.h"
@@ -110,6 +111,11 @@ void BuildGameManager(SceneObject& root) {
 void AddLevelPaths(Animation& animation) {
     for (int i = 0; i < 10; ++i)
         animation.addClip(GameManager::kSceneTable[i].animationName, [i] { return Level(i).path.clip; });
+    // An imported song's route, made when one is set up (CustomLevel).
+    animation.addClip(GameManager::kCustomScene.animationName, [] {
+        const LevelContent* custom = CustomLevel();
+        return custom ? custom->path.clip : Level(0).path.clip;
+    });
 }
 
 // The fly-past: from behind the camera, over the aeroplane and away ahead, in about 6 seconds.
@@ -214,6 +220,12 @@ void BuildNoteManager(SceneObject& root) {
         manager.songResources.push_back("songs/song" + std::to_string(i));
         manager.vols.push_back(0.8f);
     }
+    // The custom slot after the ten songs: the imported song set up last.
+    if (const CustomSongSlot* custom = CustomSong()) {
+        manager.noteToKeyBoardMap.push_back(custom->holder);
+        manager.songsWeHave.push_back(custom->music);
+        manager.vols.push_back(0.8f);
+    }
     SceneObject& source = child(root, "Audio Source");
     manager.audioSong = &source.addComponent<AudioSource>();
     // The song follows the music volume; the notes' own clips are effects, the player's doing.
@@ -251,6 +263,7 @@ void RegisterTemplates(Engine& engine) {
 void RegisterGame(Engine& engine) {
     RegisterTemplates(engine);
     RegisterLevelScenes(engine);
+    RegisterCustomLevelScene(engine);
     RegisterStartScreens(engine);
     RegisterShopScenes(engine);
     RegisterRimPractice(engine);

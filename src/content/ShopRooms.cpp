@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "content/MyMusicScreens.h"
 #include "content/PlaneModels.h"
 #include "content/PracticeScreens.h"
 #include "content/ReplayButtons.h"
@@ -828,6 +829,7 @@ void BuildShopRoom(Engine& engine, const RoomLook& look) {
     BuildPlanes(room, root, coins, setting);
     BuildMusicChoice(room, root, setting);
     BuildControls(room, root, shelfFacing);
+    BuildMyMusicPage(engine);
     // The page controls light up beside the book; the book hides them at either end.
     book.lastButton = root.find("WorldButtons/LastPage");
     book.nextButton = root.find("WorldButtons/NextPage");

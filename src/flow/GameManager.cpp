@@ -116,6 +116,8 @@ const GameManager::SceneEntry GameManager::kSceneTable[10] = {
     {"ShaMo", "ShaMoAnim5"},
 };
 
+const GameManager::SceneEntry GameManager::kCustomScene = {"MyMusic", "MyMusic"};
+
 float GameManager::FarClipForScene(const std::string& sceneName) {
     if (sceneName == "H_Test6")
         return 80000.0f;
@@ -365,13 +367,14 @@ void GameManager::ChangeScene(int sceneIndex, int flightIndex, int musicIndex) {
     if (!isGuideLevel) {
         m_currentLevel.musicIndex = musicIndex;
         m_currentLevel.sceneIndex = sceneIndex;
-        if (!practice)
+        // The level book opens on the designers' levels; an imported song is chosen on its own page.
+        if (!practice && sceneIndex != kCustomLevel)
             SaveSelectLevel(sceneIndex);
     }
-    if (sceneIndex < 0 || sceneIndex > 9)
+    if (sceneIndex < 0 || sceneIndex > kCustomLevel || (sceneIndex == kCustomLevel && !customSong))
         return;
     levelRefused = false;
-    const SceneEntry& entry = kSceneTable[sceneIndex];
+    const SceneEntry& entry = sceneIndex == kCustomLevel ? kCustomScene : kSceneTable[sceneIndex];
     startTask(OnGameSceneFromShopPressed(entry.sceneName, entry.animationName, flightIndex, musicIndex,
                                          sceneIndex));
 }
@@ -452,11 +455,13 @@ void GameManager::SetupGameplayAfterLevelLoaded(const std::string& sceneName,
     if (SceneObject* parent = nm->find("PreFlightParent"))
         useClip(*parent, animationName);
 
+    // An imported song is laid out as the level whose look it is flown over.
+    const int layout = sceneIndex == kCustomLevel && customSong ? customSong->look : sceneIndex;
     if (m_controlManager)
-        m_controlManager->SetRadius(static_cast<float>(sceneIndex) + 26.0f);
-    float radius = m_controlManager ? m_controlManager->Radius() : static_cast<float>(sceneIndex) + 26.0f;
+        m_controlManager->SetRadius(static_cast<float>(layout) + 26.0f);
+    float radius = m_controlManager ? m_controlManager->Radius() : static_cast<float>(layout) + 26.0f;
     if (scheduler)
-        scheduler->SetLevelDifficult(1.0f - 0.05f * static_cast<float>(sceneIndex), radius, 12.0f);
+        scheduler->SetLevelDifficult(1.0f - 0.05f * static_cast<float>(layout), radius, 12.0f);
 
     if (isGuideLevel) {
         rig->transform().setPosition(glm::vec3(0.0f));
@@ -1092,7 +1097,14 @@ bool GameManager::KeepBest(const ScoreSystem::ScoreResult& result) {
     flight.hits = result.hits;
     flight.combo = result.combo;
     flight.date = ProgressStore::BestDateToday();
+    if (m_currentLevel.sceneIndex == kCustomLevel)
+        return customSong && Progress().KeepSongBest(customSong->id, flight);
     return Progress().KeepBest(m_currentLevel.sceneIndex, flight);
+}
+
+bool GameManager::PaysRewards() const {
+    // The economy is the designers': an imported song earns no crystals and unlocks nothing.
+    return isGuideLevel || m_currentLevel.sceneIndex != kCustomLevel;
 }
 
 std::optional<LevelBest> GameManager::BestOf(int levelIndex) const {

@@ -72,6 +72,16 @@ public:
         const char* animationName;
     };
     static const SceneEntry kSceneTable[10];
+    // An imported song is flown in the catalogue's slot after the ten levels, as a scene of its own
+    // over a route made from the song (content/CustomLevel); `customSong` says which song and over
+    // which level's look while one is set up.
+    static constexpr int kCustomLevel = 10;
+    static const SceneEntry kCustomScene;
+    struct CustomSong {
+        std::string id;
+        int look = 0;
+    };
+    std::optional<CustomSong> customSong;
     // Far clip distance for the active scene's name.
     static float FarClipForScene(const std::string& sceneName);
     // Single notes a player can hit: every note but the long ones, halved (truncated) in half-note
@@ -213,6 +223,7 @@ public:
     void SaveResult(const std::function<void()>& save) override;
     // A success of a level outside the tutorial, checked against the level's stored best.
     bool KeepBest(const ScoreSystem::ScoreResult& result) override;
+    bool PaysRewards() const override;
     // The stored best of a level, or none.
     std::optional<LevelBest> BestOf(int levelIndex) const;
     bool NextLevelUnlocked() const override;

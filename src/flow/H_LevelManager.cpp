@@ -64,6 +64,14 @@ void H_LevelManager::start() {
     }
 }
 
+void H_LevelManager::SetCustomLevel(const Level& level) {
+    constexpr auto slot = static_cast<std::size_t>(GameManager::kCustomLevel);
+    if (levels.size() <= slot)
+        levels.resize(slot + 1);
+    levels[slot] = level;
+    levels[slot].isUnlocked = true;
+}
+
 bool H_LevelManager::IsUnlocked(int levelIndex) const {
     return levelIndex >= 0 && levelIndex < static_cast<int>(levels.size()) &&
            levels[static_cast<std::size_t>(levelIndex)].isUnlocked;

@@ -41,6 +41,8 @@ public:
 
     // The catalogue's records in index order (index = scene = song).
     static std::vector<Level> Catalogue();
+    // Puts an imported song's level in the slot after the ten (GameManager::kCustomLevel), open to fly.
+    void SetCustomLevel(const Level& level);
 
 protected:
     void awake() override;

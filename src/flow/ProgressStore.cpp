@@ -116,8 +116,8 @@ void ProgressStore::UpdateDailyCount(DailyCounter counter, bool reset) {
     m_prefs.setInt(KeyOf(counter), reset ? 0 : count + (count < std::numeric_limits<int>::max() ? 1 : 0));
 }
 
-std::string ProgressStore::BestKey(int levelIndex, const char* field) {
-    return "best" + std::to_string(levelIndex) + "_" + field;
+std::string ProgressStore::BestKey(std::string_view stem, const char* field) {
+    return std::string(stem) + "_" + field;
 }
 
 std::string ProgressStore::BestDateToday() {
@@ -128,15 +128,31 @@ std::string ProgressStore::BestDateToday() {
 }
 
 std::optional<LevelBest> ProgressStore::Best(int levelIndex) const {
-    if (!m_prefs.hasKey(BestKey(levelIndex, "score")))
+    return BestAt("best" + std::to_string(levelIndex), "level " + std::to_string(levelIndex));
+}
+
+std::optional<LevelBest> ProgressStore::SongBest(std::string_view songId) const {
+    return BestAt("best_" + std::string(songId), "song " + std::string(songId));
+}
+
+bool ProgressStore::KeepBest(int levelIndex, const LevelBest& flight) {
+    return KeepBestAt("best" + std::to_string(levelIndex), "level " + std::to_string(levelIndex), flight);
+}
+
+bool ProgressStore::KeepSongBest(std::string_view songId, const LevelBest& flight) {
+    return KeepBestAt("best_" + std::string(songId), "song " + std::string(songId), flight);
+}
+
+std::optional<LevelBest> ProgressStore::BestAt(const std::string& stem, const std::string& what) const {
+    if (!m_prefs.hasKey(BestKey(stem, "score")))
         return std::nullopt;
     LevelBest best;
-    best.totalScore = m_prefs.getInt(BestKey(levelIndex, "score"), 0);
-    best.completion = static_cast<float>(m_prefs.getInt(BestKey(levelIndex, "completion"), 0)) / 100.0f;
-    best.hits = m_prefs.getInt(BestKey(levelIndex, "hits"), 0);
-    best.combo = m_prefs.getInt(BestKey(levelIndex, "combo"), 0);
-    best.date = m_prefs.getString(BestKey(levelIndex, "date"), "");
-    std::string grade = m_prefs.getString(BestKey(levelIndex, "grade"), "");
+    best.totalScore = m_prefs.getInt(BestKey(stem, "score"), 0);
+    best.completion = static_cast<float>(m_prefs.getInt(BestKey(stem, "completion"), 0)) / 100.0f;
+    best.hits = m_prefs.getInt(BestKey(stem, "hits"), 0);
+    best.combo = m_prefs.getInt(BestKey(stem, "combo"), 0);
+    best.date = m_prefs.getString(BestKey(stem, "date"), "");
+    std::string grade = m_prefs.getString(BestKey(stem, "grade"), "");
     bool gradeKnown = false;
     using ScoreSystem::ScoreLevel;
     for (ScoreLevel g :
@@ -147,7 +163,7 @@ std::optional<LevelBest> ProgressStore::Best(int levelIndex) const {
         }
     if (!gradeKnown || best.totalScore < 0 || best.completion < 0.0f || best.completion > 100.0f ||
         best.hits < 0 || best.combo < 0) {
-        Platform::Log::error("The best of level " + std::to_string(levelIndex) + " cannot be read (score " +
+        Platform::Log::error("The best of " + what + " cannot be read (score " +
                              std::to_string(best.totalScore) + ", grade \"" + grade +
                              "\"); the next finished flight replaces it");
         return std::nullopt;
@@ -155,18 +171,17 @@ std::optional<LevelBest> ProgressStore::Best(int levelIndex) const {
     return best;
 }
 
-bool ProgressStore::KeepBest(int levelIndex, const LevelBest& flight) {
-    std::optional<LevelBest> stored = Best(levelIndex);
+bool ProgressStore::KeepBestAt(const std::string& stem, const std::string& what, const LevelBest& flight) {
+    std::optional<LevelBest> stored = BestAt(stem, what);
     if (stored && !stored->BeatenBy(flight))
         return false;
     Platform::PreferenceStore::Batch save(m_prefs);
-    m_prefs.setInt(BestKey(levelIndex, "score"), flight.totalScore);
-    m_prefs.setString(BestKey(levelIndex, "grade"), std::string(ScoreSystem::ToString(flight.grade)));
-    m_prefs.setInt(BestKey(levelIndex, "completion"),
-                   static_cast<int>(std::lround(flight.completion * 100.0f)));
-    m_prefs.setInt(BestKey(levelIndex, "hits"), flight.hits);
-    m_prefs.setInt(BestKey(levelIndex, "combo"), flight.combo);
-    m_prefs.setString(BestKey(levelIndex, "date"), flight.date);
+    m_prefs.setInt(BestKey(stem, "score"), flight.totalScore);
+    m_prefs.setString(BestKey(stem, "grade"), std::string(ScoreSystem::ToString(flight.grade)));
+    m_prefs.setInt(BestKey(stem, "completion"), static_cast<int>(std::lround(flight.completion * 100.0f)));
+    m_prefs.setInt(BestKey(stem, "hits"), flight.hits);
+    m_prefs.setInt(BestKey(stem, "combo"), flight.combo);
+    m_prefs.setString(BestKey(stem, "date"), flight.date);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scoring/ScoreLevel.h"
@@ -70,6 +71,9 @@ public:
     // Stores `flight` as the level's best when there is none or it beats the stored one (all its
     // keys in one transaction, or in the caller's); true when it became the best.
     bool KeepBest(int levelIndex, const LevelBest& flight);
+    // The same for an imported song, by its id ("best_<id>_score", ...).
+    std::optional<LevelBest> SongBest(std::string_view songId) const;
+    bool KeepSongBest(std::string_view songId, const LevelBest& flight);
     // Today as a best's date writes it ("2026-12-25").
     static std::string BestDateToday();
 
@@ -87,7 +91,10 @@ private:
     static const char* KeyOf(DailyCounter counter);
     int ReadInRange(const std::string& key, int low, int high) const;
     void SaveChanged(const std::string& key, int value);
-    static std::string BestKey(int levelIndex, const char* field);
+    // A best's keys are its stem ("best3", "best_<id>") and a field: "best3_score".
+    static std::string BestKey(std::string_view stem, const char* field);
+    std::optional<LevelBest> BestAt(const std::string& stem, const std::string& what) const;
+    bool KeepBestAt(const std::string& stem, const std::string& what, const LevelBest& flight);
 
     Platform::PreferenceStore& m_prefs;
 };

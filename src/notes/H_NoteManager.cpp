@@ -220,7 +220,8 @@ void H_NoteManager::start() {
         DebugStart();
 
     const std::string& scene = engine().activeSceneName();
-    if (scene == "H_Test3" || scene == "H_Test4")
+    // "MyMusic", an imported song's level, is laid with the meadow's trees of "H_Test4".
+    if (scene == "H_Test3" || scene == "H_Test4" || scene == "MyMusic")
         m_needCheckCollider = true;
     else if (scene == "H_Test5")
         m_needCheckLongCollider = true;

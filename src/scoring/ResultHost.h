@@ -35,6 +35,9 @@ public:
     // Keeps a billed result as the current level's personal best when it is a finished level that
     // beats the stored best; true when it became the best.
     virtual bool KeepBest(const ScoreResult& result) = 0;
+    // False for a flight outside the designers' economy (an imported song): its result pays no
+    // crystals, offers no reward video and unlocks nothing; its best is still kept.
+    virtual bool PaysRewards() const { return true; }
 
     // --- the level catalogue
     virtual int CurrentLevelIndex() const = 0;

@@ -129,7 +129,7 @@ int ScoreSystem::CalcTotalScore() {
 }
 
 int ScoreSystem::CalcCrystal() {
-    if (!m_success || !m_adCompleted)
+    if (!m_success || !m_adCompleted || (ResultHost::current && !ResultHost::current->PaysRewards()))
         return 0;
     auto earned = static_cast<int>(TruncateToInt(static_cast<float>(m_totalScore) * m_factorCrystal));
     int cap = engine().random().range(k_CrystalCapMin, k_CrystalCapMaxExclusive);

@@ -413,11 +413,11 @@ void ScoreSystem::PrepareAdButton() {
     if (!m_adBtn)
         return;
     AdManager& ads = AdManager::Instance();
-    bool offered = m_success && !ads.noAdMode;
+    ResultHost* host = ResultHost::current;
+    bool offered = m_success && !ads.noAdMode && (!host || host->PaysRewards());
     m_adBtn->object().setActive(offered);
     if (!offered)
         return;
-    ResultHost* host = ResultHost::current;
     bool hasDouble = host && host->HasDoubleRewardTimes();
     if (m_crystalNum <= 0 && hasDouble) {
         // Doubling nothing is no offer: a result that earned no crystals (its revive video was not

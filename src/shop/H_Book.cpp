@@ -40,7 +40,12 @@ H_Book::H_Book() {
 void H_Book::start() {
     const std::string& scene = engine().activeSceneName();
     if (scene == "Shop" || scene == "Shop_rian") {
-        choosenPage = H_LevelManager::currentLevelIndex;
+        // Back from an imported song (the slot after the ten levels) the book opens on the level
+        // last chosen in it.
+        const int flown = H_LevelManager::currentLevelIndex;
+        choosenPage = flown == GameManager::kCustomLevel && GameManager::instance
+                          ? GameManager::instance->GetSelectedLevel()
+                          : flown;
         changeImages();
     }
     if (H_LevelManager::needShowUnlockIndex >= 0) {

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <string>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 
 namespace Corvane::Velomir::Platform {
@@ -108,6 +109,26 @@ bool writeAudioFile(const std::filesystem::path& file, std::span<const float> in
         return writer.close();
     writer.write(interleaved);
     return writer.close();
+}
+
+std::optional<std::string> readAudioTitle(const std::filesystem::path& file) {
+    std::optional<InputFile> input = InputFile::open(file, FileKind::Audio);
+    if (!input)
+        return std::nullopt;
+    SF_INFO info{};
+    SNDFILE* sf = sf_open_fd(input->release(), SFM_READ, &info, SF_TRUE);
+    if (!sf)
+        return std::nullopt;
+    std::optional<std::string> title;
+    if (const char* tag = sf_get_string(sf, SF_STR_TITLE)) {
+        std::string text(tag);
+        const auto first = text.find_first_not_of(" \t\r\n");
+        const auto last = text.find_last_not_of(" \t\r\n");
+        if (first != std::string::npos)
+            title = text.substr(first, last - first + 1);
+    }
+    sf_close(sf);
+    return title;
 }
 
 } // namespace Corvane::Velomir::Platform

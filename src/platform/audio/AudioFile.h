@@ -3,6 +3,7 @@
 // and a one-call writer for whole buffers (tests, the content generator). Both write whole or not at
 // all (platform/core/FileWrite.h): the file appears under its name only once it is complete.
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -46,5 +47,9 @@ private:
 // Writes a whole buffer of interleaved frames; false (and an error) when it cannot.
 bool writeAudioFile(const std::filesystem::path& file, std::span<const float> interleaved, int channels,
                     int sampleRate, AudioFileFormat format = AudioFileFormat::WavFloat);
+
+// The title a sound file's tags give (Vorbis comments, ID3, RIFF INFO), trimmed; nothing when it
+// has none or cannot be opened.
+std::optional<std::string> readAudioTitle(const std::filesystem::path& file);
 
 } // namespace Corvane::Velomir::Platform
