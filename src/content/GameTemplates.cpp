@@ -220,10 +220,14 @@ void BuildNoteManager(SceneObject& root) {
         manager.songResources.push_back("songs/song" + std::to_string(i));
         manager.vols.push_back(0.8f);
     }
-    // The custom slot after the ten songs: the imported song set up last.
+    // The custom slot after the ten songs: the imported song set up last, read already from the
+    // data folder (its resource name stays empty, so nothing reads over it).
     if (const CustomSongSlot* custom = CustomSong()) {
-        manager.noteToKeyBoardMap.push_back(custom->holder);
-        manager.songsWeHave.push_back(custom->music);
+        manager.songResources.emplace_back();
+        manager.noteToKeyBoardMap.resize(manager.songResources.size());
+        manager.songsWeHave.resize(manager.songResources.size());
+        manager.noteToKeyBoardMap.back() = custom->holder;
+        manager.songsWeHave.back() = custom->music;
         manager.vols.push_back(0.8f);
     }
     SceneObject& source = child(root, "Audio Source");
