@@ -129,13 +129,15 @@ TEST_F(Generator, WritesEveryClipTheGameLoads) {
         const DecodedAudio clip = readAudio(out / file);
         EXPECT_EQ(clip.sampleRate, 44100);
         EXPECT_GT(clip.frames(), 1000u);
-        // The sound effects as 16-bit PCM, the notes as Vorbis; both mono.
+        // The sound effects as 16-bit PCM, the notes as Vorbis; both mono. No note decodes near full
+        // scale, where the coder's error would clip.
         if (file.ends_with(".wav")) {
             EXPECT_EQ(clip.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
             EXPECT_EQ(clip.channels, 1);
         } else if (!file.starts_with("songs/") && !file.starts_with("music/")) {
             EXPECT_EQ(clip.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
             EXPECT_EQ(clip.channels, 1);
+            EXPECT_LE(measure(clip.samples).peakDb, -0.5);
         }
     }
     // One summary line per set, the song's with its loudness.
@@ -361,6 +363,7 @@ TEST_F(Generator, CompressedNotesKeepThePitchOnsetLengthAndLevelOfTheirSynth) {
             ASSERT_FALSE(pcm.empty());
             const DecodedAudio decoded = readAudio(out / (path + ".ogg"));
             ASSERT_EQ(decoded.channels, 1);
+            ASSERT_EQ(decoded.sampleRate, kSampleRate) << "played at another rate, every pitch moves";
             EXPECT_EQ(decoded.frames(), pcm.size()) << "the clip keeps its exact length";
             EXPECT_NEAR(onsetOf(decoded.samples), onsetOf(pcm), 0.002);
             const double peakDb = measure(decoded.samples).peakDb;
