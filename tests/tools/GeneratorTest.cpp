@@ -341,12 +341,8 @@ TEST_F(Generator, CompressedNotesKeepThePitchOnsetLengthAndLevelOfTheirSynth) {
         std::vector<int> keys; // none: a knock, unpitched
     };
     const std::vector<Case> cases{
-        {"piano", {4, 40, 76}},
-        {"marimba", {16, 49, 81}},
-        {"strings_slow_classic", {16, 40, 64}},
-        {"timpani", {18, 33}},
-        {"knock_light_fast", {}},
-        {"knock_heavy_slow", {}},
+        {"piano", {4, 40, 76}}, {"marimba", {16, 49, 81}}, {"strings_slow_classic", {16, 40, 64}},
+        {"timpani", {18, 33}},  {"knock_light_fast", {}},  {"knock_heavy_slow", {}},
     };
     const auto& out = output({"piano", "marimba", "strings_slow_classic", "timpani", "knocks"});
     for (const Case& c : cases) {
@@ -407,7 +403,8 @@ TEST_F(Generator, AClipWrittenInANewFormatLeavesNoOldFileBehind) {
     EXPECT_TRUE(std::filesystem::exists(folder / "knock_light_fast/knock.ogg"));
     EXPECT_FALSE(std::filesystem::exists(folder / "knock_light_fast/knock.wav"));
     EXPECT_FALSE(std::filesystem::exists(folder / "knock_light_fast/knock.flac"));
-    EXPECT_TRUE(std::filesystem::exists(folder / "knock_light_fast/other.wav")) << "only the clip's own old files";
+    EXPECT_TRUE(std::filesystem::exists(folder / "knock_light_fast/other.wav"))
+        << "only the clip's own old files";
 }
 
 TEST_F(Generator, SongHasTheScoresLengthHeadroomAndBeat) {

@@ -57,7 +57,7 @@ const std::vector<PitchedFamily>& pitchedFamilies() {
 struct Outcome {
     Level level;
     double loudness = 0;
-    double seconds = 0;      // clip length
+    double seconds = 0;       // clip length
     std::uintmax_t bytes = 0; // the file's size
 };
 
@@ -106,7 +106,8 @@ std::vector<ClipSource> clipSources(const std::function<bool(const std::string&)
     }
     if (wanted("knocks")) {
         for (const auto& family : knockFamilies()) {
-            sources.push_back({"knocks", family + "/knock", -1.0, true, [family] { return renderKnock(family); }});
+            sources.push_back(
+                {"knocks", family + "/knock", -1.0, true, [family] { return renderKnock(family); }});
         }
     }
     if (wanted("sfx")) {

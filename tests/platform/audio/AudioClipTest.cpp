@@ -85,6 +85,46 @@ TEST_F(AudioClipTest, ResolvesWavBeforeFlacBeforeOgg) {
     EXPECT_EQ(AudioClips::load("knock")->sampleRate(), 22050);
 }
 
+// An Ogg Vorbis clip's layout and length come from its pages' headers, without libsndfile's
+// decoder: they must be what a decode of the whole file gives, whatever the channels, rate and
+// length (a last page nearly empty or full, a stream of a single page). A file cut short, or with
+// bytes after its last page, is read by libsndfile as it always was, with the same answer.
+TEST_F(AudioClipTest, AVorbisClipOpensWithTheLayoutAndLengthItDecodesTo) {
+    struct Case {
+        const char* name;
+        int channels, rate, frames;
+    } cases[] = {
+        {"mono", 1, 44100, 90481}, {"stereo", 2, 48000, 22050},  {"odd", 1, 22050, 12345},
+        {"tiny", 2, 44100, 300},   {"longer", 1, 44100, 441000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = root / (std::string(c.name) + ".ogg");
+        ASSERT_TRUE(writeAudioFile(path, sine(c.frames, c.channels, c.rate, 523.0, 0.5f), c.channels, c.rate,
+                                   AudioFileFormat::OggVorbis));
+        auto opened = AudioClip::openFile(path);
+        auto decoded = AudioClip::decodeFile(path);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(opened->channels(), c.channels);
+        EXPECT_EQ(opened->sampleRate(), c.rate);
+        EXPECT_EQ(opened->frames(), c.frames);
+        EXPECT_EQ(decoded->frames(), c.frames);
+    }
+    std::ifstream in(root / "longer.ogg", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [name, bytes] : {std::pair{"cut.ogg"s, whole.substr(0, whole.size() * 2 / 3)},
+                                      std::pair{"trailing.ogg"s, whole + "OggS and then not a page"}}) {
+        SCOPED_TRACE(name);
+        writeBytes(name, bytes);
+        auto opened = AudioClip::openFile(root / name);
+        auto decoded = AudioClip::decodeFile(root / name);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(opened->frames(), decoded->frames());
+    }
+}
+
 TEST_F(AudioClipTest, MissingClipGivesNothingAndLogsNothing) {
     writeBytes("real.wav", "");
     for (const char* path : {"nothing", "piano/piano_99", "", "../real", "/real", "real/"})
