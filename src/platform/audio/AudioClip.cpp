@@ -206,7 +206,7 @@ std::optional<OggVorbisLayout> peekOggVorbis(const InputFile& input) {
     std::size_t at = first;
     for (;;) {
         const std::size_t page = pageSize(head, at, serial);
-        if (page == 0 || (head[at + 5] & 0x04))
+        if (page == 0)
             return std::nullopt;
         const std::int64_t granule = littleEndian64(&head[at + 6]);
         if (granule != 0 && granule != -1) {
@@ -217,6 +217,9 @@ std::optional<OggVorbisLayout> peekOggVorbis(const InputFile& input) {
                 return std::nullopt;
             break;
         }
+        // The stream ends before any audio (a short clip's one audio page ends it, and is the last).
+        if (head[at + 5] & 0x04)
+            return std::nullopt;
         at += page;
     }
     // The last page: found from the end, whole, of our stream, ending the file.

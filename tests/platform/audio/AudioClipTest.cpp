@@ -111,8 +111,11 @@ TEST_F(AudioClipTest, AVorbisClipOpensWithTheLayoutAndLengthItDecodesTo) {
         EXPECT_EQ(opened->frames(), c.frames);
         EXPECT_EQ(decoded->frames(), c.frames);
     }
-    std::ifstream in(root / "longer.ogg", std::ios::binary);
-    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto bytesOf = [&](const char* name) {
+        std::ifstream in(root / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string whole = bytesOf("longer.ogg");
     for (const auto& [name, bytes] : {std::pair{"cut.ogg"s, whole.substr(0, whole.size() * 2 / 3)},
                                       std::pair{"trailing.ogg"s, whole + "OggS and then not a page"}}) {
         SCOPED_TRACE(name);
@@ -122,6 +125,23 @@ TEST_F(AudioClipTest, AVorbisClipOpensWithTheLayoutAndLengthItDecodesTo) {
         ASSERT_TRUE(opened);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(opened->frames(), decoded->frames());
+    }
+    // The decoder is not set up to open a clip: one whose codebooks are damaged opens with its
+    // length (a long stream and a one-page one alike), and fails only when decoded, with a word.
+    for (const Case& c : {cases[3], cases[4]}) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = bytesOf((std::string(c.name) + ".ogg").c_str());
+        const std::size_t setup = bytes.find("\x05vorbis");
+        ASSERT_NE(setup, std::string::npos);
+        bytes[setup + 7] = static_cast<char>(~bytes[setup + 7]);
+        writeBytes("damaged.ogg", bytes);
+        log.clear();
+        auto clip = AudioClip::openFile(root / "damaged.ogg");
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->frames(), c.frames);
+        EXPECT_FALSE(clip->decodeNow());
+        EXPECT_TRUE(clip->failed());
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "damaged.ogg"));
     }
 }
 
