@@ -68,7 +68,7 @@ struct Job {
 };
 
 // Note samples are what the download is made of: Ogg Vorbis at this quality keeps their pitch, onset
-// and length (tests/tools holds them to the PCM) at about a tenth of 16-bit WAV. The sound effects
+// and length (tests/tools holds them to the PCM) at a twelfth of 16-bit WAV. The sound effects
 // stay WAV: together they weigh under a megabyte, and one of them is a seamless loop.
 constexpr double kNoteQuality = 0.4;
 
