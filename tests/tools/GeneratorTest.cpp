@@ -87,6 +87,11 @@ std::vector<std::string> scoreNames() {
     return names;
 }
 
+// A key's clip by its resource path: "piano/piano_07".
+std::string keyPath(const std::string& family, int key) {
+    return family + "/" + family + "_" + (key < 10 ? "0" : "") + std::to_string(key);
+}
+
 // The pitched families the songs play, with the peak each is normalised to.
 const std::vector<std::pair<std::string, double>> kPitchedFamilies{{"piano", -1.0},
                                                                    {"clavichord_classic", -1.0},
@@ -106,13 +111,12 @@ TEST_F(Generator, WritesEveryClipTheGameLoads) {
     }
     for (const auto& folder : folders) {
         for (int key = 1; key <= 88; ++key) {
-            expected.insert(folder + "/" + folder + "_" + (key < 10 ? "0" : "") + std::to_string(key) +
-                            ".wav");
+            expected.insert(keyPath(folder, key) + ".ogg");
         }
     }
     for (const char* knock : {"knock_average_fast", "knock_light_fast", "knock_heavy_fast",
                               "knock_average_slow", "knock_light_slow", "knock_heavy_slow"}) {
-        expected.insert(std::string(knock) + "/knock.wav");
+        expected.insert(std::string(knock) + "/knock.ogg");
     }
     for (const char* effect : {"SFXPickup", "SFXHit", "SFXCrash", "book1", "book2", "book3", "book4", "book5",
                                "unlock", "miss", "didi", "didi_end", "metronome"}) {
@@ -125,9 +129,15 @@ TEST_F(Generator, WritesEveryClipTheGameLoads) {
         const DecodedAudio clip = readAudio(out / file);
         EXPECT_EQ(clip.sampleRate, 44100);
         EXPECT_GT(clip.frames(), 1000u);
+        // The sound effects as 16-bit PCM, the notes as Vorbis; both mono. No note decodes near full
+        // scale, where the coder's error would clip.
         if (file.ends_with(".wav")) {
             EXPECT_EQ(clip.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
             EXPECT_EQ(clip.channels, 1);
+        } else if (!file.starts_with("songs/") && !file.starts_with("music/")) {
+            EXPECT_EQ(clip.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+            EXPECT_EQ(clip.channels, 1);
+            EXPECT_LE(measure(clip.samples).peakDb, -0.5);
         }
     }
     // One summary line per set, the song's with its loudness.
@@ -141,14 +151,9 @@ TEST_F(Generator, PitchedKeysSoundAtTheirPitchAndPeakWhereTheirFamilySetsIt) {
     for (const auto& [family, familyPeak] : kPitchedFamilies) {
         for (const auto& [key, hz] : keys) {
             SCOPED_TRACE(family + " " + std::to_string(key));
-            const std::string name = std::string(key < 10 ? "0" : "") + std::to_string(key);
-            const DecodedAudio clip =
-                readAudio(output({family}) / (family + "/" + family + "_" + name + ".wav"));
-            double peak = 0;
-            for (float s : clip.samples) {
-                peak = std::max(peak, static_cast<double>(std::abs(s)));
-            }
-            EXPECT_NEAR(gainToDb(peak), familyPeak, 0.1);
+            const DecodedAudio clip = readAudio(output({family}) / (keyPath(family, key) + ".ogg"));
+            // The render is normalised; its file decodes to within the coder's error of that (below).
+            EXPECT_NEAR(measure(renderClip(keyPath(family, key))).peakDb, familyPeak, 0.1);
             // The strongest frequency within a semitone of the key is its own, to a fifth of a semitone
             // (an eleventh of a percent); half the frequency is far weaker, so it is the fundamental.
             const std::size_t from = secondsToFrames(0.1);
@@ -204,13 +209,8 @@ TEST_F(Generator, EveryPitchedFamilyPlaysItsKeyInTune) {
         for (int key : keys) {
             SCOPED_TRACE(folder + " key " + std::to_string(key));
             const double hz = keyFrequency(key);
-            const std::string name = std::string(key < 10 ? "0" : "") + std::to_string(key);
-            const DecodedAudio clip = readAudio(out / folder / (folder + "_" + name + ".wav"));
-            double peak = 0;
-            for (float s : clip.samples) {
-                peak = std::max(peak, static_cast<double>(std::abs(s)));
-            }
-            EXPECT_NEAR(gainToDb(peak), -1.0, 0.1);
+            const DecodedAudio clip = readAudio(out / (keyPath(folder, key) + ".ogg"));
+            EXPECT_NEAR(measure(renderClip(keyPath(folder, key))).peakDb, -1.0, 0.1);
             const double bestHz = strongestNear(clip.samples, hz);
             EXPECT_NEAR(1200.0 * std::log2(bestHz / hz), 0.0, 5.0) << bestHz;
             const std::size_t from = secondsToFrames(0.1), count = secondsToFrames(0.8);
@@ -264,7 +264,7 @@ Shape shapeOf(const std::vector<float>& samples) {
 TEST_F(Generator, KnocksAndArticulationsSoundAsTheirNamesSay) {
     const auto& out = output({"knocks", "strings_fast_electric", "strings_slow_electric"});
     const auto knock = [&](const std::string& family) {
-        return shapeOf(readAudio(out / family / "knock.wav").samples);
+        return shapeOf(readAudio(out / family / "knock.ogg").samples);
     };
     // Light is a small high block, average a larger one, heavy a soft kick; slow ones ring on.
     for (const std::string speed : {"fast", "slow"}) {
@@ -286,15 +286,125 @@ TEST_F(Generator, KnocksAndArticulationsSoundAsTheirNamesSay) {
     // Fast strings bite at once, slow ones swell in and last long enough to carry a hold.
     for (int key : {28, 52}) {
         SCOPED_TRACE(key);
-        const std::string name = std::to_string(key);
-        const Shape fast = shapeOf(
-            readAudio(out / "strings_fast_electric" / ("strings_fast_electric_" + name + ".wav")).samples);
-        const Shape slow = shapeOf(
-            readAudio(out / "strings_slow_electric" / ("strings_slow_electric_" + name + ".wav")).samples);
+        const Shape fast = shapeOf(readAudio(out / (keyPath("strings_fast_electric", key) + ".ogg")).samples);
+        const Shape slow = shapeOf(readAudio(out / (keyPath("strings_slow_electric", key) + ".ogg")).samples);
         EXPECT_LT(fast.attack, 0.03);
         EXPECT_GT(slow.attack, 0.08);
         EXPECT_GT(slow.ring, 2.0);
     }
+}
+
+// The first millisecond in which a clip reaches a tenth of its peak (-20 dB), in seconds.
+double onsetOf(const std::vector<float>& samples) {
+    double peak = 0;
+    for (float s : samples) {
+        peak = std::max(peak, static_cast<double>(std::abs(s)));
+    }
+    const std::size_t step = secondsToFrames(0.001);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) >= 0.1 * peak) {
+            return static_cast<double>(i / step * step) / kSampleRate;
+        }
+    }
+    return -1;
+}
+
+// The fundamental near a key's frequency, to a tenth of a cent: the strongest frequency within a
+// semitone over 0.1 .. 0.9 s (or to the clip's end), found coarse then fine.
+double fundamentalNear(const std::vector<float>& samples, double hz) {
+    const std::size_t from = secondsToFrames(0.1);
+    const std::size_t count = std::min(secondsToFrames(0.8), samples.size() - from);
+    double bestCents = 0, best = -1;
+    for (double step : {2.0, 0.1}) {
+        const double centre = bestCents;
+        const double span = step == 2.0 ? 100.0 : 2.0;
+        for (double cents = centre - span; cents <= centre + span; cents += step) {
+            const double m = magnitudeAt(samples, from, count, hz * std::pow(2.0, cents / 1200.0));
+            if (m > best) {
+                best = m;
+                bestCents = cents;
+            }
+        }
+    }
+    return hz * std::pow(2.0, bestCents / 1200.0);
+}
+
+// Compressed, a note sounds as its synth rendered it: the file decodes to exactly the rendered
+// length, with the same fundamental (to 0.2 %, 3.5 cents; the measure's grain is a tenth of one), the
+// same onset (to 2 ms: the coder's pre-echo stays far below a tenth of the peak), the same peak to the
+// coder's error (1.1 dB; never nearer full scale than -0.5 dBFS), and the same waveform but for that
+// error (15 dB below it) and the trim of a clip that came too near full scale (a gain within 1.2 dB).
+// Low, middle and high keys of struck, plucked and sustained families, and knocks.
+TEST_F(Generator, CompressedNotesKeepThePitchOnsetLengthAndLevelOfTheirSynth) {
+    struct Case {
+        std::string family;
+        std::vector<int> keys; // none: a knock, unpitched
+    };
+    const std::vector<Case> cases{
+        {"piano", {4, 40, 76}}, {"marimba", {16, 49, 81}}, {"strings_slow_classic", {16, 40, 64}},
+        {"timpani", {18, 33}},  {"knock_light_fast", {}},  {"knock_heavy_slow", {}},
+    };
+    const auto& out = output({"piano", "marimba", "strings_slow_classic", "timpani", "knocks"});
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, double>> clips; // resource path, key frequency (0: none)
+        for (int key : c.keys) {
+            clips.emplace_back(keyPath(c.family, key), keyFrequency(key));
+        }
+        if (c.keys.empty()) {
+            clips.emplace_back(c.family + "/knock", 0.0);
+        }
+        for (const auto& [path, hz] : clips) {
+            SCOPED_TRACE(path);
+            const Mono pcm = renderClip(path);
+            ASSERT_FALSE(pcm.empty());
+            const DecodedAudio decoded = readAudio(out / (path + ".ogg"));
+            ASSERT_EQ(decoded.channels, 1);
+            ASSERT_EQ(decoded.sampleRate, kSampleRate) << "played at another rate, every pitch moves";
+            EXPECT_EQ(decoded.frames(), pcm.size()) << "the clip keeps its exact length";
+            EXPECT_NEAR(onsetOf(decoded.samples), onsetOf(pcm), 0.002);
+            const double peakDb = measure(decoded.samples).peakDb;
+            EXPECT_NEAR(peakDb, measure(pcm).peakDb, 1.1);
+            EXPECT_LE(peakDb, -0.5);
+            if (decoded.frames() == pcm.size()) {
+                double cross = 0, energy = 0;
+                for (std::size_t i = 0; i < pcm.size(); ++i) {
+                    cross += static_cast<double>(pcm[i]) * decoded.samples[i];
+                    energy += static_cast<double>(pcm[i]) * pcm[i];
+                }
+                const double gain = cross / energy;
+                double error = 0;
+                for (std::size_t i = 0; i < pcm.size(); ++i) {
+                    const double e = decoded.samples[i] - gain * pcm[i];
+                    error += e * e;
+                }
+                EXPECT_NEAR(gainToDb(gain), 0.0, 1.2);
+                EXPECT_GT(10.0 * std::log10(gain * gain * energy / error), 15.0) << "dB of signal over error";
+            }
+            if (hz > 0) {
+                const double rendered = fundamentalNear(pcm, hz);
+                EXPECT_NEAR(fundamentalNear(decoded.samples, hz) / rendered, 1.0, 0.002) << rendered << " Hz";
+            }
+        }
+    }
+    EXPECT_TRUE(renderClip("piano/piano_89").empty());
+    EXPECT_TRUE(renderClip("songs/song0").empty()) << "a song is mixed and mastered, not one render";
+}
+
+// A folder generated before keeps no clip in the format it had then: the game tries .wav before
+// .ogg, and would play the old file.
+TEST_F(Generator, AClipWrittenInANewFormatLeavesNoOldFileBehind) {
+    const auto folder = output({}) / "older";
+    std::filesystem::create_directories(folder / "knock_light_fast");
+    for (const char* name : {"knock.wav", "knock.flac", "other.wav"}) {
+        std::ofstream(folder / "knock_light_fast" / name) << "RIFF";
+    }
+    std::ostringstream log;
+    generate({folder, kAssets / "scores", {"knocks"}, 1}, log);
+    EXPECT_TRUE(std::filesystem::exists(folder / "knock_light_fast/knock.ogg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "knock_light_fast/knock.wav"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "knock_light_fast/knock.flac"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "knock_light_fast/other.wav"))
+        << "only the clip's own old files";
 }
 
 TEST_F(Generator, SongHasTheScoresLengthHeadroomAndBeat) {

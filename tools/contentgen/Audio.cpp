@@ -1,5 +1,6 @@
 #include "contentgen/Audio.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <fstream>
@@ -115,6 +116,27 @@ SNDFILE* openForWrite(const std::filesystem::path& file, int channels, int forma
         throw AudioError("cannot write " + file.string() + ": " + sf_strerror(nullptr));
     }
     return handle;
+}
+
+// Encodes `frames` frames, asking `fill(at, count, out)` for them interleaved a chunk at a time.
+template <typename Fill>
+void writeVorbis(const std::filesystem::path& file, int channels, std::size_t frames, double quality,
+                 Fill&& fill) {
+    SNDFILE* handle = openForWrite(file, channels, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    sf_command(handle, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+    constexpr std::size_t chunk = 8192;
+    std::vector<float> interleaved(static_cast<std::size_t>(channels) * chunk);
+    sf_count_t total = 0;
+    for (std::size_t at = 0; at < frames; at += chunk) {
+        const std::size_t count = std::min(chunk, frames - at);
+        fill(at, count, interleaved.data());
+        total += sf_writef_float(handle, interleaved.data(), static_cast<sf_count_t>(count));
+    }
+    sf_close(handle);
+    if (total != static_cast<sf_count_t>(frames)) {
+        throw AudioError("short write to " + file.string());
+    }
+    pinOggSerial(file, 0x56454C4Fu);
 }
 
 } // namespace
@@ -256,25 +278,19 @@ void writeWav(const std::filesystem::path& file, const Mono& clip) {
     }
 }
 
+void writeOgg(const std::filesystem::path& file, const Mono& clip, double quality) {
+    writeVorbis(file, 1, clip.size(), quality, [&](std::size_t at, std::size_t count, float* out) {
+        std::copy_n(clip.begin() + static_cast<std::ptrdiff_t>(at), count, out);
+    });
+}
+
 void writeOgg(const std::filesystem::path& file, const Stereo& audio, double quality) {
-    SNDFILE* handle = openForWrite(file, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-    sf_command(handle, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
-    constexpr std::size_t chunk = 8192;
-    std::vector<float> interleaved(2 * chunk);
-    sf_count_t total = 0;
-    for (std::size_t at = 0; at < audio.frames(); at += chunk) {
-        const std::size_t count = std::min(chunk, audio.frames() - at);
+    writeVorbis(file, 2, audio.frames(), quality, [&](std::size_t at, std::size_t count, float* out) {
         for (std::size_t i = 0; i < count; ++i) {
-            interleaved[2 * i] = audio.left[at + i];
-            interleaved[2 * i + 1] = audio.right[at + i];
+            out[2 * i] = audio.left[at + i];
+            out[2 * i + 1] = audio.right[at + i];
         }
-        total += sf_writef_float(handle, interleaved.data(), static_cast<sf_count_t>(count));
-    }
-    sf_close(handle);
-    if (total != static_cast<sf_count_t>(audio.frames())) {
-        throw AudioError("short write to " + file.string());
-    }
-    pinOggSerial(file, 0x56454C4Fu);
+    });
 }
 
 DecodedAudio readAudio(const std::filesystem::path& file) {

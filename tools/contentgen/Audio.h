@@ -31,8 +31,9 @@ void limitPeaks(Stereo& audio, double ceilingDb);
 
 // 16-bit PCM mono WAV at 44.1 kHz.
 void writeWav(const std::filesystem::path& file, const Mono& clip);
-// Ogg Vorbis stereo at 44.1 kHz, quality 0..1. The stream serial number is fixed so that the same
-// audio always gives the same file.
+// Ogg Vorbis at 44.1 kHz, mono or stereo, quality 0..1. The stream serial number is fixed so that
+// the same audio always gives the same file; the stream decodes to exactly as many frames as written.
+void writeOgg(const std::filesystem::path& file, const Mono& clip, double quality);
 void writeOgg(const std::filesystem::path& file, const Stereo& audio, double quality);
 
 struct DecodedAudio {

@@ -57,7 +57,8 @@ const std::vector<PitchedFamily>& pitchedFamilies() {
 struct Outcome {
     Level level;
     double loudness = 0;
-    double seconds = 0; // clip length
+    double seconds = 0;       // clip length
+    std::uintmax_t bytes = 0; // the file's size
 };
 
 struct Job {
@@ -66,16 +67,92 @@ struct Job {
     std::function<Outcome(const std::filesystem::path&)> run;
 };
 
-Outcome writeClip(const std::filesystem::path& file, Mono clip, double peakDb) {
-    normalizePeak(clip, peakDb);
-    writeWav(file, clip);
-    return {measure(clip), 0, static_cast<double>(clip.size()) / kSampleRate};
-}
+// Note samples are what the download is made of: Ogg Vorbis at this quality keeps their pitch, onset
+// and length (tests/tools holds them to the PCM) at a twelfth of 16-bit WAV. The sound effects
+// stay WAV: together they weigh under a megabyte, and one of them is a seamless loop.
+constexpr double kNoteQuality = 0.4;
+
+// A clip synthesised whole and written as it comes: a key of a pitched family, a knock, an effect.
+struct ClipSource {
+    std::string set;
+    std::string path; // resource path (no extension)
+    double peakDb;    // where its sample peak sits
+    bool compressed;  // Ogg Vorbis, else 16-bit WAV
+    std::function<Mono()> render;
+
+    Mono normalised() const {
+        Mono clip = render();
+        normalizePeak(clip, peakDb);
+        return clip;
+    }
+};
 
 std::string twoDigits(int n) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%02d", n);
     return buffer;
+}
+
+std::vector<ClipSource> clipSources(const std::function<bool(const std::string&)>& wanted) {
+    std::vector<ClipSource> sources;
+    for (const auto& family : pitchedFamilies()) {
+        if (!wanted(family.folder)) {
+            continue;
+        }
+        for (int key = 1; key <= kKeyCount; ++key) {
+            sources.push_back({family.folder, family.folder + "/" + family.folder + "_" + twoDigits(key),
+                               family.peakDb, true, [&family, key] { return family.render(key); }});
+        }
+    }
+    if (wanted("knocks")) {
+        for (const auto& family : knockFamilies()) {
+            sources.push_back(
+                {"knocks", family + "/knock", -1.0, true, [family] { return renderKnock(family); }});
+        }
+    }
+    if (wanted("sfx")) {
+        for (const auto& effect : effects()) {
+            sources.push_back({"sfx", "sfx/" + effect.name, effect.peakDb, false,
+                               [effect] { return renderEffect(effect.name); }});
+        }
+    }
+    return sources;
+}
+
+Outcome writeClip(const std::filesystem::path& file, const ClipSource& source) {
+    Mono clip = source.normalised();
+    if (!source.compressed) {
+        writeWav(file, clip);
+        return {measure(clip), 0, static_cast<double>(clip.size()) / kSampleRate};
+    }
+    // The coder's error moves a sharp peak by up to a decibel either way (a third of one for most
+    // clips), which at the -1 dBFS most families sit at can reach full scale: a clip that decodes
+    // above the ceiling is trimmed, with half a decibel to spare, and encoded again.
+    constexpr double kCeilingDb = -0.5;
+    Level decoded;
+    for (int pass = 0;; ++pass) {
+        writeOgg(file, clip, kNoteQuality);
+        decoded = measure(readAudio(file).samples);
+        if (decoded.peakDb <= kCeilingDb || pass == 3) {
+            break;
+        }
+        const auto trim = static_cast<float>(dbToGain(kCeilingDb - 0.5 - decoded.peakDb));
+        for (float& s : clip) {
+            s *= trim;
+        }
+    }
+    return {decoded, 0, static_cast<double>(clip.size()) / kSampleRate};
+}
+
+// A clip whose format changed leaves its old file in an output folder written before, and the game
+// would find that one first (it tries .wav, .flac, then .ogg): only the new one may stay.
+void removeOtherFormats(const std::filesystem::path& file) {
+    for (const char* extension : {".wav", ".flac", ".ogg"}) {
+        if (file.extension() != extension) {
+            std::filesystem::path other = file;
+            std::filesystem::remove(other.replace_extension(extension));
+        }
+    }
 }
 
 std::vector<Job> plan(const GeneratorOptions& options) {
@@ -133,32 +210,11 @@ std::vector<Job> plan(const GeneratorOptions& options) {
                             }});
         }
     }
-    for (const auto& family : pitchedFamilies()) {
-        if (!wanted(family.folder)) {
-            continue;
-        }
-        for (int key = 1; key <= kKeyCount; ++key) {
-            jobs.push_back({family.folder,
-                            family.folder + "/" + family.folder + "_" + twoDigits(key) + ".wav",
-                            [&family, key](const std::filesystem::path& file) {
-                                return writeClip(file, family.render(key), family.peakDb);
-                            }});
-        }
-    }
-    if (wanted("knocks")) {
-        for (const auto& family : knockFamilies()) {
-            jobs.push_back({"knocks", family + "/knock.wav", [family](const std::filesystem::path& file) {
-                                return writeClip(file, renderKnock(family), -1.0);
-                            }});
-        }
-    }
-    if (wanted("sfx")) {
-        for (const auto& effect : effects()) {
-            jobs.push_back(
-                {"sfx", "sfx/" + effect.name + ".wav", [effect](const std::filesystem::path& file) {
-                     return writeClip(file, renderEffect(effect.name), effect.peakDb);
-                 }});
-        }
+    for (auto& source : clipSources(wanted)) {
+        const std::string file = source.path + (source.compressed ? ".ogg" : ".wav");
+        jobs.push_back({source.set, file, [source = std::move(source)](const std::filesystem::path& path) {
+                            return writeClip(path, source);
+                        }});
     }
     return jobs;
 }
@@ -166,6 +222,12 @@ std::vector<Job> plan(const GeneratorOptions& options) {
 std::string format(const char* pattern, double a, double b) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+std::string megabytes(std::uintmax_t bytes) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(bytes) / 1e6);
     return buffer;
 }
 
@@ -186,11 +248,12 @@ void summarise(const std::vector<Job>& jobs, const std::vector<Outcome>& outcome
                 char line[256];
                 std::snprintf(line, sizeof line, "%s: %.2f s, %.1f LUFS, RMS %.1f dBFS, peak %.2f dBFS",
                               jobs[i].file.c_str(), o.seconds, o.loudness, o.level.rmsDb, o.level.peakDb);
-                log << line << '\n';
+                log << line << ", " << megabytes(o.bytes) << " MB\n";
             }
             continue;
         }
         double peakLow = 1e9, peakHigh = -1e9, rmsLow = 1e9, rmsHigh = -1e9, lengthLow = 1e9, lengthHigh = 0;
+        std::uintmax_t bytes = 0;
         for (std::size_t i : members) {
             const Outcome& o = outcomes[i];
             peakLow = std::min(peakLow, o.level.peakDb);
@@ -199,10 +262,11 @@ void summarise(const std::vector<Job>& jobs, const std::vector<Outcome>& outcome
             rmsHigh = std::max(rmsHigh, o.level.rmsDb);
             lengthLow = std::min(lengthLow, o.seconds);
             lengthHigh = std::max(lengthHigh, o.seconds);
+            bytes += o.bytes;
         }
         log << set << ": " << members.size() << " clips, peak " << format("%.1f..%.1f", peakLow, peakHigh)
             << " dBFS, RMS " << format("%.1f..%.1f", rmsLow, rmsHigh) << " dBFS, "
-            << format("%.2f..%.2f", lengthLow, lengthHigh) << " s\n";
+            << format("%.2f..%.2f", lengthLow, lengthHigh) << " s, " << megabytes(bytes) << " MB\n";
     }
 }
 
@@ -217,6 +281,15 @@ std::vector<std::string> generatorSets() {
     return sets;
 }
 
+Mono renderClip(std::string_view resourcePath) {
+    for (const auto& source : clipSources([](const std::string&) { return true; })) {
+        if (source.path == resourcePath) {
+            return source.normalised();
+        }
+    }
+    return {};
+}
+
 GeneratorReport generate(const GeneratorOptions& options, std::ostream& log) {
     const auto started = std::chrono::steady_clock::now();
     const std::vector<Job> jobs = plan(options);
@@ -228,7 +301,10 @@ GeneratorReport generate(const GeneratorOptions& options, std::ostream& log) {
     const auto worker = [&] {
         for (std::size_t i = next++; i < jobs.size() && !failed; i = next++) {
             try {
-                outcomes[i] = jobs[i].run(options.outDir / jobs[i].file);
+                const std::filesystem::path file = options.outDir / jobs[i].file;
+                removeOtherFormats(file);
+                outcomes[i] = jobs[i].run(file);
+                outcomes[i].bytes = std::filesystem::file_size(file);
             } catch (...) {
                 std::lock_guard lock(errorMutex);
                 if (!error) {

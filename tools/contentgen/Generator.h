@@ -1,9 +1,12 @@
 #pragma once
 // The content generator: renders every synthesised clip of the game into an output folder, laid out
-// by resource path (piano/piano_40.wav, knock_light_fast/knock.wav, sfx/miss.wav, songs/song0.ogg).
+// by resource path (piano/piano_40.ogg, knock_light_fast/knock.ogg, sfx/miss.wav, songs/song0.ogg).
+#include "contentgen/Dsp.h"
+
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Corvane::Velomir::Tools {
@@ -23,6 +26,13 @@ struct GeneratorReport {
 // Set names in generation order: the pitched families ("piano"), "knocks", "sfx", "songs", "music"
 // (the menu loops).
 std::vector<std::string> generatorSets();
+
+// The samples of a clip rendered whole (a key of a pitched family, a knock, a sound effect) by its
+// resource path ("piano/piano_40", "knock_light_fast/knock", "sfx/miss"), normalised to its peak:
+// what a 16-bit file of it holds, and what a compressed one is encoded from (the rare clip whose
+// decoded peak comes near full scale is trimmed by a decibel or so first). Empty for a path no such
+// clip has.
+Mono renderClip(std::string_view resourcePath);
 
 // Writes the clips and one summary line per set to `log`. Throws std::runtime_error on the first
 // failure (a bad score, an unwritable folder, an unknown set name).

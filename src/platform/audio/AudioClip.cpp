@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include "platform/audio/ClipReader.h"
 #include "platform/core/FileRead.h"
@@ -146,6 +147,98 @@ bool plausibleOrReject(const SF_INFO& info, std::string_view origin) {
     return false;
 }
 
+// An Ogg Vorbis stream's layout and length, read from its pages' headers alone. libsndfile sets up
+// the whole decoder (its codebooks' tables) to open one, about half a millisecond a clip, which a
+// level's few dozen note samples would all spend in the one frame that loads them; the decoding
+// thread does that instead when it decodes. The length is the last page's granule position, which
+// is libsndfile's too for a stream that starts at sample 0. Anything else (another codec, chained
+// or multiplexed streams, a first audio page too far along for a stream from 0, a damaged or cut
+// file, bytes after the last page) gives nothing, and libsndfile reads the header as before.
+struct OggVorbisLayout {
+    int channels = 0;
+    int sampleRate = 0;
+    sf_count_t frames = 0;
+};
+
+std::uint32_t littleEndian32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::int64_t littleEndian64(const unsigned char* p) {
+    return static_cast<std::int64_t>(littleEndian32(p) |
+                                     (static_cast<std::uint64_t>(littleEndian32(p + 4)) << 32));
+}
+
+std::optional<OggVorbisLayout> peekOggVorbis(const InputFile& input) {
+    constexpr std::size_t kHead = 65536; // the three headers of any ordinary stream, and its first audio
+    constexpr std::size_t kTail = 65536; // more than the largest page
+    const auto size = static_cast<std::size_t>(input.size());
+    std::vector<unsigned char> head(std::min(size, kHead));
+    if (head.size() < 58 ||
+        pread(input.descriptor(), head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
+        return std::nullopt;
+    // One page at `at` of `bytes`: its size when whole and of our stream, else 0.
+    const auto pageSize = [](const std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t serial) {
+        if (at + 27 > bytes.size() || std::memcmp(&bytes[at], "OggS", 4) != 0 || bytes[at + 4] != 0 ||
+            littleEndian32(&bytes[at + 14]) != serial)
+            return std::size_t{0};
+        const std::size_t segments = bytes[at + 26];
+        std::size_t page = 27 + segments;
+        if (at + page > bytes.size())
+            return std::size_t{0};
+        for (std::size_t i = 0; i < segments; ++i)
+            page += bytes[at + 27 + i];
+        return at + page <= bytes.size() ? page : std::size_t{0};
+    };
+    // The first page: the beginning of the stream, holding only the identification header.
+    const std::uint32_t serial = littleEndian32(&head[14]);
+    const std::size_t first = pageSize(head, 0, serial);
+    const unsigned char* id = &head[28];
+    if (first != 58 || head[5] != 0x02 || head[26] != 1 || head[27] != 30 ||
+        std::memcmp(id, "\x01vorbis", 7) != 0 || littleEndian32(id + 7) != 0 || (id[29] & 1) == 0)
+        return std::nullopt;
+    OggVorbisLayout layout;
+    layout.channels = id[11];
+    layout.sampleRate = static_cast<int>(littleEndian32(id + 12));
+    const int longBlock = 1 << (id[28] >> 4);
+    // The first page on which a packet ends with a granule position (the headers' pages have 0): for
+    // a stream from sample 0 it counts that page's samples, at most half a long block per packet.
+    std::size_t at = first;
+    for (;;) {
+        const std::size_t page = pageSize(head, at, serial);
+        if (page == 0)
+            return std::nullopt;
+        const std::int64_t granule = littleEndian64(&head[at + 6]);
+        if (granule != 0 && granule != -1) {
+            std::int64_t packets = 0;
+            for (std::size_t i = 0; i < head[at + 26]; ++i)
+                packets += head[at + 27 + i] < 255;
+            if (granule > packets * longBlock / 2)
+                return std::nullopt;
+            break;
+        }
+        // The stream ends before any audio (a short clip's one audio page ends it, and is the last).
+        if (head[at + 5] & 0x04)
+            return std::nullopt;
+        at += page;
+    }
+    // The last page: found from the end, whole, of our stream, ending the file.
+    std::vector<unsigned char> tail(std::min(size, kTail));
+    const std::size_t tailFrom = size - tail.size();
+    if (pread(input.descriptor(), tail.data(), tail.size(), static_cast<off_t>(tailFrom)) !=
+        static_cast<ssize_t>(tail.size()))
+        return std::nullopt;
+    for (std::size_t back = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; back-- > 0;) {
+        if (tail[back] != 'O' || pageSize(tail, back, serial) != tail.size() - back)
+            continue;
+        layout.frames = littleEndian64(&tail[back + 6]);
+        if (layout.frames <= 0)
+            return std::nullopt;
+        return layout;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::int64_t frames)
@@ -212,10 +305,16 @@ std::shared_ptr<const AudioClip> AudioClip::openFile(const std::filesystem::path
         return nullptr;
     }
     SF_INFO info{};
-    SndFile sf(sf_open_fd(input->release(), SFM_READ, &info, SF_TRUE), sf_close);
-    if (!sf) {
-        reject(file.string(), sf_strerror(nullptr));
-        return nullptr;
+    if (std::optional<OggVorbisLayout> ogg = peekOggVorbis(*input)) {
+        info.channels = ogg->channels;
+        info.samplerate = ogg->sampleRate;
+        info.frames = ogg->frames;
+    } else {
+        SndFile sf(sf_open_fd(input->release(), SFM_READ, &info, SF_TRUE), sf_close);
+        if (!sf) {
+            reject(file.string(), sf_strerror(nullptr));
+            return nullptr;
+        }
     }
     if (!plausibleOrReject(info, file.string()))
         return nullptr;

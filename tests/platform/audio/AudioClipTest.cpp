@@ -85,6 +85,66 @@ TEST_F(AudioClipTest, ResolvesWavBeforeFlacBeforeOgg) {
     EXPECT_EQ(AudioClips::load("knock")->sampleRate(), 22050);
 }
 
+// An Ogg Vorbis clip's layout and length come from its pages' headers, without libsndfile's
+// decoder: they must be what a decode of the whole file gives, whatever the channels, rate and
+// length (a last page nearly empty or full, a stream of a single page). A file cut short, or with
+// bytes after its last page, is read by libsndfile as it always was, with the same answer.
+TEST_F(AudioClipTest, AVorbisClipOpensWithTheLayoutAndLengthItDecodesTo) {
+    struct Case {
+        const char* name;
+        int channels, rate, frames;
+    } cases[] = {
+        {"mono", 1, 44100, 90481}, {"stereo", 2, 48000, 22050},  {"odd", 1, 22050, 12345},
+        {"tiny", 2, 44100, 300},   {"longer", 1, 44100, 441000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = root / (std::string(c.name) + ".ogg");
+        ASSERT_TRUE(writeAudioFile(path, sine(c.frames, c.channels, c.rate, 523.0, 0.5f), c.channels, c.rate,
+                                   AudioFileFormat::OggVorbis));
+        auto opened = AudioClip::openFile(path);
+        auto decoded = AudioClip::decodeFile(path);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(opened->channels(), c.channels);
+        EXPECT_EQ(opened->sampleRate(), c.rate);
+        EXPECT_EQ(opened->frames(), c.frames);
+        EXPECT_EQ(decoded->frames(), c.frames);
+    }
+    const auto bytesOf = [&](const char* name) {
+        std::ifstream in(root / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string whole = bytesOf("longer.ogg");
+    for (const auto& [name, bytes] : {std::pair{"cut.ogg"s, whole.substr(0, whole.size() * 2 / 3)},
+                                      std::pair{"trailing.ogg"s, whole + "OggS and then not a page"}}) {
+        SCOPED_TRACE(name);
+        writeBytes(name, bytes);
+        auto opened = AudioClip::openFile(root / name);
+        auto decoded = AudioClip::decodeFile(root / name);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(opened->frames(), decoded->frames());
+    }
+    // The decoder is not set up to open a clip: one whose codebooks are damaged opens with its
+    // length (a long stream and a one-page one alike), and fails only when decoded, with a word.
+    for (const Case& c : {cases[3], cases[4]}) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = bytesOf((std::string(c.name) + ".ogg").c_str());
+        const std::size_t setup = bytes.find("\x05vorbis");
+        ASSERT_NE(setup, std::string::npos);
+        bytes[setup + 7] = static_cast<char>(~bytes[setup + 7]);
+        writeBytes("damaged.ogg", bytes);
+        log.clear();
+        auto clip = AudioClip::openFile(root / "damaged.ogg");
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->frames(), c.frames);
+        EXPECT_FALSE(clip->decodeNow());
+        EXPECT_TRUE(clip->failed());
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "damaged.ogg"));
+    }
+}
+
 TEST_F(AudioClipTest, MissingClipGivesNothingAndLogsNothing) {
     writeBytes("real.wav", "");
     for (const char* path : {"nothing", "piano/piano_99", "", "../real", "/real", "real/"})
