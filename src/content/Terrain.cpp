@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#if VELOMIR_THREADS
 #include <thread>
+#endif
 
 #include "content/LevelKit.h"
 #include "platform/core/Engine.h"
@@ -16,8 +19,13 @@
 namespace Corvane::Velomir::Content {
 
 namespace {
-// Threads a terrain's meshes are built on.
+// Threads a terrain's meshes are built on. Without threads (the browser's build) this one builds
+// them, a tile's chunks a step, so a frame's build slice is never held by more.
+#if VELOMIR_THREADS
 const std::size_t kBuildThreads = std::max(std::thread::hardware_concurrency(), 1u);
+#else
+constexpr std::size_t kBuildThreads = 1;
+#endif
 } // namespace
 
 TerrainShape MeadowHills(unsigned seed) {
@@ -260,6 +268,7 @@ Platform::SceneBuild BuildTerrain(Platform::Engine& engine, Platform::Transform&
                 }
             }
         };
+#if VELOMIR_THREADS
         std::size_t helpers = std::min<std::size_t>(kBuildThreads - 1, (to - from) / 4);
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < helpers; ++i)
@@ -267,6 +276,9 @@ Platform::SceneBuild BuildTerrain(Platform::Engine& engine, Platform::Transform&
         work();
         for (auto& t : threads)
             t.join();
+#else
+        work();
+#endif
     };
 
     // VELOMIR_TERRAIN_FULL=1 draws every chunk at its finest level, seen or not: the view without

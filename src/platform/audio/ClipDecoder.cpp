@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/core/WallClock.h"
+
+#if VELOMIR_THREADS
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#endif
 
 namespace Corvane::Velomir::Platform::ClipDecoder {
 
@@ -16,10 +21,18 @@ std::atomic<bool> g_audible{true};
 
 // Frames one stream is given in a turn, so that several streams and the whole decodes take turns.
 constexpr std::int64_t kStreamTurn = 4096;
+#if VELOMIR_THREADS
 // How often a full window is looked at again: the voice cannot call (it never locks), and a few
 // seconds of window are far more than this.
 constexpr auto kStreamPoll = std::chrono::milliseconds(10);
+#else
+// The main thread's share of a frame for decoding: pieces of work go on until it is spent, so a
+// frame is held by at most this and the piece that crosses it (a short clip, or a round of turns).
+constexpr double kSliceSeconds = 0.004;
+#endif
 
+// The decoding work and whoever does it: a thread of its own, or the main thread a slice a frame.
+// Both run the same pieces (`work`), in the same order.
 class Worker {
 public:
     // Only a thread left running by an owner that never went (a leak) is still here at exit.
@@ -48,7 +61,7 @@ public:
             m_queue.push_back(clip);
             startLocked();
         }
-        m_wake.notify_one();
+        wake();
     }
 
     void push(ClipStream& stream) {
@@ -58,27 +71,105 @@ public:
                 m_streams.push_back(&stream);
             startLocked();
         }
-        m_wake.notify_one();
+        wake();
+#if !VELOMIR_THREADS
+        // The thread would have a new stream's first frames within a millisecond or so: a voice
+        // started now must not wait a frame for its slice. One turn, the same as the thread's first.
+        if (owned())
+            stream.fill(kStreamTurn);
+#endif
     }
 
     void cancel(ClipStream& stream) {
         std::unique_lock lock(m_mutex);
         std::erase(m_streams, &stream);
+#if VELOMIR_THREADS
         m_turnOver.wait(lock, [&] { return m_turn != &stream; });
+#endif
     }
 
+#if VELOMIR_THREADS
     void waitIdle() {
         std::unique_lock lock(m_mutex);
         m_idle.wait(lock, [this] { return !m_running || (m_queue.empty() && !m_busy); });
     }
 
+    // The thread does the work.
+    void slice() {}
+#else
+    // Nobody else would do it: what is queued is decoded here and now.
+    void waitIdle() {
+        std::unique_lock lock(m_mutex);
+        while (m_owners > 0 && decodeNext(lock)) {
+        }
+    }
+
+    void slice() {
+        std::unique_lock lock(m_mutex);
+        if (m_owners == 0)
+            return;
+        const WallClock& clock = WallClock::current();
+        const double started = clock.seconds();
+        while (work(lock) && clock.seconds() - started < kSliceSeconds) {
+        }
+    }
+#endif
+
 private:
+    // One piece of the work, with the lock held on entry and on return (released while decoding):
+    // the next whole decode, or else a turn for each stream. False when it found nothing to do.
+    bool work(std::unique_lock<std::mutex>& lock) {
+        return decodeNext(lock) || streamTurns(lock) > 0;
+    }
+
+    bool decodeNext(std::unique_lock<std::mutex>& lock) {
+        if (m_queue.empty())
+            return false;
+        std::shared_ptr<const AudioClip> clip = m_queue.front().lock();
+        m_queue.pop_front();
+        m_busy = true;
+        lock.unlock();
+        if (clip)
+            clip->decodeNow();
+        clip.reset();
+        lock.lock();
+        m_busy = false;
+#if VELOMIR_THREADS
+        if (m_queue.empty())
+            m_idle.notify_all();
+#endif
+        return true;
+    }
+
+    // A turn for each stream, in the order they came; the frames decoded. The list may change while
+    // a turn is on (a stream cancelled, one added): at worst a stream waits a round.
+    std::int64_t streamTurns(std::unique_lock<std::mutex>& lock) {
+        std::int64_t decoded = 0;
+        for (std::size_t i = 0; i < m_streams.size() && !m_stop; ++i) {
+            ClipStream* stream = m_streams[i];
+            m_turn = stream;
+            lock.unlock();
+            decoded += stream->fill(kStreamTurn);
+            lock.lock();
+            m_turn = nullptr;
+#if VELOMIR_THREADS
+            m_turnOver.notify_all();
+#endif
+        }
+        return decoded;
+    }
+
+#if VELOMIR_THREADS
     // With an owner and something to do, the thread runs (at most one).
     void startLocked() {
         if (m_owners > 0 && !m_running && (!m_queue.empty() || !m_streams.empty())) {
             m_running = true;
             m_thread = std::thread([this] { run(); });
         }
+    }
+
+    void wake() {
+        m_wake.notify_one();
     }
 
     // Stops the thread after what it is doing and joins it; the queue and the streams stay for the
@@ -102,45 +193,29 @@ private:
     void run() {
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
-            if (!m_queue.empty()) {
-                std::shared_ptr<const AudioClip> clip = m_queue.front().lock();
-                m_queue.pop_front();
-                m_busy = true;
-                lock.unlock();
-                if (clip)
-                    clip->decodeNow();
-                clip.reset();
-                lock.lock();
-                m_busy = false;
-                if (m_queue.empty())
-                    m_idle.notify_all();
+            if (work(lock) || m_stop || !m_queue.empty())
                 continue;
-            }
-            // A turn for each stream, in the order they came. The list may change while a turn is
-            // on (a stream cancelled, one added): at worst a stream waits a round.
-            std::int64_t decoded = 0;
-            for (std::size_t i = 0; i < m_streams.size() && !m_stop; ++i) {
-                ClipStream* stream = m_streams[i];
-                m_turn = stream;
-                lock.unlock();
-                decoded += stream->fill(kStreamTurn);
-                lock.lock();
-                m_turn = nullptr;
-                m_turnOver.notify_all();
-            }
-            if (decoded == 0 && !m_stop && m_queue.empty()) {
-                const auto work = [this] { return m_stop || !m_queue.empty(); };
-                if (m_streams.empty())
-                    m_wake.wait(lock, [&] { return work() || !m_streams.empty(); });
-                else
-                    m_wake.wait_for(lock, kStreamPoll, work);
-            }
+            // Every window is full: look again after a while, or at once when a decode comes.
+            const auto more = [this] { return m_stop || !m_queue.empty(); };
+            if (m_streams.empty())
+                m_wake.wait(lock, [&] { return more() || !m_streams.empty(); });
+            else
+                m_wake.wait_for(lock, kStreamPoll, more);
         }
     }
+#else
+    // The slices of the frames to come take it up; nothing runs between them.
+    void startLocked() {}
+    void wake() {}
+    void stop() {}
+    bool owned() {
+        std::lock_guard lock(m_mutex);
+        return m_owners > 0;
+    }
+#endif
 
     std::mutex m_owning; // one owner coming or going at a time
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_idle, m_turnOver;
     int m_owners = 0;
     // Weak: a clip dropped before its turn is not decoded at all.
     std::deque<std::weak_ptr<const AudioClip>> m_queue;
@@ -148,9 +223,12 @@ private:
     std::vector<ClipStream*> m_streams;
     ClipStream* m_turn = nullptr; // the stream being filled, outside the lock
     bool m_busy = false;
-    bool m_running = false;
     bool m_stop = false;
+#if VELOMIR_THREADS
+    std::condition_variable m_wake, m_idle, m_turnOver;
+    bool m_running = false;
     std::thread m_thread;
+#endif
 };
 
 Worker& worker() {
@@ -188,6 +266,10 @@ void stream(ClipStream& stream) {
 
 void cancel(ClipStream& stream) {
     worker().cancel(stream);
+}
+
+void runSlice() {
+    worker().slice();
 }
 
 void waitIdle() {
