@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
-
-#if VELOMIR_THREADS
 #include <thread>
-#endif
 
 #include "content/LevelKit.h"
 #include "platform/core/Engine.h"
@@ -19,13 +16,9 @@
 namespace Corvane::Velomir::Content {
 
 namespace {
-// Threads a terrain's meshes are built on. Without threads (the browser's build) this one builds
-// them, a tile's chunks a step, so a frame's build slice is never held by more.
-#if VELOMIR_THREADS
-const std::size_t kBuildThreads = std::max(std::thread::hardware_concurrency(), 1u);
-#else
-constexpr std::size_t kBuildThreads = 1;
-#endif
+// Threads a terrain's meshes are built on: every core, or this thread alone in a build without
+// threads (the browser's), which then builds one tile's meshes a step.
+const std::size_t kBuildThreads = VELOMIR_THREADS ? std::max(std::thread::hardware_concurrency(), 1u) : 1;
 } // namespace
 
 TerrainShape MeadowHills(unsigned seed) {
@@ -268,7 +261,6 @@ Platform::SceneBuild BuildTerrain(Platform::Engine& engine, Platform::Transform&
                 }
             }
         };
-#if VELOMIR_THREADS
         std::size_t helpers = std::min<std::size_t>(kBuildThreads - 1, (to - from) / 4);
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < helpers; ++i)
@@ -276,9 +268,6 @@ Platform::SceneBuild BuildTerrain(Platform::Engine& engine, Platform::Transform&
         work();
         for (auto& t : threads)
             t.join();
-#else
-        work();
-#endif
     };
 
     // VELOMIR_TERRAIN_FULL=1 draws every chunk at its finest level, seen or not: the view without

@@ -2,34 +2,30 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/core/WallClock.h"
-
-#if VELOMIR_THREADS
-#include <chrono>
-#include <condition_variable>
-#include <thread>
-#endif
 
 namespace Corvane::Velomir::Platform::ClipDecoder {
 
 namespace {
 std::atomic<bool> g_audible{true};
 
+// Whether the decoding has a thread of its own (not in the browser's build).
+constexpr bool kThreads = VELOMIR_THREADS;
 // Frames one stream is given in a turn, so that several streams and the whole decodes take turns.
 constexpr std::int64_t kStreamTurn = 4096;
-#if VELOMIR_THREADS
 // How often a full window is looked at again: the voice cannot call (it never locks), and a few
 // seconds of window are far more than this.
 constexpr auto kStreamPoll = std::chrono::milliseconds(10);
-#else
-// The main thread's share of a frame for decoding: pieces of work go on until it is spent, so a
-// frame is held by at most this and the piece that crosses it (a short clip, or a round of turns).
+// Without a thread, the main thread's share of a frame: pieces of work go on until it is spent, so
+// a frame is held by at most this and the piece that crosses it (a short clip, a round of turns).
 constexpr double kSliceSeconds = 0.004;
-#endif
 
 // The decoding work and whoever does it: a thread of its own, or the main thread a slice a frame.
 // Both run the same pieces (`work`), in the same order.
@@ -61,66 +57,60 @@ public:
             m_queue.push_back(clip);
             startLocked();
         }
-        wake();
+        m_wake.notify_one();
     }
 
     void push(ClipStream& stream) {
+        bool owned = false;
         {
             std::lock_guard lock(m_mutex);
             if (std::find(m_streams.begin(), m_streams.end(), &stream) == m_streams.end())
                 m_streams.push_back(&stream);
             startLocked();
+            owned = m_owners > 0;
         }
-        wake();
-#if !VELOMIR_THREADS
-        // The thread would have a new stream's first frames within a millisecond or so: a voice
-        // started now must not wait a frame for its slice. One turn, the same as the thread's first.
-        if (owned())
+        m_wake.notify_one();
+        // The thread has a new stream's first frames within a millisecond or so: without it, a
+        // voice started now must not wait a frame for them. One turn, the same as the thread's.
+        if (!kThreads && owned)
             stream.fill(kStreamTurn);
-#endif
     }
 
+    // Without a thread no turn is ever under way here, and the wait is over at once.
     void cancel(ClipStream& stream) {
         std::unique_lock lock(m_mutex);
         std::erase(m_streams, &stream);
-#if VELOMIR_THREADS
         m_turnOver.wait(lock, [&] { return m_turn != &stream; });
-#endif
     }
 
-#if VELOMIR_THREADS
     void waitIdle() {
         std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return !m_running || (m_queue.empty() && !m_busy); });
-    }
-
-    // The thread does the work.
-    void slice() {}
-#else
-    // Nobody else would do it: what is queued is decoded here and now.
-    void waitIdle() {
-        std::unique_lock lock(m_mutex);
-        while (m_owners > 0 && decodeNext(lock)) {
+        if constexpr (kThreads) {
+            m_idle.wait(lock, [this] { return !m_running || (m_queue.empty() && !m_busy); });
+        } else {
+            // Nobody else would do it: what is queued is decoded here and now.
+            while (m_owners > 0 && decodeNext(lock)) {
+            }
         }
     }
 
+    // The main thread's share of a frame, when there is no thread to do the work.
     void slice() {
-        std::unique_lock lock(m_mutex);
-        if (m_owners == 0)
-            return;
-        const WallClock& clock = WallClock::current();
-        const double started = clock.seconds();
-        while (work(lock) && clock.seconds() - started < kSliceSeconds) {
+        if constexpr (!kThreads) {
+            std::unique_lock lock(m_mutex);
+            if (m_owners == 0)
+                return;
+            const WallClock& clock = WallClock::current();
+            const double started = clock.seconds();
+            while (work(lock) && clock.seconds() - started < kSliceSeconds) {
+            }
         }
     }
-#endif
 
 private:
     // One piece of the work, with the lock held on entry and on return (released while decoding):
     // the next whole decode, or else a turn for each stream. False when it found nothing to do.
-    bool work(std::unique_lock<std::mutex>& lock) {
-        return decodeNext(lock) || streamTurns(lock) > 0;
-    }
+    bool work(std::unique_lock<std::mutex>& lock) { return decodeNext(lock) || streamTurns(lock) > 0; }
 
     bool decodeNext(std::unique_lock<std::mutex>& lock) {
         if (m_queue.empty())
@@ -134,10 +124,8 @@ private:
         clip.reset();
         lock.lock();
         m_busy = false;
-#if VELOMIR_THREADS
         if (m_queue.empty())
             m_idle.notify_all();
-#endif
         return true;
     }
 
@@ -152,24 +140,18 @@ private:
             decoded += stream->fill(kStreamTurn);
             lock.lock();
             m_turn = nullptr;
-#if VELOMIR_THREADS
             m_turnOver.notify_all();
-#endif
         }
         return decoded;
     }
 
-#if VELOMIR_THREADS
-    // With an owner and something to do, the thread runs (at most one).
+    // With an owner and something to do, the thread runs (at most one). Without threads the slices
+    // of the frames to come take it up.
     void startLocked() {
-        if (m_owners > 0 && !m_running && (!m_queue.empty() || !m_streams.empty())) {
+        if (kThreads && m_owners > 0 && !m_running && (!m_queue.empty() || !m_streams.empty())) {
             m_running = true;
             m_thread = std::thread([this] { run(); });
         }
-    }
-
-    void wake() {
-        m_wake.notify_one();
     }
 
     // Stops the thread after what it is doing and joins it; the queue and the streams stay for the
@@ -203,19 +185,10 @@ private:
                 m_wake.wait_for(lock, kStreamPoll, more);
         }
     }
-#else
-    // The slices of the frames to come take it up; nothing runs between them.
-    void startLocked() {}
-    void wake() {}
-    void stop() {}
-    bool owned() {
-        std::lock_guard lock(m_mutex);
-        return m_owners > 0;
-    }
-#endif
 
     std::mutex m_owning; // one owner coming or going at a time
     std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle, m_turnOver;
     int m_owners = 0;
     // Weak: a clip dropped before its turn is not decoded at all.
     std::deque<std::weak_ptr<const AudioClip>> m_queue;
@@ -223,12 +196,9 @@ private:
     std::vector<ClipStream*> m_streams;
     ClipStream* m_turn = nullptr; // the stream being filled, outside the lock
     bool m_busy = false;
-    bool m_stop = false;
-#if VELOMIR_THREADS
-    std::condition_variable m_wake, m_idle, m_turnOver;
     bool m_running = false;
+    bool m_stop = false;
     std::thread m_thread;
-#endif
 };
 
 Worker& worker() {

@@ -1,14 +1,8 @@
 #include "platform/services/RewardVideoService.h"
 
 #include <algorithm>
-#include <mutex>
-#include <queue>
-
-#if VELOMIR_THREADS
 #include <chrono>
-#include <condition_variable>
-#include <thread>
-#endif
+#include <queue>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -48,10 +42,13 @@ const char* AdFillName(AdFill fill) {
 
 namespace RewardVideoDetail {
 
+// Whether the service has a thread of its own (not in the browser's build).
+constexpr bool kThreads = VELOMIR_THREADS;
+
 // The service's state and its thread. Everything here is guarded by m_mutex; the jobs run on the
 // thread with the lock released and post their reports to the queue of the loader that asked.
-// Without threads (the browser's build) the main thread runs the same jobs when they fall due: the
-// stepped clock's advance, or each frame's slice on the real clock.
+// Without a thread the main thread runs the same jobs as they fall due: in the stepped clock's
+// advance, or in each frame's step on the real clock.
 class Core : public std::enable_shared_from_this<Core> {
 public:
     static constexpr int kNoFillCode = 20001;
@@ -62,9 +59,8 @@ public:
     const RewardVideoOptions& options() const { return m_options; }
 
     void start() {
-#if VELOMIR_THREADS
-        m_thread = std::thread([this] { run(); });
-#endif
+        if constexpr (kThreads)
+            m_thread = std::thread([this] { run(); });
     }
 
     void shutdown() {
@@ -74,12 +70,10 @@ public:
                 return;
             m_stop = true;
         }
-#if VELOMIR_THREADS
         m_wake.notify_all();
         m_idle.notify_all();
         if (m_thread.joinable())
             m_thread.join();
-#endif
         // Reports not yet raised die with the service; the game's listeners go with them here, on
         // the thread that owns the game.
         std::lock_guard lock(m_mutex);
@@ -200,26 +194,24 @@ public:
         if (m_stop || !m_options.stepped)
             return;
         m_now = std::max(m_now, seconds);
-#if VELOMIR_THREADS
-        // Most frames nothing falls due: waking the service's thread only to find that out would
-        // cost two thread switches a frame.
-        if (!m_busy && !dueLocked())
-            return;
-        m_wake.notify_all();
-        m_idle.wait(lock, [this] { return m_stop || (!m_busy && !dueLocked()); });
-#else
-        runAllDue(lock);
-#endif
+        if constexpr (kThreads) {
+            // Most frames nothing falls due: waking the service's thread only to find that out
+            // would cost two thread switches a frame.
+            if (!m_busy && !dueLocked())
+                return;
+            m_wake.notify_all();
+            m_idle.wait(lock, [this] { return m_stop || (!m_busy && !dueLocked()); });
+        } else {
+            runAllDue(lock);
+        }
     }
 
-    // The service's share of a frame on the real clock: nothing where its thread raises the
-    // reports; without one, every job due by now (each takes microseconds: it posts a report).
+    // The service's share of a frame on the real clock: without a thread to raise the reports,
+    // every job due by now (each takes microseconds: it posts a report).
     void frame() {
-#if !VELOMIR_THREADS
         std::unique_lock lock(m_mutex);
-        if (!m_options.stepped)
+        if (!kThreads && !m_options.stepped)
             runAllDue(lock);
-#endif
     }
 
 private:
@@ -255,18 +247,12 @@ private:
     };
 
     // The service's time: the stepped clock, or the real one.
-    double clock() const {
-        return m_options.stepped ? m_now : realClockSeconds();
-    }
-    bool dueLocked() const {
-        return !m_jobs.empty() && m_jobs.top().due <= clock();
-    }
+    double clock() const { return m_options.stepped ? m_now : realClockSeconds(); }
+    bool dueLocked() const { return !m_jobs.empty() && m_jobs.top().due <= clock(); }
 
     void schedule(double due, std::function<void()> work) {
         m_jobs.push(Job{due, ++m_lastOrder, std::move(work)});
-#if VELOMIR_THREADS
         m_wake.notify_all();
-#endif
     }
 
     // A little spread in load times, as a network has; from the run's seed.
@@ -287,7 +273,7 @@ private:
     }
 
     // Runs the earliest job if it is due, with the lock (held on entry and on return) released
-    // meanwhile; false when none is due. The service's thread, or the main thread without one.
+    // meanwhile; false when none is due. On the service's thread, or the main thread without one.
     bool runDue(std::unique_lock<std::mutex>& lock) {
         if (m_stop || !dueLocked())
             return false;
@@ -302,7 +288,13 @@ private:
         return true;
     }
 
-#if VELOMIR_THREADS
+    // A job may schedule another for the same moment (a show's first report): it runs here too.
+    void runAllDue(std::unique_lock<std::mutex>& lock) {
+        while (runDue(lock)) {
+        }
+    }
+
+    // The service's thread.
     void run() {
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
@@ -317,13 +309,6 @@ private:
             }
         }
     }
-#else
-    // A job may schedule another for the same moment (a show's first report): it runs here too.
-    void runAllDue(std::unique_lock<std::mutex>& lock) {
-        while (runDue(lock)) {
-        }
-    }
-#endif
 
     // The jobs: they run with the lock released and take it themselves.
     void post(const std::weak_ptr<ReportQueue>& queue, ReportQueue::Report report) {
@@ -413,11 +398,9 @@ private:
 
     RewardVideoOptions m_options;
     mutable std::mutex m_mutex;
-#if VELOMIR_THREADS
     std::condition_variable m_wake; // the thread: a job was scheduled, the clock moved, or stop
     std::condition_variable m_idle; // the main thread: nothing more is due
     std::thread m_thread;
-#endif
     bool m_stop = false;
     bool m_busy = false;
     double m_now = 0.0;
