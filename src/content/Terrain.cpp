@@ -16,8 +16,9 @@
 namespace Corvane::Velomir::Content {
 
 namespace {
-// Threads a terrain's meshes are built on.
-const std::size_t kBuildThreads = std::max(std::thread::hardware_concurrency(), 1u);
+// Threads a terrain's meshes are built on: every core, or this thread alone in a build without
+// threads (the browser's), which then builds one tile's meshes a step.
+const std::size_t kBuildThreads = VELOMIR_THREADS ? std::max(std::thread::hardware_concurrency(), 1u) : 1;
 } // namespace
 
 TerrainShape MeadowHills(unsigned seed) {

@@ -80,7 +80,11 @@ int MostAtOnce(std::vector<std::pair<double, double>> spans) {
 
 class LevelSongs : public Testing::EngineTest {
 protected:
-    void SetUp() override { Content::RegisterTemplates(engine); }
+    void SetUp() override {
+        // The songs and their records, as the game finds them: without them every song is skipped.
+        Platform::Resources::setRoots({VELOMIR_GENERATED_ASSETS, VELOMIR_SOURCE_ASSETS});
+        Content::RegisterTemplates(engine);
+    }
 };
 
 TEST_F(LevelSongs, EachSongFillsItsLevelAndFitsTheNoteManagersPoolsAndWindow) {

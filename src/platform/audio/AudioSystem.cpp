@@ -56,6 +56,8 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::afterClocks(Engine& engine) {
+    // What the decoder gets through in its share of the frame is there for this frame's mix.
+    ClipDecoder::runSlice();
     m_device->advanceTo(engine.time().unscaledTime - m_timeBase);
     m_device->service();
     m_mixer->update();

@@ -9,17 +9,26 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/WallClock.h"
+
 namespace Corvane::Velomir::Platform::ClipDecoder {
 
 namespace {
 std::atomic<bool> g_audible{true};
 
+// Whether the decoding has a thread of its own (not in the browser's build).
+constexpr bool kThreads = VELOMIR_THREADS;
 // Frames one stream is given in a turn, so that several streams and the whole decodes take turns.
 constexpr std::int64_t kStreamTurn = 4096;
 // How often a full window is looked at again: the voice cannot call (it never locks), and a few
 // seconds of window are far more than this.
 constexpr auto kStreamPoll = std::chrono::milliseconds(10);
+// Without a thread, the main thread's share of a frame: pieces of work go on until it is spent, so
+// a frame is held by at most this and the piece that crosses it (a short clip, a round of turns).
+constexpr double kSliceSeconds = 0.004;
 
+// The decoding work and whoever does it: a thread of its own, or the main thread a slice a frame.
+// Both run the same pieces (`work`), in the same order.
 class Worker {
 public:
     // Only a thread left running by an owner that never went (a leak) is still here at exit.
@@ -52,15 +61,22 @@ public:
     }
 
     void push(ClipStream& stream) {
+        bool owned = false;
         {
             std::lock_guard lock(m_mutex);
             if (std::find(m_streams.begin(), m_streams.end(), &stream) == m_streams.end())
                 m_streams.push_back(&stream);
             startLocked();
+            owned = m_owners > 0;
         }
         m_wake.notify_one();
+        // The thread has a new stream's first frames within a millisecond or so: without it, a
+        // voice started now must not wait a frame for them. One turn, the same as the thread's.
+        if (!kThreads && owned)
+            stream.fill(kStreamTurn);
     }
 
+    // Without a thread no turn is ever under way here, and the wait is over at once.
     void cancel(ClipStream& stream) {
         std::unique_lock lock(m_mutex);
         std::erase(m_streams, &stream);
@@ -69,13 +85,70 @@ public:
 
     void waitIdle() {
         std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return !m_running || (m_queue.empty() && !m_busy); });
+        if constexpr (kThreads) {
+            m_idle.wait(lock, [this] { return !m_running || (m_queue.empty() && !m_busy); });
+        } else {
+            // Nobody else would do it: what is queued is decoded here and now.
+            while (m_owners > 0 && decodeNext(lock)) {
+            }
+        }
+    }
+
+    // The main thread's share of a frame, when there is no thread to do the work.
+    void slice() {
+        if constexpr (!kThreads) {
+            std::unique_lock lock(m_mutex);
+            if (m_owners == 0)
+                return;
+            const WallClock& clock = WallClock::current();
+            const double started = clock.seconds();
+            while (work(lock) && clock.seconds() - started < kSliceSeconds) {
+            }
+        }
     }
 
 private:
-    // With an owner and something to do, the thread runs (at most one).
+    // One piece of the work, with the lock held on entry and on return (released while decoding):
+    // the next whole decode, or else a turn for each stream. False when it found nothing to do.
+    bool work(std::unique_lock<std::mutex>& lock) { return decodeNext(lock) || streamTurns(lock) > 0; }
+
+    bool decodeNext(std::unique_lock<std::mutex>& lock) {
+        if (m_queue.empty())
+            return false;
+        std::shared_ptr<const AudioClip> clip = m_queue.front().lock();
+        m_queue.pop_front();
+        m_busy = true;
+        lock.unlock();
+        if (clip)
+            clip->decodeNow();
+        clip.reset();
+        lock.lock();
+        m_busy = false;
+        if (m_queue.empty())
+            m_idle.notify_all();
+        return true;
+    }
+
+    // A turn for each stream, in the order they came; the frames decoded. The list may change while
+    // a turn is on (a stream cancelled, one added): at worst a stream waits a round.
+    std::int64_t streamTurns(std::unique_lock<std::mutex>& lock) {
+        std::int64_t decoded = 0;
+        for (std::size_t i = 0; i < m_streams.size() && !m_stop; ++i) {
+            ClipStream* stream = m_streams[i];
+            m_turn = stream;
+            lock.unlock();
+            decoded += stream->fill(kStreamTurn);
+            lock.lock();
+            m_turn = nullptr;
+            m_turnOver.notify_all();
+        }
+        return decoded;
+    }
+
+    // With an owner and something to do, the thread runs (at most one). Without threads the slices
+    // of the frames to come take it up.
     void startLocked() {
-        if (m_owners > 0 && !m_running && (!m_queue.empty() || !m_streams.empty())) {
+        if (kThreads && m_owners > 0 && !m_running && (!m_queue.empty() || !m_streams.empty())) {
             m_running = true;
             m_thread = std::thread([this] { run(); });
         }
@@ -102,39 +175,14 @@ private:
     void run() {
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
-            if (!m_queue.empty()) {
-                std::shared_ptr<const AudioClip> clip = m_queue.front().lock();
-                m_queue.pop_front();
-                m_busy = true;
-                lock.unlock();
-                if (clip)
-                    clip->decodeNow();
-                clip.reset();
-                lock.lock();
-                m_busy = false;
-                if (m_queue.empty())
-                    m_idle.notify_all();
+            if (work(lock) || m_stop || !m_queue.empty())
                 continue;
-            }
-            // A turn for each stream, in the order they came. The list may change while a turn is
-            // on (a stream cancelled, one added): at worst a stream waits a round.
-            std::int64_t decoded = 0;
-            for (std::size_t i = 0; i < m_streams.size() && !m_stop; ++i) {
-                ClipStream* stream = m_streams[i];
-                m_turn = stream;
-                lock.unlock();
-                decoded += stream->fill(kStreamTurn);
-                lock.lock();
-                m_turn = nullptr;
-                m_turnOver.notify_all();
-            }
-            if (decoded == 0 && !m_stop && m_queue.empty()) {
-                const auto work = [this] { return m_stop || !m_queue.empty(); };
-                if (m_streams.empty())
-                    m_wake.wait(lock, [&] { return work() || !m_streams.empty(); });
-                else
-                    m_wake.wait_for(lock, kStreamPoll, work);
-            }
+            // Every window is full: look again after a while, or at once when a decode comes.
+            const auto more = [this] { return m_stop || !m_queue.empty(); };
+            if (m_streams.empty())
+                m_wake.wait(lock, [&] { return more() || !m_streams.empty(); });
+            else
+                m_wake.wait_for(lock, kStreamPoll, more);
         }
     }
 
@@ -188,6 +236,10 @@ void stream(ClipStream& stream) {
 
 void cancel(ClipStream& stream) {
     worker().cancel(stream);
+}
+
+void runSlice() {
+    worker().slice();
 }
 
 void waitIdle() {

@@ -7,6 +7,10 @@
 // The thread runs only while somebody owns it (an `Owner`: the audio system, for as long as it
 // lives). The last owner to go stops it and joins it, so the thread never outlives what it uses
 // (the clips, the files, the log); work asked for while nobody owns it waits for the next owner.
+//
+// A build without threads (the browser's) does the same work in the same order on the main thread:
+// a few milliseconds of it each frame (`runSlice`), a new stream's first turn at once, and whatever
+// is queued inside `waitIdle`. Nothing else here changes with it.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/ClipStream.h"
 
@@ -38,6 +42,11 @@ void stream(ClipStream& stream);
 // Takes the stream off the decoding thread's turns and waits out a turn on it already in progress
 // (one turn: a few thousand frames). Once it returns, the thread does not touch the stream again.
 void cancel(ClipStream& stream);
+
+// The decoder's share of this frame, on the main thread (the audio system calls it once a frame):
+// nothing where the decoding has its thread; without one, decoding until a few milliseconds of the
+// frame are spent (the piece under way, a short clip or a round of stream turns, is finished).
+void runSlice();
 
 // Waits until everything queued so far is decoded (tests, benchmarks); streams do not count. With
 // no owner nothing is decoded, and it returns at once.

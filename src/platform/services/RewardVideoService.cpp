@@ -42,8 +42,13 @@ const char* AdFillName(AdFill fill) {
 
 namespace RewardVideoDetail {
 
+// Whether the service has a thread of its own (not in the browser's build).
+constexpr bool kThreads = VELOMIR_THREADS;
+
 // The service's state and its thread. Everything here is guarded by m_mutex; the jobs run on the
 // thread with the lock released and post their reports to the queue of the loader that asked.
+// Without a thread the main thread runs the same jobs as they fall due: in the stepped clock's
+// advance, or in each frame's step on the real clock.
 class Core : public std::enable_shared_from_this<Core> {
 public:
     static constexpr int kNoFillCode = 20001;
@@ -54,7 +59,8 @@ public:
     const RewardVideoOptions& options() const { return m_options; }
 
     void start() {
-        m_thread = std::thread([this] { run(); });
+        if constexpr (kThreads)
+            m_thread = std::thread([this] { run(); });
     }
 
     void shutdown() {
@@ -188,12 +194,24 @@ public:
         if (m_stop || !m_options.stepped)
             return;
         m_now = std::max(m_now, seconds);
-        // Most frames nothing falls due: waking the service's thread only to find that out would
-        // cost two thread switches a frame.
-        if (!m_busy && !dueLocked())
-            return;
-        m_wake.notify_all();
-        m_idle.wait(lock, [this] { return m_stop || (!m_busy && !dueLocked()); });
+        if constexpr (kThreads) {
+            // Most frames nothing falls due: waking the service's thread only to find that out
+            // would cost two thread switches a frame.
+            if (!m_busy && !dueLocked())
+                return;
+            m_wake.notify_all();
+            m_idle.wait(lock, [this] { return m_stop || (!m_busy && !dueLocked()); });
+        } else {
+            runAllDue(lock);
+        }
+    }
+
+    // The service's share of a frame on the real clock: without a thread to raise the reports,
+    // every job due by now (each takes microseconds: it posts a report).
+    void frame() {
+        std::unique_lock lock(m_mutex);
+        if (!kThreads && !m_options.stepped)
+            runAllDue(lock);
     }
 
 private:
@@ -254,21 +272,34 @@ private:
         }
     }
 
-    // The rest run on the service's thread, lock released.
+    // Runs the earliest job if it is due, with the lock (held on entry and on return) released
+    // meanwhile; false when none is due. On the service's thread, or the main thread without one.
+    bool runDue(std::unique_lock<std::mutex>& lock) {
+        if (m_stop || !dueLocked())
+            return false;
+        Job job = m_jobs.top();
+        m_jobs.pop();
+        m_busy = true;
+        lock.unlock();
+        job.work();
+        job.work = nullptr;
+        lock.lock();
+        m_busy = false;
+        return true;
+    }
+
+    // A job may schedule another for the same moment (a show's first report): it runs here too.
+    void runAllDue(std::unique_lock<std::mutex>& lock) {
+        while (runDue(lock)) {
+        }
+    }
+
+    // The service's thread.
     void run() {
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
-            if (dueLocked()) {
-                Job job = m_jobs.top();
-                m_jobs.pop();
-                m_busy = true;
-                lock.unlock();
-                job.work();
-                job.work = nullptr;
-                lock.lock();
-                m_busy = false;
+            if (runDue(lock))
                 continue;
-            }
             m_idle.notify_all();
             if (m_options.stepped || m_jobs.empty()) {
                 m_wake.wait(lock);
@@ -279,6 +310,7 @@ private:
         }
     }
 
+    // The jobs: they run with the lock released and take it themselves.
     void post(const std::weak_ptr<ReportQueue>& queue, ReportQueue::Report report) {
         if (auto q = queue.lock())
             q->post(std::move(report));
@@ -478,6 +510,8 @@ void RewardVideoService::pollInput(Engine& engine) {
 void RewardVideoService::afterClocks(Engine& engine) {
     if (m_core->options().stepped)
         m_core->advanceTo(engine.time().realtimeSinceStartup);
+    else
+        m_core->frame();
 }
 
 } // namespace Corvane::Velomir::Platform

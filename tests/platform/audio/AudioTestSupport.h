@@ -18,6 +18,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
 #include "support/EngineTest.h"
+#include "support/WaitFor.h"
 
 namespace Corvane::Velomir::Platform::AudioTesting {
 
@@ -48,6 +49,15 @@ inline std::shared_ptr<const AudioClip> rampClip(std::string name, double second
 inline std::vector<float> sine(int frames, int channels, int rate, double hz, float amplitude) {
     return samples(frames, channels, [=](int f, int c) {
         return amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * f / rate + c));
+    });
+}
+
+// Waits for the decoder's work as a frame loop waits for it: each look gives the decoder its share
+// of a frame first (which does nothing where it has a thread of its own).
+template <class Condition> bool waitForDecoder(Condition&& condition) {
+    return Testing::waitFor([&] {
+        ClipDecoder::runSlice();
+        return condition();
     });
 }
 

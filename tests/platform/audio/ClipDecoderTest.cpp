@@ -52,15 +52,15 @@ TEST_F(ClipDecoderTest, AStreamLetGoOfMidTurnIsNotTouchedAfter) {
     // A full window's turn costs nothing: with `kept` full, the thread spends its time on `dropped`.
     auto kept = std::make_unique<ClipStream>(clip, 0, false);
     ClipDecoder::stream(*kept);
-    ASSERT_TRUE(Testing::waitFor([&] { return full(*kept); })) << "the decoder filled nothing";
+    ASSERT_TRUE(waitForDecoder([&] { return full(*kept); })) << "the decoder filled nothing";
     auto dropped = std::make_unique<ClipStream>(clip, 0, false);
     ClipDecoder::stream(*dropped);
-    ASSERT_TRUE(Testing::waitFor([&] { return hasFrames(*dropped); }));
+    ASSERT_TRUE(waitForDecoder([&] { return hasFrames(*dropped); }));
     ASSERT_FALSE(full(*dropped)) << "let go of while its window is still being filled";
     dropped.reset();
     EXPECT_EQ(clip.use_count(), held + 1) << "nothing but the kept stream holds the clip any more";
     kept->releaseBefore(kept->capacity() / 2);
-    EXPECT_TRUE(Testing::waitFor([&] { return full(*kept); })) << "the other stream is still served";
+    EXPECT_TRUE(waitForDecoder([&] { return full(*kept); })) << "the other stream is still served";
     kept.reset();
     EXPECT_EQ(clip.use_count(), held);
     EXPECT_FALSE(log.contains(LogLevel::Warning, "song.wav"));
@@ -106,7 +106,7 @@ TEST_F(AudioShutdownTest, TheDecodingThreadIsDoneWithEverythingWhenTheAudioHasGo
         {"decoding clips whole", opened(ogg, 1.0, Storage::Whole, 4),
          [](Engine& engine, const Clips& clips, Marks&) {
              playAll(engine, clips);
-             return Testing::waitFor([&] { return clips.front()->decoded(); });
+             return waitForDecoder([&] { return clips.front()->decoded(); });
          }},
         // The windows of three streamed voices, stretched (slow to fill): the thread takes its turns
         // in the order the streams came, so once a stream made after theirs has frames, it is going
@@ -116,7 +116,7 @@ TEST_F(AudioShutdownTest, TheDecodingThreadIsDoneWithEverythingWhenTheAudioHasGo
              playAll(engine, clips);
              marks.push_back(std::make_unique<ClipStream>(clips.front(), 0, false));
              ClipDecoder::stream(*marks.back());
-             return Testing::waitFor([&] { return hasFrames(*marks.back()); });
+             return waitForDecoder([&] { return hasFrames(*marks.back()); });
          }},
     };
 

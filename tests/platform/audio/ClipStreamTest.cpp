@@ -226,7 +226,7 @@ TEST_F(ClipStreamTest, AVoiceThatRunsDryPlaysSilenceAndKeepsTime) {
     // order they came, so once a stream opened after the voices' has frames, theirs have them too.
     auto later = std::make_unique<ClipStream>(clip, 0, false);
     ClipDecoder::stream(*later);
-    ASSERT_TRUE(Testing::waitFor([&] {
+    ASSERT_TRUE(waitForDecoder([&] {
         std::int64_t begin = 0, end = 0;
         later->window(begin, end);
         return end > later->first();

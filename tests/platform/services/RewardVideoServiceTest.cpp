@@ -242,9 +242,9 @@ TEST_F(RewardVideoServiceTest, OneVideoAtATimeAndNoneBeforeItIsCached) {
     EXPECT_EQ(std::count(second.journal.begin(), second.journal.end(), "shown"), 0);
 }
 
-// The service keeping wall-clock time, as in a window: reports come whenever the thread raises
-// them, and still run on the main thread, each video's in its order. This is the case the
-// ThreadSanitizer build runs for.
+// The service keeping wall-clock time, as in a window: reports come whenever they fall due (the
+// thread raises them, or the frame where there is none), and still run on the main thread, each
+// video's in its order. This is the case the ThreadSanitizer build runs for.
 TEST(RewardVideoServiceRealTimeTest, ManyLoadsAndAShowAcrossThreads) {
     RewardVideoOptions options;
     options.stepped = false;
@@ -253,7 +253,7 @@ TEST(RewardVideoServiceRealTimeTest, ManyLoadsAndAShowAcrossThreads) {
     options.videoSeconds = 0.02;
     options.closeSeconds = 0.005;
     Engine engine;
-    RewardVideoService service(engine, options);
+    auto& service = engine.addSubsystem<RewardVideoService>(engine, options);
     auto loader = service.createAdNative();
     std::vector<std::unique_ptr<Recorder>> recorders;
     for (int i = 0; i < 24; ++i) {
@@ -268,6 +268,7 @@ TEST(RewardVideoServiceRealTimeTest, ManyLoadsAndAShowAcrossThreads) {
     };
     bool shown = false;
     EXPECT_TRUE(Testing::waitFor([&] {
+        engine.frame();
         loader->dispatchReports();
         (void)service.currentVideo();
         if (allCached() && !shown) {
