@@ -19,7 +19,7 @@ const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 if (process.getuid && process.getuid() === 0)
   args.push('--no-sandbox');
 const browser = await puppeteer.launch({
-  executablePath: process.env.VELOMIR_CHROMIUM || 'chromium', headless: 'new', args });
+  executablePath: process.env.VELOMIR_CHROMIUM || '/usr/bin/chromium', headless: 'new', args });
 let failed = false;
 try {
   for (const level of levels) {

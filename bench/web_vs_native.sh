@@ -13,6 +13,10 @@ velomir=build/release/src/velomir
   echo "velomir: build both first (./run web --no-serve)" >&2
   exit 2
 }
+# Debian's chromium (no browser is downloaded), found on PATH unless VELOMIR_CHROMIUM names one.
+VELOMIR_CHROMIUM=${VELOMIR_CHROMIUM:-$(command -v chromium || true)}
+[ -x "$VELOMIR_CHROMIUM" ] || { echo "velomir: no chromium (apt-get install chromium)" >&2; exit 2; }
+export VELOMIR_CHROMIUM
 work=$(mktemp -d)
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
