@@ -4,8 +4,9 @@
 // puppeteer-core comes from tests/web's packages (npm ci there), or from VELOMIR_WEB_MODULES.
 import { createRequire } from 'node:module';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const modules = process.env.VELOMIR_WEB_MODULES || path.resolve(import.meta.dirname ?? '.', '../tests/web');
+const modules = process.env.VELOMIR_WEB_MODULES || fileURLToPath(new URL('../tests/web', import.meta.url));
 let puppeteer;
 try {
   puppeteer = createRequire(path.join(modules, 'package.json'))('puppeteer-core');
