@@ -36,9 +36,13 @@ function(velomir_web_page target)
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     # The page shell (tools/web/shell.html) sets up Module before velomir.js runs and starts nothing
     # until the asset package is in.
-    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS]
-    --js-library ${CMAKE_SOURCE_DIR}/src/platform/host/web/HostLibrary.js)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/host/web/HostLibrary.js)
+    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS])
+  # The browser side of the web host: every JavaScript library in its folder.
+  file(GLOB host_libraries CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/host/web/*.js)
+  foreach(library ${host_libraries})
+    target_link_options(${target} PRIVATE "SHELL:--js-library ${library}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${library})
+  endforeach()
   if(VELOMIR_WEB_ASYNCIFY)
     set(only ${CMAKE_SOURCE_DIR}/src/platform/host/web/asyncify-only.txt)
     target_link_options(${target} PRIVATE
