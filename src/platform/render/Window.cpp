@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <epoxy/gl.h>
 
 #include "platform/core/Log.h"
+#include "platform/render/Gl.h"
 
 namespace Corvane::Velomir::Platform {
 
@@ -14,6 +14,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
             *error = why;
         return nullptr;
     };
+    // In the browser the host hands each frame over once, at its end (platform/host); SDL's own
+    // sleep in the swap would yield from the middle of a frame, where the game cannot be suspended.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("SDL video: ") + SDL_GetError());
 
@@ -47,7 +50,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     if (!w->m_context)
         return fail(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
-    if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
+    if (Gl::IsDesktop() || Gl::Version() < 30)
         return fail("the GL context is not OpenGL ES 3.0 or newer");
     w->setVsync(options.vsync);
     return w;
