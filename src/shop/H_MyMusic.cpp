@@ -4,16 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "flow/ProgressStore.h"
 #include "music/SongImport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PreferenceStore.h"
+#include "platform/core/ThreadPriority.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -82,7 +80,7 @@ void H_MyMusic::StartScan() {
     m_scan = std::make_unique<Scan>();
     m_scan->worker = std::thread([scan = m_scan.get(), folder = musicFolder, data = dataDir, known] {
         // Behind the game's own threads: the frames and the sound come first.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+        Platform::RunThisThreadInTheBackground();
         std::vector<fs::path> files;
         std::error_code walkError;
         fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, walkError),
