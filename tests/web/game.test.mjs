@@ -1,0 +1,202 @@
+// The game's own page (build/web/site) in headless chromium, read only through window.velomir and
+// what it shows: it boots to the home screen and a tap takes it to the shop; simulate in the page
+// gives the native simulate's result; crystals earned outlive a reload; touch taps and a drag reach
+// the game; a refused option shows the command line's message.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { browse, readVelomir, repo, serve, siteDir, waitFor, waitForLog } from './support/harness.mjs';
+
+const velomir = path.join(repo, 'build/release/src/velomir');
+
+let server;
+before(async () => {
+  server = await serve(siteDir);
+});
+after(() => server?.close());
+
+// Where the game's controls are at its 1280 x 720 reference layout, as fractions of the canvas:
+// the intro's skip pill in the lower right corner, the home screen's start plate under the runway.
+const kSkipIntro = { x: 1 - 154 / 1280, y: 1 - 42 / 720 };
+const kStart = { x: 0.5, y: 0.685 };
+
+async function canvasPoint(page, at) {
+  const box = await (await page.$('canvas')).boundingBox();
+  return { x: box.x + at.x * box.width, y: box.y + at.y * box.height };
+}
+
+const logHas = (page, text) => page.evaluate((t) => window.velomir.log.some((l) => l.includes(t)), text);
+
+// Taps `at` with `tap` until the log has `text`: the control may not take taps yet (a pop-in, a
+// scene still loading), so each miss is tried again at the next poll, within the deadline.
+async function tapUntilLog(page, tap, at, text, deadlineMs) {
+  const end = Date.now() + deadlineMs;
+  while (!(await logHas(page, text))) {
+    if (Date.now() > end) await waitForLog(page, text, { deadlineMs: 1 }); // fails with the page's state
+    await tap(await canvasPoint(page, at));
+    await waitForLog(page, text, { deadlineMs: 700 }).catch(() => {});
+  }
+}
+
+// From a fresh profile: the intro of a first run skipped, on to the home screen.
+async function reachHome(page, tap) {
+  await page.goto(server.url);
+  await waitFor(page, 'the page running', () => window.velomir.state === 'running', { deadlineMs: 90000 });
+  await tapUntilLog(page, tap, kSkipIntro, 'Scene Home', 90000);
+}
+
+// The share of the screenshot's pixels that are neither near black nor one flat colour.
+async function pictureVariety(page) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    const colours = new Set();
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4 * 7) {
+      if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 60) lit++;
+      colours.add((pixels[i] >> 4) << 8 | (pixels[i + 1] >> 4) << 4 | pixels[i + 2] >> 4);
+    }
+    return { lit: lit / (pixels.length / (4 * 7)), colours: colours.size };
+  }, png);
+}
+
+test('the page boots to the home screen and a tap takes it to the shop', { timeout: 240000 }, async (t) => {
+  const { page } = await browse(t, 'boot-to-shop');
+  const click = (p) => page.mouse.click(p.x, p.y);
+  await reachHome(page, click);
+  await tapUntilLog(page, click, kStart, 'Scene Shop', 60000);
+  const picture = await pictureVariety(page);
+  assert.ok(picture.lit > 0.5 && picture.colours > 40, `the shop is drawn: ${JSON.stringify(picture)}`);
+  assert.equal((await readVelomir(page)).state, 'running');
+});
+
+// simulate's JSON line, once the page printed it.
+async function simulateInPage(page, query) {
+  await page.goto(`${server.url}?${query}`);
+  const line = await waitFor(page, 'simulate\'s result',
+    () => window.velomir.stdout.find((l) => l.startsWith('{')) ?? false, { deadlineMs: 180000 });
+  return JSON.parse(await line.jsonValue());
+}
+
+test('simulate in the page gives the native simulate\'s result', { timeout: 300000 }, async (t) => {
+  const dataDir = mkdtempSync(path.join(tmpdir(), 'velomir-native-'));
+  t.after(() => rmSync(dataDir, { recursive: true, force: true }));
+  const native = JSON.parse(execFileSync(velomir,
+    ['simulate', '--level', '0', '--autoplay', '--seed', '3', '--data-dir', dataDir], { encoding: 'utf8' }));
+  const { page } = await browse(t, 'simulate');
+  const web = await simulateInPage(page, 'simulate&level=0&autoplay&seed=3');
+  await waitFor(page, 'the run ended', () => window.velomir.state === 'ended');
+  const { wallSeconds: _w, ...expected } = native;
+  const { wallSeconds: _v, ...got } = web;
+  assert.deepEqual(got, expected);
+});
+
+test('crystals earned in the page are there after a reload', { timeout: 400000 }, async (t) => {
+  const { page } = await browse(t, 'crystals-reloaded');
+  const query = 'simulate&level=0&autoplay&seed=3';
+  const first = await simulateInPage(page, query);
+  assert.ok(first.crystals > 0, `the flight earns crystals: ${JSON.stringify(first)}`);
+  assert.equal(first.balance, first.crystals, 'a fresh profile starts with none');
+  await waitFor(page, 'the result written through to IndexedDB', () => window.velomir.saves >= 1, { deadlineMs: 30000 });
+  assert.equal((await readVelomir(page)).saveProblem, null);
+
+  const second = await simulateInPage(page, query);
+  assert.equal(second.balance, first.balance + second.crystals, 'the first result\'s crystals were kept');
+});
+
+test('simulate in the page says saved only once the save is in IndexedDB', {
+  timeout: 300000,
+  todo: 'the app prints simulate\'s "saved" before the host has written the save through',
+}, async (t) => {
+  const { page } = await browse(t, 'saved-claim');
+  await page.goto(`${server.url}?simulate&level=0&autoplay&seed=3`);
+  const claim = await waitFor(page, 'simulate\'s result', () => {
+    const line = window.velomir.stdout.find((l) => l.startsWith('{'));
+    return line ? { saved: JSON.parse(line).saved, saves: window.velomir.saves } : false;
+  }, { deadlineMs: 180000 });
+  const { saved, saves } = await claim.jsonValue();
+  assert.ok(!saved || saves >= 1, `"saved" was ${saved} with ${saves} writes through to IndexedDB`);
+});
+
+// The orange finger plane's place on the home screen: the mean of its pixels, as fractions.
+async function fingerPlaneAt(page) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    let x = 0, y = 0, n = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+      if (r > 170 && g > 50 && g < 130 && b < 90) {
+        const p = i / 4;
+        x += p % image.width;
+        y += Math.floor(p / image.width);
+        n++;
+      }
+    }
+    return n ? { x: x / n / image.width, y: y / n / image.height, n } : null;
+  }, png);
+}
+
+test('touch taps and a drag reach the game', { timeout: 240000 }, async (t) => {
+  const { page } = await browse(t, 'touch', { touch: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p) => ({ x: Math.round(p.x), y: Math.round(p.y), id: 1 })),
+  });
+  const tap = async (p) => {
+    await touch('touchStart', [p]);
+    await touch('touchEnd', []);
+  };
+  await reachHome(page, tap);
+  // A finger held down and drawn to the upper left: the plane follows it there.
+  const before = await fingerPlaneAt(page);
+  assert.ok(before, 'the finger plane is on the home screen');
+  const from = await canvasPoint(page, { x: 0.55, y: 0.45 });
+  const to = await canvasPoint(page, { x: 0.2, y: 0.25 });
+  await touch('touchStart', [from]);
+  const end = Date.now() + 30000;
+  let moved = before;
+  for (let step = 1; moved && moved.x > before.x - 0.1 && Date.now() < end; step++) {
+    const k = Math.min(1, step / 20);
+    await touch('touchMove', [{ x: from.x + (to.x - from.x) * k, y: from.y + (to.y - from.y) * k }]);
+    moved = await fingerPlaneAt(page);
+  }
+  await touch('touchEnd', []);
+  assert.ok(moved && moved.x < before.x - 0.1, `the plane followed the finger: ${JSON.stringify({ before, moved })}`);
+  await tapUntilLog(page, tap, kStart, 'Scene Shop', 60000);
+});
+
+// The native command line's message for the same options: the page must show that one.
+function nativeRefusal(args) {
+  const run = spawnSync(velomir, [...args, '--headless'], { encoding: 'utf8' });
+  assert.notEqual(run.status, 0, `the command line refuses ${args.join(' ')}`);
+  return run.stderr.trim().split('\n').filter((l) => l.trim()).at(0);
+}
+
+for (const refused of [
+  { query: 'level=99', args: ['--level', '99'] },
+  { query: 'seconds=abc', args: ['--seconds', 'abc'] },
+]) {
+  test(`?${refused.query} is refused with the command line's message`, { timeout: 90000 }, async (t) => {
+    const message = nativeRefusal(refused.args);
+    const { page } = await browse(t, `refused-${refused.args[0].slice(2)}`);
+    await page.goto(`${server.url}?${refused.query}`);
+    await waitFor(page, 'the refusal', () => window.velomir.state === 'refused', { deadlineMs: 60000 });
+    const v = await readVelomir(page);
+    assert.ok(v.error && v.error.includes(message.replace(/^velomir: /, '')), `${JSON.stringify(v.error)} is "${message}"`);
+    const shown = await page.evaluate(() => document.body.innerText);
+    assert.ok(shown.includes(v.error.split('\n')[0]), 'the message is on the page');
+  });
+}
