@@ -63,6 +63,12 @@ mergeInto(LibraryManager.library, {
 
     load: function() {
       VelomirSave.publish();
+      // A phone puts the page away without waiting for the next turn: copy out what is waiting now.
+      if (typeof document == 'object') {
+        document.addEventListener('visibilitychange', function() {
+          if (document.visibilityState == 'hidden' && VelomirSave.scheduled) VelomirSave.copyOut();
+        });
+      }
       FS.mkdir(VelomirSave.folder);
       FS.mount(IDBFS, {}, VelomirSave.folder);
       addRunDependency('velomir-save');
@@ -99,6 +105,7 @@ mergeInto(LibraryManager.library, {
     },
 
     copyOut: function() {
+      if (!VelomirSave.scheduled) return; // already copied out by the page being put away
       VelomirSave.scheduled = false;
       VelomirSave.inFlight = true;
       var upTo = VelomirSave.noted;
