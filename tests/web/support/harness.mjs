@@ -93,7 +93,6 @@ export async function browse(t, name, { profile, touch = false } = {}) {
     '--disable-component-update',
     '--disable-sync',
     '--no-first-run',
-    '--autoplay-policy=no-user-gesture-required',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
