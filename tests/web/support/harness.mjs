@@ -3,7 +3,6 @@
 // deadlines, and a screenshot of each test's end kept for looking at.
 import { spawn } from 'node:child_process';
 import { accessSync, constants, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -33,32 +32,21 @@ export function chromiumPath() {
   return '/usr/bin/chromium';
 }
 
-async function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.unref();
-    probe.on('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-// Serves `root` with tools/web/serve.mjs until close(); resolves once the server says it serves.
+// Serves `root` with tools/web/serve.mjs on a free port (its --port 0) until close(); resolves once
+// the server says where it serves.
 export async function serve(root, { deadlineMs = 20000 } = {}) {
-  const port = await freePort();
-  const server = spawn(process.execPath, [path.join(repo, 'tools/web/serve.mjs'), '--root', root, '--port', String(port)], {
+  const server = spawn(process.execPath, [path.join(repo, 'tools/web/serve.mjs'), '--root', root, '--port', '0'], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let said = '';
-  await new Promise((resolve, reject) => {
+  const url = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`the server did not start within ${deadlineMs} ms: ${said}`)), deadlineMs);
     const listen = (chunk) => {
       said += chunk;
-      if (said.includes(`http://127.0.0.1:${port}/`)) {
+      const serving = said.match(/serving the game at (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (serving) {
         clearTimeout(timer);
-        resolve();
+        resolve(serving[1]);
       }
     };
     server.stdout.on('data', listen);
@@ -70,7 +58,7 @@ export async function serve(root, { deadlineMs = 20000 } = {}) {
   });
   server.removeAllListeners('exit');
   return {
-    url: `http://127.0.0.1:${port}/`,
+    url,
     close: () => new Promise((resolve) => {
       if (server.exitCode !== null) return resolve();
       server.once('exit', resolve);
