@@ -6,6 +6,9 @@
 // one copy in flight at a time, and one more after it when writes came meanwhile. The page reads
 // `velomir.saves`, the copies completed, and `velomir.saveProblem`.
 //
+// The web host keeps one for the whole run, made before the first write (before the store opens),
+// and its page links WebSave.js (`--js-library`, with `-lidbfs.js`).
+//
 // Without IndexedDB (private browsing, a quota used up, a browser that refuses it) the game runs on
 // in memory; the player is told once, in the log and on the page, that progress cannot be kept,
 // and no write counts as kept.
