@@ -28,6 +28,13 @@ async function canvasPoint(page, at) {
   return { x: box.x + at.x * box.width, y: box.y + at.y * box.height };
 }
 
+// The page's next `count` animation frames, so that a press is seen down in a frame of its own
+// before it is let go.
+const frames = (page, count) => page.evaluate((n) => new Promise((resolve) => {
+  const next = (left) => (left ? requestAnimationFrame(() => next(left - 1)) : resolve());
+  next(n);
+}), count);
+
 const logHas = (page, text) => page.evaluate((t) => window.velomir.log.some((l) => l.includes(t)), text);
 
 // Taps `at` with `tap` until the log has `text`: the control may not take taps yet (a pop-in, a
@@ -69,7 +76,12 @@ async function pictureVariety(page) {
 
 test('the page boots to the home screen and a tap takes it to the shop', { timeout: 240000 }, async (t) => {
   const { page } = await browse(t, 'boot-to-shop');
-  const click = (p) => page.mouse.click(p.x, p.y);
+  const click = async (p) => {
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await frames(page, 2);
+    await page.mouse.up();
+  };
   await reachHome(page, click);
   await tapUntilLog(page, click, kStart, 'Scene Shop', 60000);
   const picture = await pictureVariety(page);
@@ -157,6 +169,7 @@ test('touch taps and a drag reach the game', { timeout: 240000 }, async (t) => {
   });
   const tap = async (p) => {
     await touch('touchStart', [p]);
+    await frames(page, 2);
     await touch('touchEnd', []);
   };
   await reachHome(page, tap);
@@ -171,6 +184,7 @@ test('touch taps and a drag reach the game', { timeout: 240000 }, async (t) => {
   for (let step = 1; moved && moved.x > before.x - 0.1 && Date.now() < end; step++) {
     const k = Math.min(1, step / 20);
     await touch('touchMove', [{ x: from.x + (to.x - from.x) * k, y: from.y + (to.y - from.y) * k }]);
+    await frames(page, 2);
     moved = await fingerPlaneAt(page);
   }
   await touch('touchEnd', []);
