@@ -19,7 +19,7 @@ before(async () => {
 after(() => server?.close());
 
 // Where the game's controls are at its 1280 x 720 reference layout, as fractions of the canvas:
-// the intro's skip pill in the lower right corner, the home screen's start plate under the runway.
+// the intro's skip pill in the lower right corner, the home screen's start plate on the runway.
 const kSkipIntro = { x: 1 - 154 / 1280, y: 1 - 42 / 720 };
 const kStart = { x: 0.5, y: 0.685 };
 
@@ -48,11 +48,16 @@ async function tapUntilLog(page, tap, at, text, deadlineMs) {
   }
 }
 
-// From a fresh profile: the intro of a first run skipped, on to the home screen.
+// From a fresh profile: each scene of a first run's intro skipped (a double tap on its skip pill),
+// on to the home screen.
 async function reachHome(page, tap) {
   await page.goto(server.url);
   await waitFor(page, 'the page running', () => window.velomir.state === 'running', { deadlineMs: 90000 });
-  await tapUntilLog(page, tap, kSkipIntro, 'Scene Home', 90000);
+  const doubleTap = async (p) => {
+    await tap(p);
+    await tap(p);
+  };
+  await tapUntilLog(page, doubleTap, kSkipIntro, 'Scene Home', 90000);
 }
 
 // The share of the screenshot's pixels that are neither near black nor one flat colour.
@@ -79,7 +84,7 @@ test('the page boots to the home screen and a tap takes it to the shop', { timeo
   const click = async (p) => {
     await page.mouse.move(p.x, p.y);
     await page.mouse.down();
-    await frames(page, 2);
+    await frames(page, 1);
     await page.mouse.up();
   };
   await reachHome(page, click);
@@ -137,8 +142,8 @@ test('simulate in the page says saved only once the save is in IndexedDB', {
   assert.ok(!saved || saves >= 1, `"saved" was ${saved} with ${saves} writes through to IndexedDB`);
 });
 
-// The orange finger plane's place on the home screen: the mean of its pixels, as fractions.
-async function fingerPlaneAt(page) {
+// The pixels of the home screen's orange (its finger plane, the windsock, the start plate).
+async function orangeMask(page) {
   const png = await page.screenshot({ encoding: 'base64' });
   return page.evaluate(async (data) => {
     const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
@@ -146,18 +151,26 @@ async function fingerPlaneAt(page) {
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
     const pixels = context.getImageData(0, 0, image.width, image.height).data;
-    let x = 0, y = 0, n = 0;
+    const orange = [];
     for (let i = 0; i < pixels.length; i += 4) {
       const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
-      if (r > 170 && g > 50 && g < 130 && b < 90) {
-        const p = i / 4;
-        x += p % image.width;
-        y += Math.floor(p / image.width);
-        n++;
-      }
+      if (r > 170 && g > 50 && g < 150 && b < 100 && r - g > 70) orange.push(i / 4);
     }
-    return n ? { x: x / n / image.width, y: y / n / image.height, n } : null;
+    return { width: image.width, height: image.height, orange };
   }, png);
+}
+
+// Where orange came that was not there before (the finger plane, moved), as fractions of the view.
+function newOrange(before, after) {
+  const was = new Set(before.orange);
+  let x = 0, y = 0, n = 0;
+  for (const p of after.orange) {
+    if (was.has(p)) continue;
+    x += p % after.width;
+    y += Math.floor(p / after.width);
+    n++;
+  }
+  return n ? { x: x / n / after.width, y: y / n / after.height, n } : { n };
 }
 
 test('touch taps and a drag reach the game', { timeout: 240000 }, async (t) => {
@@ -169,26 +182,36 @@ test('touch taps and a drag reach the game', { timeout: 240000 }, async (t) => {
   });
   const tap = async (p) => {
     await touch('touchStart', [p]);
-    await frames(page, 2);
+    await frames(page, 1);
     await touch('touchEnd', []);
   };
   await reachHome(page, tap);
-  // A finger held down and drawn to the upper left: the plane follows it there.
-  const before = await fingerPlaneAt(page);
-  assert.ok(before, 'the finger plane is on the home screen');
+  // Once the start plate has popped in, a finger held down and drawn to the upper left: the finger
+  // plane follows it there, clear of the plate and the windsock.
+  const plateShown = (mask) => mask.orange.filter((p) => {
+    const x = (p % mask.width) / mask.width, y = Math.floor(p / mask.width) / mask.height;
+    return Math.abs(x - kStart.x) < 0.08 && Math.abs(y - kStart.y) < 0.04;
+  }).length > 0.5 * (0.16 * mask.width) * (0.08 * mask.height);
+  let before = await orangeMask(page);
+  for (const end = Date.now() + 30000; !plateShown(before) && Date.now() < end;) {
+    await frames(page, 5);
+    before = await orangeMask(page);
+  }
+  assert.ok(plateShown(before), 'the start plate came up');
   const from = await canvasPoint(page, { x: 0.55, y: 0.45 });
   const to = await canvasPoint(page, { x: 0.2, y: 0.25 });
   await touch('touchStart', [from]);
+  const followed = (o) => o.n >= 12 && o.x < 0.4 && o.y < 0.45;
   const end = Date.now() + 30000;
-  let moved = before;
-  for (let step = 1; moved && moved.x > before.x - 0.1 && Date.now() < end; step++) {
-    const k = Math.min(1, step / 20);
+  let moved = { n: 0 };
+  for (let step = 1; !followed(moved) && Date.now() < end; step++) {
+    const k = Math.min(1, step / 10);
     await touch('touchMove', [{ x: from.x + (to.x - from.x) * k, y: from.y + (to.y - from.y) * k }]);
     await frames(page, 2);
-    moved = await fingerPlaneAt(page);
+    moved = newOrange(before, await orangeMask(page));
   }
   await touch('touchEnd', []);
-  assert.ok(moved && moved.x < before.x - 0.1, `the plane followed the finger: ${JSON.stringify({ before, moved })}`);
+  assert.ok(followed(moved), `the plane followed the finger to the upper left: ${JSON.stringify(moved)}`);
   await tapUntilLog(page, tap, kStart, 'Scene Shop', 60000);
 });
 
