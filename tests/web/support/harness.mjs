@@ -88,7 +88,8 @@ export async function browse(t, name, { profile, touch = false } = {}) {
     headless: true, // --headless=new
     userDataDir,
     args,
-    protocolTimeout: 120000,
+    // A wait on the page is one protocol call: it must outlast the longest deadline.
+    protocolTimeout: 600000,
   });
   const page = (await browser.pages())[0] || (await browser.newPage());
   await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: touch, isMobile: false });
