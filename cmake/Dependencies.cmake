@@ -1,4 +1,9 @@
 # Every library comes from the system (Debian packages installed by ./run); nothing is vendored.
+# The web build takes the same libraries built for wasm from Debian's sources.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)
@@ -36,3 +41,6 @@ target_include_directories(velomir_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS
 target_link_libraries(velomir_bullet INTERFACE ${BULLET_LIBRARIES})
 add_library(velomir_stb INTERFACE)
 target_include_directories(velomir_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+# GL ES 3 entry points on the desktop (the browser's WebGL 2 needs no loader).
+add_library(velomir_gl INTERFACE)
+target_link_libraries(velomir_gl INTERFACE PkgConfig::EPOXY)

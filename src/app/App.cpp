@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/SaveFolderLock.h"
 #include "platform/core/WallClock.h"
+#include "platform/host/Host.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/DemoScene.h"
@@ -303,6 +305,8 @@ std::optional<SaveFolderLock> HoldSaveFolder(const std::string& folder, double w
 } // namespace
 
 std::string DefaultDataDir() {
+    if (std::string folder = Host::DataFolder(); !folder.empty())
+        return folder;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return (std::filesystem::path(xdg) / "velomir").string();
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -750,7 +754,13 @@ int Main(int argc, char** argv) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        // The message goes where the host shows it too (the page of a browser run).
+        std::ostringstream refusal;
+        const int status = cli.exit(e, std::cout, refusal);
+        std::cerr << refusal.str();
+        if (status != 0)
+            Host::OptionsRefused(refusal.str());
+        return status;
     }
     if (pages->parsed())
         return RunBookPages(pagesFolder, pageWidth, pageHeight);

@@ -21,6 +21,7 @@
 #include "platform/core/FileWrite.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
+#include "platform/host/Host.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -464,6 +465,9 @@ void GameSession::NoteFailure() {
 
 void GameSession::Frame() {
     m_engine->frame();
+    // A frame in a window is shown once the host has it (in the browser, at its next animation frame).
+    if (m_options.presentation == Presentation::Window)
+        Platform::Host::EndFrame();
     AttachToGameManager();
     NoteFailure();
     if (m_recorder && m_recorder->Recording())

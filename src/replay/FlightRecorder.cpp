@@ -261,7 +261,9 @@ std::span<const JournalPress> FlightPlayback::PressesAfterLastFrame() const {
     auto last = first;
     while (last != m_journal.presses.end() && last->frame == frame)
         ++last;
-    return std::span<const JournalPress>(first, last);
+    return std::span<const JournalPress>(m_journal.presses)
+        .subspan(static_cast<std::size_t>(first - m_journal.presses.begin()),
+                 static_cast<std::size_t>(last - first));
 }
 
 } // namespace Corvane::Velomir::Replay

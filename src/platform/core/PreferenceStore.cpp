@@ -79,6 +79,14 @@ void syncFolderOf(const fs::path& file) {
 
 // A rename that never replaces what is already at the target.
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+    // The page's file system has neither the flag nor hard links, and no other process to race.
+    if (::access(to.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
@@ -88,6 +96,7 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
         return false;
     ::unlink(from.c_str());
     return true;
+#endif
 }
 
 std::string localStamp(std::time_t when, const char* format) {

@@ -34,35 +34,33 @@ public:
         std::coroutine_handle<promise_type> parent;
         std::coroutine_handle<promise_type> nested;
         std::exception_ptr error;
+        // The last run of this build stopped at a step (not at a nested build, not at its end).
+        bool yielded = false;
 
         SceneBuild get_return_object() {
             return SceneBuild(std::coroutine_handle<promise_type>::from_promise(*this));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        // A nested build that ends goes straight on with the build that awaited it, in the same step.
-        struct Resume {
-            bool await_ready() const noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                if (auto parent = h.promise().parent)
-                    return parent;
-                return std::noop_coroutine();
-            }
-            void await_resume() const noexcept {}
-        };
-        Resume final_suspend() noexcept { return {}; }
+        // A nested build that ends hands back to step(), which goes on with the build that awaited
+        // it in the same step. The hand-overs go through step() rather than from one coroutine
+        // straight to the next: that would be a tail call, which the browser build cannot have.
+        std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
-        std::suspend_always yield_value(SceneStep) noexcept { return {}; }
+        std::suspend_always yield_value(SceneStep) noexcept {
+            yielded = true;
+            return {};
+        }
 
         struct Nested {
             std::coroutine_handle<promise_type> build;
             std::coroutine_handle<promise_type> awaiting;
             bool await_ready() const noexcept { return !build || build.done(); }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+            // The nested build starts in the same step (step() runs it next).
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
                 awaiting = h;
                 build.promise().parent = h;
                 h.promise().nested = build;
-                return build;
             }
             void await_resume() {
                 if (awaiting)
@@ -97,10 +95,18 @@ public:
     bool step() {
         if (!running())
             return false;
-        std::coroutine_handle<promise_type> innermost = m_handle;
-        while (innermost.promise().nested)
-            innermost = innermost.promise().nested;
-        innermost.resume();
+        for (;;) {
+            // The innermost build still going: a nested build that just ended leaves the one that
+            // awaited it to go on.
+            std::coroutine_handle<promise_type> current = m_handle;
+            while (current.promise().nested && !current.promise().nested.done())
+                current = current.promise().nested;
+            current.promise().yielded = false;
+            current.resume();
+            if (current.promise().yielded || (current == m_handle && current.done()))
+                break;
+            // It ended inside its parent, or it awaits a nested build: either goes on in this step.
+        }
         if (m_handle.done() && m_handle.promise().error) {
             std::exception_ptr error = std::exchange(m_handle.promise().error, {});
             reset();

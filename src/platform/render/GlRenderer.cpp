@@ -1,12 +1,12 @@
 #include "platform/render/GlRenderer.h"
 
 #include <algorithm>
-#include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Gl.h"
 #include "platform/render/GpuInternal.h"
 #include "platform/render/MeshBuilders.h"
 #include "platform/render/VertexAttributes.h"
@@ -80,7 +80,7 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::init(std::string& error) {
-    if (epoxy_gl_version() < 30) {
+    if (Gl::Version() < 30) {
         error = "OpenGL ES 3.0 is not available";
         return false;
     }
@@ -383,7 +383,7 @@ void GlRenderer::prepareMesh(const Mesh& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         constexpr GLsizei stride = kMeshStride * sizeof(float);
-        auto attribute = [stride](GLuint location, GLint size, std::size_t firstFloat) {
+        auto attribute = [](GLuint location, GLint size, std::size_t firstFloat) {
             glEnableVertexAttribArray(location);
             glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(firstFloat * sizeof(float)));

@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <epoxy/gl.h>
 
 #include "platform/core/Log.h"
+#include "platform/render/Gl.h"
 
 namespace Corvane::Velomir::Platform {
 
@@ -47,7 +47,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     if (!w->m_context)
         return fail(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
-    if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
+    if (Gl::IsDesktop() || Gl::Version() < 30)
         return fail("the GL context is not OpenGL ES 3.0 or newer");
     w->setVsync(options.vsync);
     return w;

@@ -39,6 +39,36 @@ SceneBuild Outer(Journal& journal, bool fail = false) {
     journal.push_back("c");
 }
 
+SceneBuild Leaf(Journal& journal) {
+    journal.push_back("leaf");
+    co_return;
+}
+
+SceneBuild Middle(Journal& journal) {
+    journal.push_back("m1");
+    co_await Leaf(journal);
+    co_await Leaf(journal);
+    journal.push_back("m2");
+}
+
+SceneBuild Top(Journal& journal) {
+    co_await Middle(journal);
+    journal.push_back("top");
+    co_yield SceneStep{};
+    journal.push_back("end");
+}
+
+// Builds that end without a step of their own hand straight back, however deep: the whole chain
+// down and up again is one step.
+TEST(SceneBuildTest, NestedBuildsWithoutStepsRunWithinOneStep) {
+    Journal journal;
+    SceneBuild build = Top(journal);
+    EXPECT_TRUE(build.step());
+    EXPECT_EQ(journal, (Journal{"m1", "leaf", "leaf", "m2", "top"}));
+    EXPECT_FALSE(build.step());
+    EXPECT_EQ(journal, (Journal{"m1", "leaf", "leaf", "m2", "top", "end"}));
+}
+
 // A nested build runs inside its parent's steps: it starts in the step that awaits it, and its end
 // goes straight on into the parent. What went wrong inside comes out of the step, the build over.
 TEST(SceneBuildTest, StepsRunInOrderThroughNestedBuilds) {

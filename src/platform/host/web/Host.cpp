@@ -1,0 +1,43 @@
+#include "platform/host/Host.h"
+
+#include <cstdlib>
+
+#include "platform/host/PageOptions.h"
+
+// The page's side of the host (HostLibrary.js).
+extern "C" {
+char* velomir_page_query();
+void velomir_wait_frame();
+void velomir_page_refused(const char* message);
+void velomir_page_ended(int status);
+}
+
+namespace Corvane::Velomir::Platform::Host {
+
+std::vector<std::string> CommandLine(int argc, char** argv, const std::vector<std::string>& subcommands) {
+    std::vector<std::string> line{argc > 0 ? argv[0] : "velomir"};
+    char* query = velomir_page_query();
+    std::vector<std::string> options = OptionsFromQuery(query, subcommands);
+    std::free(query);
+    line.insert(line.end(), options.begin(), options.end());
+    return line;
+}
+
+void EndFrame() {
+    velomir_wait_frame();
+}
+
+std::string DataFolder() {
+    // Mounted from IndexedDB before the game starts (WebSave).
+    return "/velomir";
+}
+
+void OptionsRefused(const std::string& message) {
+    velomir_page_refused(message.c_str());
+}
+
+void Ended(int status) {
+    velomir_page_ended(status);
+}
+
+} // namespace Corvane::Velomir::Platform::Host
