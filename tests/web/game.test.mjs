@@ -42,7 +42,10 @@ const logHas = (page, text) => page.evaluate((t) => window.velomir.log.some((l) 
 async function tapUntilLog(page, tap, at, text, deadlineMs) {
   const end = Date.now() + deadlineMs;
   while (!(await logHas(page, text))) {
-    if (Date.now() > end) await waitForLog(page, text, { deadlineMs: 1 }); // fails with the page's state
+    if (Date.now() > end) {
+      // Fails, with the page's state.
+      await waitFor(page, `a log line with "${text}" after ${deadlineMs} ms of taps`, () => false, { deadlineMs: 1 });
+    }
     await tap(await canvasPoint(page, at));
     await waitForLog(page, text, { deadlineMs: 700 }).catch(() => {});
   }
