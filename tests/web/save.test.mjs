@@ -39,10 +39,12 @@ test('a burst of writes is copied out once and is there after the browser restar
 const refusals = [
   {
     name: 'no IndexedDB at all',
+    shot: 'no-indexeddb',
     setup: () => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }),
   },
   {
     name: 'IndexedDB refusing to open (private browsing)',
+    shot: 'private-browsing',
     setup: () => {
       IDBFactory.prototype.open = function () {
         const request = {};
@@ -53,6 +55,7 @@ const refusals = [
   },
   {
     name: 'a quota used up',
+    shot: 'full-quota',
     setup: () => {
       IDBObjectStore.prototype.put = function () {
         throw new DOMException('the quota is used up', 'QuotaExceededError');
@@ -63,7 +66,7 @@ const refusals = [
 
 for (const refusal of refusals) {
   test(`with ${refusal.name} the page runs on and says once that progress cannot be kept`, { timeout: 60000 }, async (t) => {
-    const { page } = await browse(t, `save-refused-${refusal.name.split(' ').slice(-2).join('-').replace(/[^a-z-]/gi, '')}`);
+    const { page } = await browse(t, `save-${refusal.shot}`);
     await page.evaluateOnNewDocument(refusal.setup);
     await page.goto(`${server.url}?writes=3`);
     await ended(page, 'the page ran');
