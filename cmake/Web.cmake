@@ -11,6 +11,7 @@ set(VELOMIR_PAGE_SOURCE_ASSETS /velomir-assets/source)
 
 # The frame loop sleeps at the end of each presented frame until the browser's next animation frame
 # (Host::EndFrame); only the functions on that call chain are instrumented for it.
+# OFF only to measure what ASYNCIFY costs (size, headless speed): such a page cannot show the game.
 option(VELOMIR_WEB_ASYNCIFY "Yield to the browser at the end of each presented frame (ASYNCIFY)" ON)
 set(VELOMIR_WEB_OPT -O2 CACHE STRING "Optimisation of the wasm (compile and link)")
 
@@ -35,9 +36,13 @@ function(velomir_web_page target)
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     # The page shell (tools/web/shell.html) sets up Module before velomir.js runs and starts nothing
     # until the asset package is in.
-    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS]
-    --js-library ${CMAKE_SOURCE_DIR}/src/platform/host/web/HostLibrary.js)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/host/web/HostLibrary.js)
+    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS])
+  # The browser side of the web host: every JavaScript library in its folder.
+  file(GLOB host_libraries CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/host/web/*.js)
+  foreach(library ${host_libraries})
+    target_link_options(${target} PRIVATE "SHELL:--js-library ${library}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${library})
+  endforeach()
   if(VELOMIR_WEB_ASYNCIFY)
     set(only ${CMAKE_SOURCE_DIR}/src/platform/host/web/asyncify-only.txt)
     target_link_options(${target} PRIVATE
@@ -46,6 +51,11 @@ function(velomir_web_page target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${only})
   endif()
 
+  set(VELOMIR_WEB_FONT /usr/share/fonts/truetype/wqy/wqy-microhei.ttc CACHE FILEPATH
+      "The font the page ships (fonts-wqy-microhei)")
+  if(NOT EXISTS ${VELOMIR_WEB_FONT})
+    message(FATAL_ERROR "${VELOMIR_WEB_FONT} is missing (apt-get install fonts-wqy-microhei)")
+  endif()
   # One package of every asset, loaded before the game starts (the loading bar's bytes).
   set(package ${VELOMIR_SITE}/velomir.data)
   file(GLOB_RECURSE native_assets CONFIGURE_DEPENDS ${VELOMIR_NATIVE_ASSETS}/*)
@@ -56,10 +66,12 @@ function(velomir_web_page target)
     COMMAND ${Python3_EXECUTABLE} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${package}
       --preload ${VELOMIR_NATIVE_ASSETS}@${VELOMIR_PAGE_GENERATED_ASSETS}
                 ${CMAKE_SOURCE_DIR}/assets@${VELOMIR_PAGE_SOURCE_ASSETS}
+      # The CJK font the desktop finds among the system's fonts, at the same place.
+                ${VELOMIR_WEB_FONT}@${VELOMIR_WEB_FONT}
       # The scores only feed the generator.
       --exclude ${CMAKE_SOURCE_DIR}/assets/scores
       --js-output=${VELOMIR_SITE}/velomir-data.js
-    DEPENDS ${native_assets} ${source_assets}
+    DEPENDS ${native_assets} ${source_assets} ${VELOMIR_WEB_FONT}
     COMMENT "Packaging the page's assets"
     VERBATIM)
   # The page shell as the site's index.

@@ -25,7 +25,8 @@ std::optional<StoredFlight> ParseName(const fs::path& file) {
     flight.file = file;
     auto [afterNumber, ec] = std::from_chars(at, end, flight.number);
     if (ec != std::errc() || flight.number < 0 ||
-        std::string_view(afterNumber, static_cast<std::size_t>(end - afterNumber)).substr(0, kLevel.size()) != kLevel)
+        std::string_view(afterNumber, static_cast<std::size_t>(end - afterNumber)).substr(0, kLevel.size()) !=
+            kLevel)
         return std::nullopt;
     const char* levelAt = afterNumber + kLevel.size();
     auto [afterLevel, ec2] = std::from_chars(levelAt, end, flight.level);

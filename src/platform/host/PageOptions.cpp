@@ -23,7 +23,8 @@ std::string Decode(std::string_view text) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+                   HexDigit(text[i + 2]) >= 0) {
             out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
             i += 2;
         } else {
@@ -34,7 +35,8 @@ std::string Decode(std::string_view text) {
 }
 } // namespace
 
-std::vector<std::string> OptionsFromQuery(std::string_view query, const std::vector<std::string>& subcommands) {
+std::vector<std::string> OptionsFromQuery(std::string_view query,
+                                          const std::vector<std::string>& subcommands) {
     if (!query.empty() && query.front() == '?')
         query.remove_prefix(1);
     std::vector<std::string> words, options;

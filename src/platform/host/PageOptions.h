@@ -11,6 +11,7 @@ namespace Corvane::Velomir::Platform::Host {
 // to the front where a subcommand must stand (`?level=0&simulate` is `simulate --level 0`). Names
 // and values are percent-decoded, `+` being a space; an empty value stays empty, for the command
 // line to refuse as it refuses `--name ""`. A leading `?` is ignored.
-std::vector<std::string> OptionsFromQuery(std::string_view query, const std::vector<std::string>& subcommands);
+std::vector<std::string> OptionsFromQuery(std::string_view query,
+                                          const std::vector<std::string>& subcommands);
 
 } // namespace Corvane::Velomir::Platform::Host

@@ -19,6 +19,16 @@ inline int Version() {
 #endif
 }
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2 leaves out two things of GL ES 3.0 the renderer uses: texture swizzles, and waits on a
+// fence (its longest wait is 0).
+inline constexpr bool kTextureSwizzle = false;
+inline constexpr bool kBlockingWaits = false;
+#else
+inline constexpr bool kTextureSwizzle = true;
+inline constexpr bool kBlockingWaits = true;
+#endif
+
 // Whether the current context is desktop GL rather than GL ES.
 inline bool IsDesktop() {
 #ifdef __EMSCRIPTEN__

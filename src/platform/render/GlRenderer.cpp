@@ -265,7 +265,8 @@ void GlRenderer::waitOldestFrame() {
     if (!fence)
         return;
     // Seconds per try; a lost context or a hung driver gives up on this frame rather than the game.
-    constexpr GLuint64 kTimeout = 1'000'000'000;
+    // WebGL never blocks on a fence (its longest wait is 0): the browser paces the frames itself.
+    constexpr GLuint64 kTimeout = Gl::kBlockingWaits ? 1'000'000'000 : 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         GLenum result = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kTimeout);
         if (result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED || result == GL_WAIT_FAILED)
@@ -470,10 +471,24 @@ void GlRenderer::bindTexture(int unit, const Texture* texture) {
     const auto& d = texture->dirty();
     if (!g.uploaded || d.w > 0) {
         bool alpha = texture->format() == TextureFormat::Alpha8;
-        GLenum internal = alpha ? GL_R8 : GL_RGBA8;
-        GLenum format = alpha ? GL_RED : GL_RGBA;
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), texture->width(), texture->height(), 0,
-                     format, GL_UNSIGNED_BYTE, texture->pixels().data());
+        if (alpha && !Gl::kTextureSwizzle) {
+            // Without swizzles (WebGL 2) a coverage atlas goes up as luminance one with the coverage
+            // as alpha, which samples the same: white, the coverage in alpha.
+            static std::vector<std::uint8_t> expanded;
+            const std::vector<std::uint8_t>& coverage = texture->pixels();
+            expanded.resize(coverage.size() * 2);
+            for (std::size_t i = 0; i < coverage.size(); ++i) {
+                expanded[2 * i] = 255;
+                expanded[2 * i + 1] = coverage[i];
+            }
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, texture->width(), texture->height(), 0,
+                         GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, expanded.data());
+        } else {
+            GLenum internal = alpha ? GL_R8 : GL_RGBA8;
+            GLenum format = alpha ? GL_RED : GL_RGBA;
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), texture->width(), texture->height(),
+                         0, format, GL_UNSIGNED_BYTE, texture->pixels().data());
+        }
         GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -483,7 +498,7 @@ void GlRenderer::bindTexture(int unit, const Texture* texture) {
                                                                : GL_LINEAR_MIPMAP_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-        if (alpha) {
+        if (alpha && Gl::kTextureSwizzle) {
             // Coverage atlases sample as white with the coverage in alpha.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);

@@ -14,6 +14,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
             *error = why;
         return nullptr;
     };
+    // In the browser the host hands each frame over once, at its end (platform/host); SDL's own
+    // sleep in the swap would yield from the middle of a frame, where the game cannot be suspended.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("SDL video: ") + SDL_GetError());
 

@@ -13,9 +13,15 @@ mergeInto(LibraryManager.library, {
   // autoResumeAudioContext and calls the mixer back through dynCall: both come in with this.
   velomir_wait_frame__deps: ['$autoResumeAudioContext', '$dynCall'],
   velomir_wait_frame: function() {
+#if ASYNCIFY
     Asyncify.handleSleep(function(wakeUp) {
       requestAnimationFrame(function() { wakeUp(); });
     });
+#else
+    // A build without ASYNCIFY (VELOMIR_WEB_ASYNCIFY=OFF) is for measuring its cost on headless
+    // runs only: a windowed game there never hands a frame to the browser.
+    abort('velomir: this build cannot show frames (built without ASYNCIFY)');
+#endif
   },
 
   // The page's shell (tools/web/shell.html) shows these on the page and in window.velomir.
