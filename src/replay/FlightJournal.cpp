@@ -8,6 +8,8 @@
 #include <system_error>
 #include <zlib.h>
 
+#include "platform/core/SaveWrites.h"
+
 namespace Corvane::Velomir::Replay {
 
 using Platform::InputEvent;
@@ -518,6 +520,7 @@ bool WriteJournal(const std::filesystem::path& file, const FlightJournal& journa
         std::filesystem::remove(temporary, ec);
         return false;
     }
+    Platform::NoteSaveWritten();
     return true;
 }
 

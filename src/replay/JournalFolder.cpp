@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/core/SaveWrites.h"
+
 namespace Corvane::Velomir::Replay {
 
 namespace fs = std::filesystem;
@@ -93,6 +95,7 @@ bool KeepAsBest(const fs::path& dataDir, const fs::path& flight, int level, std:
         fs::remove(temporary, ec);
         return false;
     }
+    Platform::NoteSaveWritten();
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include <zlib.h>
 
 #include "replay/FlightJournal.h"
+#include "replay/JournalFolder.h"
+#include "support/EngineTest.h"
+#include "support/SaveWriteCount.h"
 
 namespace Corvane::Velomir::Replay {
 namespace {
@@ -122,6 +125,24 @@ FlightJournal WithoutLoadEnds() {
     for (JournalFrame& frame : j.frames)
         frame.loadEnded = false;
     return j;
+}
+
+// The browser's host copies the data folder out when told a journal is in place: a journal put in
+// place and a best kept are each noted, a journal that could not be written is not.
+TEST(FlightJournal, AJournalIsNotedOnceItIsInPlace) {
+    Testing::TempDir dir;
+    Testing::SaveWriteCount noted;
+    std::string error;
+    const std::filesystem::path flight = NextFlightFile(dir.path(), 4);
+    ASSERT_TRUE(WriteJournal(flight, Sample(), error)) << error;
+    EXPECT_EQ(noted.notices(), 1);
+    ASSERT_TRUE(KeepAsBest(dir.path(), flight, 4, error)) << error;
+    EXPECT_EQ(noted.notices(), 2);
+
+    std::ofstream(dir / "taken") << "a file where the folder goes";
+    EXPECT_FALSE(WriteJournal(dir / "taken" / "flight.vjr", Sample(), error));
+    EXPECT_FALSE(KeepAsBest(dir / "taken", flight, 4, error));
+    EXPECT_EQ(noted.notices(), 2) << "nothing was written";
 }
 
 TEST(FlightJournal, CountsAndValuesThatLieAreRefusedThoughTheChecksumIsRight) {

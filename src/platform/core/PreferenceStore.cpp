@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/SaveWrites.h"
 #include "platform/core/WallClock.h"
 
 namespace Corvane::Velomir::Platform {
@@ -603,6 +604,7 @@ bool PreferenceStore::flush() {
     }
     m_pending.clear();
     m_pendingClear = false;
+    NoteSaveWritten();
     if (m_writeFailureReported) {
         m_writeFailureReported = false;
         Log::info("Progress is being saved to " + m_file.string() + " again");
@@ -700,6 +702,7 @@ bool PreferenceStore::backup() {
         return false;
     }
     syncFolderOf(newest);
+    NoteSaveWritten();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
+#include "platform/core/SaveWrites.h"
 #include "platform/core/WallClock.h"
 
 namespace Corvane::Velomir::Platform {
@@ -254,7 +255,8 @@ void AnalyticsClient::accept(nlohmann::ordered_json event) {
             left -= static_cast<std::size_t>(written);
         }
         // The record must survive a power cut as well as a crash.
-        ::fdatasync(m_fd);
+        if (::fdatasync(m_fd) == 0 && left == 0)
+            NoteSaveWritten();
     }
     m_accepted.push_back(std::move(event));
 }

@@ -17,6 +17,7 @@
 #include "platform/core/PreferenceFile.h"
 #include "platform/core/PreferenceStore.h"
 #include "support/EngineTest.h"
+#include "support/SaveWriteCount.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -445,6 +446,41 @@ TEST(PreferenceStoreFaults, AReadOnlyFolderIsReadAndWrittenLater) {
     EXPECT_EQ(store->getInt("coins"), 60);
     EXPECT_EQ(store->getInt("scene4"), 1);
     EXPECT_EQ(store->getInt("scene1"), 1);
+}
+
+// A host that copies the data folder out after each write must hear of a write only once it is in
+// the file: a batch once, at its end; a write the full disk refused not at all, and once its retry
+// lands.
+TEST(PreferenceStoreFaults, AWriteIsNotedOnlyOnceItIsInTheFile) {
+    TempDir dir;
+    ScratchMount disk(dir / "disk", "600k");
+    SKIP_UNLESS_MOUNTED(disk);
+    auto store = PreferenceStore::open(disk.path() / "prefs.db");
+    Testing::SaveWriteCount noted;
+    store->setInt("coins", 10);
+    EXPECT_EQ(noted.notices(), 1);
+    {
+        PreferenceStore::Batch save(*store);
+        store->setInt("coins", 5);
+        store->setInt("flight2", 1);
+        EXPECT_EQ(noted.notices(), 1) << "nothing is in the file before the batch ends";
+    }
+    EXPECT_EQ(noted.notices(), 2) << "one transaction, one notice";
+
+    disk.fill();
+    LogCapture log;
+    // The file may take a few writes into room it had already; the first it refuses is not noted.
+    for (int i = 0; i < 50 && store->pendingWrites() == 0; ++i) {
+        const int before = noted.notices();
+        store->setInt("coins", 100 + i);
+        EXPECT_EQ(noted.notices(), before + (store->pendingWrites() == 0 ? 1 : 0)) << "write " << i;
+    }
+    ASSERT_GT(store->pendingWrites(), 0u) << "the full disk refused a write";
+    const int refused = noted.notices();
+    disk.freeSpace();
+    EXPECT_TRUE(store->retryWrites());
+    EXPECT_EQ(noted.notices(), refused + 1);
+    EXPECT_TRUE(SaveWritesKept());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/services/AnalyticsClient.h"
 #include "support/AcknowledgingChild.h"
 #include "support/EngineTest.h"
+#include "support/SaveWriteCount.h"
 
 namespace Corvane::Velomir::Platform {
 namespace {
@@ -123,6 +124,30 @@ TEST(AnalyticsClientTest, ARecordThatCannotBeOpenedLosesTheCopyNotTheEvents) {
     ASSERT_EQ(client.acceptedEvents().size(), 2u);
     EXPECT_EQ(client.acceptedEvents()[0]["progression"], "Level-0");
     EXPECT_EQ(client.acceptedEvents()[1]["itemType"], "LevelReward");
+}
+
+// The browser's host copies the data folder out when told a line is in the record: each line that
+// reached the file is noted, an event dropped or kept in memory only is not.
+TEST(AnalyticsClientTest, ALineIsNotedOnceItIsInTheRecord) {
+    struct Case {
+        const char* name;
+        bool recordUsable;
+        int notices;
+    };
+    for (const Case& c :
+         {Case{"a usable record", true, 2}, Case{"a folder where the record goes", false, 0}}) {
+        TempDir dir;
+        if (!c.recordUsable)
+            std::filesystem::create_directories(dir / "analytics.jsonl");
+        LogCapture log;
+        AnalyticsClient client(dir.path());
+        ASSERT_TRUE(client.initialize(kSettings));
+        Testing::SaveWriteCount noted;
+        client.addProgressionEvent(ProgressionStatus::Start, "Level-0");
+        client.addResourceEvent(ResourceFlowType::Source, "Gold", 12.0f, "LevelReward", "level-0");
+        client.addResourceEvent(ResourceFlowType::Source, "Crystal", 12.0f, "LevelReward", "level-0");
+        EXPECT_EQ(noted.notices(), c.notices) << c.name;
+    }
 }
 
 TEST(AnalyticsClientTest, ANewRunAppendsAndCutsALineAnInterruptedRunLeftUnfinished) {
