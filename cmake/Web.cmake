@@ -47,7 +47,9 @@ function(velomir_web_page target)
     set(only ${CMAKE_SOURCE_DIR}/src/platform/host/web/asyncify-only.txt)
     target_link_options(${target} PRIVATE
       -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=[velomir_wait_frame,invoke_*]"
-      -sASYNCIFY_ONLY=@${only})
+      -sASYNCIFY_ONLY=@${only}
+      # What the unwound frames keep while the browser draws: the game loops hold many locals.
+      -sASYNCIFY_STACK_SIZE=65536)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${only})
   endif()
 

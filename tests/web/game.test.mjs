@@ -163,17 +163,16 @@ async function orangeMask(page) {
   }, png);
 }
 
-// Where orange came that was not there before (the finger plane, moved), as fractions of the view.
-function newOrange(before, after) {
+// Orange that was not there before (the finger plane, moved) inside a box of the view given in
+// fractions of it: the windsock flutters and the plate pulses elsewhere, so only the box counts.
+function newOrange(before, after, box) {
   const was = new Set(before.orange);
-  let x = 0, y = 0, n = 0;
+  let n = 0;
   for (const p of after.orange) {
-    if (was.has(p)) continue;
-    x += p % after.width;
-    y += Math.floor(p / after.width);
-    n++;
+    const x = (p % after.width) / after.width, y = Math.floor(p / after.width) / after.height;
+    if (!was.has(p) && x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1) n++;
   }
-  return n ? { x: x / n / after.width, y: y / n / after.height, n } : { n };
+  return { n };
 }
 
 test('touch taps and a drag reach the game', { timeout: 240000 }, async (t) => {
@@ -204,14 +203,15 @@ test('touch taps and a drag reach the game', { timeout: 240000 }, async (t) => {
   const from = await canvasPoint(page, { x: 0.55, y: 0.45 });
   const to = await canvasPoint(page, { x: 0.2, y: 0.25 });
   await touch('touchStart', [from]);
-  const followed = (o) => o.n >= 12 && o.x < 0.4 && o.y < 0.45;
+  const followed = (o) => o.n >= 40;
+  const upperLeft = { x0: 0.05, x1: 0.4, y0: 0.05, y1: 0.4 };
   const end = Date.now() + 30000;
   let moved = { n: 0 };
   for (let step = 1; !followed(moved) && Date.now() < end; step++) {
     const k = Math.min(1, step / 10);
     await touch('touchMove', [{ x: from.x + (to.x - from.x) * k, y: from.y + (to.y - from.y) * k }]);
     await frames(page, 2);
-    moved = newOrange(before, await orangeMask(page));
+    moved = newOrange(before, await orangeMask(page), upperLeft);
   }
   await touch('touchEnd', []);
   assert.ok(followed(moved), `the plane followed the finger to the upper left: ${JSON.stringify(moved)}`);

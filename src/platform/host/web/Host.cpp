@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/host/PageOptions.h"
+#include "platform/host/web/WebSave.h"
 
 // The page's side of the host (HostLibrary.js).
 extern "C" {
@@ -28,8 +29,10 @@ void EndFrame() {
 }
 
 std::string DataFolder() {
-    // Mounted from IndexedDB before the game starts (WebSave).
-    return "/velomir";
+    // Loaded from IndexedDB before the game starts; from the first write on, what the game keeps is
+    // copied back (asked for before the preference store opens, so it hears every write).
+    static WebSave save;
+    return WebSave::kFolder;
 }
 
 void OptionsRefused(const std::string& message) {

@@ -2,6 +2,14 @@
 // back after the writes the game keeps, and the page's `velomir.saves` and `velomir.saveProblem`.
 // Linked with `--js-library WebSave.js -lidbfs.js`; WebSave.cpp is its one caller.
 mergeInto(LibraryManager.library, {
+  // The page's files live in memory, and what the game keeps is copied out to IndexedDB after each
+  // kept write (below). Emscripten's own fsync would instead copy the whole folder out from inside
+  // the write (SQLite's commit), suspending it with ASYNCIFY, which only the frame's end may do:
+  // here an fsync has nothing left to do.
+  fd_sync: function(fd) {
+    return 0;
+  },
+
   $VelomirSave__deps: ['$FS', '$IDBFS'],
   $VelomirSave__postset: 'addOnPreRun(VelomirSave.load);',
   $VelomirSave: {
