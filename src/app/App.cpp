@@ -43,6 +43,8 @@ using namespace Platform;
 namespace {
 // Beyond a level's length the result comes within the fly-past; this bounds a run that never ends.
 constexpr double kLevelTimeout = 600.0;
+// How long a simulation's result waits for its save to be copied out where the host keeps it.
+constexpr double kSaveCopySeconds = 10.0;
 // How long the demo scene runs headless when no --seconds is given.
 constexpr double kHeadlessDemoSeconds = 5.0;
 // Headless with no player and no time given, the whole game runs this long: through the logo and
@@ -594,8 +596,10 @@ int RunSimulation(const SimulationOptions& simulation, const Options& options) {
     // the save file must not pass for one that is.
     PreferenceStore& prefs = game.engine().preferences();
     prefs.retryWrites();
-    outcome.saved = prefs.allSaved();
     double wall = WallClock::current().seconds() - start;
+    // Where the save is copied out after it is written (the browser's IndexedDB), it counts as
+    // saved once the copy is there.
+    outcome.saved = prefs.allSaved() && Host::WaitForKeptSaves(kSaveCopySeconds);
     std::cout << OutcomeJson(level, outcome, game.engine().time().frameCount, wall) << std::endl;
     if (!outcome.finished)
         return 1;

@@ -131,10 +131,7 @@ test('crystals earned in the page are there after a reload', { timeout: 400000 }
   assert.equal(second.balance, first.balance + second.crystals, 'the first result\'s crystals were kept');
 });
 
-test('simulate in the page says saved only once the save is in IndexedDB', {
-  timeout: 300000,
-  todo: 'the app prints simulate\'s "saved" before the host has written the save through',
-}, async (t) => {
+test('simulate in the page says saved only once the save is in IndexedDB', { timeout: 300000 }, async (t) => {
   const { page } = await browse(t, 'saved-claim');
   await page.goto(`${server.url}?simulate&level=0&autoplay&seed=3`);
   const claim = await waitFor(page, 'simulate\'s result', () => {

@@ -20,6 +20,11 @@ std::vector<std::string> CommandLine(int argc, char** argv, const std::vector<st
 // animation frame.
 void EndFrame();
 
+// Waits (showing frames, where the host has them to show) until every write the game kept so far is
+// where it outlives the page, for at most `seconds`; whether it is. At once on the desktop, where a
+// file written whole is kept.
+bool WaitForKeptSaves(double seconds);
+
 // The save folder when the command line names none; empty where the host has no folder of its own
 // (the desktop's follows the user's data folder).
 std::string DataFolder();

@@ -1,5 +1,7 @@
 #include "platform/host/Host.h"
 
+#include "platform/core/SaveWrites.h"
+
 namespace Corvane::Velomir::Platform::Host {
 
 std::vector<std::string> CommandLine(int argc, char** argv, const std::vector<std::string>&) {
@@ -7,6 +9,10 @@ std::vector<std::string> CommandLine(int argc, char** argv, const std::vector<st
 }
 
 void EndFrame() {}
+
+bool WaitForKeptSaves(double) {
+    return SaveWritesKept();
+}
 
 std::string DataFolder() {
     return {};

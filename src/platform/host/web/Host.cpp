@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/core/SaveWrites.h"
+#include "platform/core/WallClock.h"
 #include "platform/host/PageOptions.h"
 #include "platform/host/web/WebSave.h"
 
@@ -28,10 +30,25 @@ void EndFrame() {
     velomir_wait_frame();
 }
 
-std::string DataFolder() {
-    // Loaded from IndexedDB before the game starts; from the first write on, what the game keeps is
-    // copied back (asked for before the preference store opens, so it hears every write).
+namespace {
+// Loaded from IndexedDB before the game starts; from the first write on, what the game keeps is
+// copied back (made when the data folder is first asked for, before the preference store opens,
+// so it hears every write).
+WebSave& Save() {
     static WebSave save;
+    return save;
+}
+} // namespace
+
+bool WaitForKeptSaves(double seconds) {
+    const double until = WallClock::current().seconds() + seconds;
+    while (!SaveWritesKept() && !Save().problem() && WallClock::current().seconds() < until)
+        velomir_wait_frame();
+    return SaveWritesKept();
+}
+
+std::string DataFolder() {
+    Save();
     return WebSave::kFolder;
 }
 
