@@ -39,6 +39,14 @@ std::unique_ptr<ClipReader> ClipReader::open(const std::filesystem::path& file, 
         error = "the file changed since it was opened";
         return nullptr;
     }
+    // The length the clip was opened with may come from the Ogg pages' headers alone: a stream
+    // whose decoder makes it longer (a damaged one) is not read on, or the decoder may spin. A file
+    // cut since it was opened is shorter, and reads as far as it goes.
+    if (info.frames < 0 || info.frames > sourceFrames) {
+        error = "its decoder reads " + std::to_string(info.frames) + " frames where its header said " +
+                std::to_string(sourceFrames);
+        return nullptr;
+    }
     reader->m_channels = channels;
     reader->m_sourceFrames = sourceFrames;
     reader->m_speed = speed;
