@@ -63,15 +63,23 @@ async function reachHome(page, tap) {
   await tapUntilLog(page, doubleTap, kSkipIntro, 'Scene Home', 90000);
 }
 
-// The share of the screenshot's pixels that are neither near black nor one flat colour.
-async function pictureVariety(page) {
+// A screenshot's pixels measured in the page, where the browser decodes the PNG: `measure` gets
+// the RGBA bytes, the width and the height, and must stand on its own (it is sent as its source).
+async function measureScreenshot(page, measure) {
   const png = await page.screenshot({ encoding: 'base64' });
-  return page.evaluate(async (data) => {
-    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+  return page.evaluate(`(async (data) => {
+    const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + data)).blob());
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
     const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    return (${measure})(pixels, image.width, image.height);
+  })(${JSON.stringify(png)})`);
+}
+
+// The share of the screenshot's pixels that are neither near black nor one flat colour.
+function pictureVariety(page) {
+  return measureScreenshot(page, (pixels) => {
     const colours = new Set();
     let lit = 0;
     for (let i = 0; i < pixels.length; i += 4 * 7) {
@@ -79,7 +87,7 @@ async function pictureVariety(page) {
       colours.add((pixels[i] >> 4) << 8 | (pixels[i + 1] >> 4) << 4 | pixels[i + 2] >> 4);
     }
     return { lit: lit / (pixels.length / (4 * 7)), colours: colours.size };
-  }, png);
+  });
 }
 
 test('the page boots to the home screen and a tap takes it to the shop', { timeout: 240000 }, async (t) => {
@@ -143,21 +151,15 @@ test('simulate in the page says saved only once the save is in IndexedDB', { tim
 });
 
 // The pixels of the home screen's orange (its finger plane, the windsock, the start plate).
-async function orangeMask(page) {
-  const png = await page.screenshot({ encoding: 'base64' });
-  return page.evaluate(async (data) => {
-    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+function orangeMask(page) {
+  return measureScreenshot(page, (pixels, width, height) => {
     const orange = [];
     for (let i = 0; i < pixels.length; i += 4) {
       const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
       if (r > 170 && g > 50 && g < 150 && b < 100 && r - g > 70) orange.push(i / 4);
     }
-    return { width: image.width, height: image.height, orange };
-  }, png);
+    return { width, height, orange };
+  });
 }
 
 // Orange that was not there before (the finger plane, moved) inside a box of the view given in
